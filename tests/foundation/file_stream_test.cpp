@@ -23,6 +23,11 @@ std::string Pattern(int64_t size) {
 
 enum class Path { kCodeReadWrite, kVirtualReadWrite, kBuffers, kCopyFrom };
 
+std::string PathName(const ::testing::TestParamInfo<Path>& info) {
+  static const char* const kNames[] = {"CodeReadWrite", "VirtualReadWrite", "Buffers", "CopyFrom"};
+  return kNames[static_cast<int>(info.param)];
+}
+
 class FileStreamPaths : public ::testing::TestWithParam<Path> {};
 
 // Every way of moving bytes in and out of a TExtFileStream carries the same
@@ -103,11 +108,7 @@ TEST_P(FileStreamPaths, CarriesBigStreamIntact) {
 INSTANTIATE_TEST_SUITE_P(AllPaths, FileStreamPaths,
                          ::testing::Values(Path::kCodeReadWrite, Path::kVirtualReadWrite,
                                            Path::kBuffers, Path::kCopyFrom),
-                         [](const ::testing::TestParamInfo<Path>& info) {
-                           const char* names[] = {"CodeReadWrite", "VirtualReadWrite",
-                                                  "Buffers", "CopyFrom"};
-                           return std::string(names[static_cast<int>(info.param)]);
-                         });
+                         PathName);
 
 TEST(FileStream, OpenFailuresCarryWindowsCodeAndMessage) {
   test::TempDir dir;
