@@ -21,20 +21,18 @@ class FileHandle;
 // Open modes: the low nibble is the access, bits 4-7 the sharing (kept for the
 // callers' sake; Linux does not enforce share modes). A high byte of $FF
 // creates the file, replacing one that is there.
-enum : uint16_t {
-  fmOpenRead = 0x0000,
-  fmOpenWrite = 0x0001,
-  fmOpenReadWrite = 0x0002,
-  fmShareCompat = 0x0000,
-  fmShareExclusive = 0x0010,
-  fmShareDenyWrite = 0x0020,
-  fmShareDenyRead = 0x0030,
-  fmShareDenyNone = 0x0040,
-  fmCreate = 0xFF00,
-  // Creates the file only when no entry of that name exists (O_EXCL): the
-  // temporary files of a copy never clobber anything.
-  fmCreateNew = 0xFE00,
-};
+constexpr uint16_t fmOpenRead = 0x0000;
+constexpr uint16_t fmOpenWrite = 0x0001;
+constexpr uint16_t fmOpenReadWrite = 0x0002;
+constexpr uint16_t fmShareCompat = 0x0000;
+constexpr uint16_t fmShareExclusive = 0x0010;
+constexpr uint16_t fmShareDenyWrite = 0x0020;
+constexpr uint16_t fmShareDenyRead = 0x0030;
+constexpr uint16_t fmShareDenyNone = 0x0040;
+constexpr uint16_t fmCreate = 0xFF00;
+// Creates the file only when no entry of that name exists (O_EXCL): the
+// temporary files of a copy never clobber anything.
+constexpr uint16_t fmCreateNew = 0xFE00;
 
 // A failure to open, read or write a file; ErrorCode holds the Windows code.
 class EExtFileStreamError : public EInOutError {

@@ -1,0 +1,78 @@
+// The Windows attribute word of files and folders, built from what Linux
+// keeps: directory $10 and symbolic link $400 from the entry's type,
+// read-only $01 when no write bit is set (setting it clears the write bits,
+// clearing it gives the owner write access), hidden $02 for names beginning
+// with "." (cannot be set or cleared), and the bits Linux has no place for
+// (archive $20, system $04, temporary, offline, not-indexed) in the xattr
+// "user.savrin.attrib". Where a file system keeps no xattrs, or a file never
+// had them set, the archive bit reads as set: incremental and differential
+// runs then copy more, never less.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "foundation/file_times.h"
+
+namespace sv {
+
+constexpr uint32_t faReadOnly = 0x01;
+constexpr uint32_t faHidden = 0x02;
+constexpr uint32_t faSysFile = 0x04;
+constexpr uint32_t faVolumeID = 0x08;
+constexpr uint32_t faDirectory = 0x10;
+constexpr uint32_t faArchive = 0x20;
+constexpr uint32_t faNormal = 0x80;
+constexpr uint32_t faTemporary = 0x100;
+constexpr uint32_t faSymLink = 0x400;
+constexpr uint32_t faCompressed = 0x800;
+constexpr uint32_t faEncrypted = 0x4000;
+constexpr uint32_t faAnyFile = 0x1FF;
+constexpr uint32_t FILE_ATTRIBUTE_READONLY = 0x01;
+constexpr uint32_t FILE_ATTRIBUTE_HIDDEN = 0x02;
+constexpr uint32_t FILE_ATTRIBUTE_SYSTEM = 0x04;
+constexpr uint32_t FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr uint32_t FILE_ATTRIBUTE_ARCHIVE = 0x20;
+constexpr uint32_t FILE_ATTRIBUTE_NORMAL = 0x80;
+constexpr uint32_t FILE_ATTRIBUTE_TEMPORARY = 0x100;
+constexpr uint32_t FILE_ATTRIBUTE_REPARSE_POINT = 0x400;
+constexpr uint32_t FILE_ATTRIBUTE_OFFLINE = 0x1000;
+constexpr uint32_t FILE_ATTRIBUTE_NOT_CONTENT_INDEXED = 0x2000;
+
+// The bits FileSetAttr can store: read-only, hidden, system, archive,
+// normal, temporary, offline, not-content-indexed.
+constexpr uint32_t kSettableAttributes = 0x31A7;
+// The xattr that holds archive, system and the other stored bits.
+inline constexpr const char* kAttribXattr = "user.savrin.attrib";
+
+// What Windows' extended attribute query gives: attributes, times, size.
+struct TFileAttrData {
+  uint32_t dwFileAttributes = 0;
+  FILETIME ftCreationTime = 0;
+  FILETIME ftLastAccessTime = 0;
+  FILETIME ftLastWriteTime = 0;
+  int64_t FileSize = 0;
+};
+
+// The attribute record of Path (of the link's target with FollowLink).
+// 0 or the Windows code (2 missing, 3 a parent missing ...).
+int GetFileAttrData(const std::string& Path, TFileAttrData& AttrData, bool FollowLink);
+// Copies the three times; Valid true.
+void AttrDataToTimestamps(const TFileAttrData& AttrData, TFileTimestamps& Timestamps);
+// Size following links; 0 on failure.
+int64_t GetFileSize64(const std::string& Path);
+
+// The attribute word, or -1 when the entry cannot be read.
+int32_t FileGetAttr(const std::string& Path, bool FollowLink = true);
+// Sets the settable bits of Attr (others are ignored). Without FollowLink a
+// symbolic link itself carries no attributes on Linux: 0, nothing changes.
+// 0 or the Windows code.
+int FileSetAttr(const std::string& Path, uint32_t Attr, bool FollowLink = true);
+// Reads the attributes (2 when that fails), clears or sets Bits and writes
+// only when the value changed.
+int ModifyFileAttr(const std::string& Path, uint32_t Bits, bool Clear, bool FollowLink = true);
+
+// "rahs" with "-" for each missing bit, "L" appended for a link: ra--, -a--L.
+std::string AttrToLetters(int32_t Attr);
+
+}  // namespace sv
