@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "foundation/file_attributes.h"
-#include "foundation/file_time_standin.h"
 #include "foundation/wildcards.h"
 #include "platform/file_system.h"
 #include "platform/win_errors.h"
@@ -19,8 +18,6 @@ struct TSearchState {
 };
 
 namespace {
-
-namespace ft = file_time_standin;
 
 bool HasWildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
@@ -62,8 +59,8 @@ bool FillRecord(const std::string& path, const std::string& name, TSearchRec& re
   rec.Attr = static_cast<int32_t>(data.dwFileAttributes);
   rec.Size = data.FileSize;
   rec.TimeStamp = 0;
-  ft::TryFileTimeToLocalDateTime(data.ftLastWriteTime, rec.TimeStamp);
-  rec.Time = ft::DateTimeToDosTime(rec.TimeStamp);
+  if (!TryFileTimeToLocalDateTime(data.ftLastWriteTime, rec.TimeStamp)) rec.TimeStamp = 0;
+  rec.Time = FileTimeToLocalDosTime(data.ftLastWriteTime);
   return true;
 }
 
@@ -146,8 +143,7 @@ void SearchRecToFileInfo(const TSearchRec& SearchRec, TFileInfo& Info) {
   Info.Name = SearchRec.Name;
   Info.Attr = static_cast<uint32_t>(SearchRec.Attr);
   Info.Size = SearchRec.Size;
-  if (!ft::TryFileTimeToLocalDateTime(SearchRec.FindData.ftCreationTime, Info.CreationTime))
-    Info.CreationTime = 29221.0;  // 1980-01-01
+  Info.CreationTime = FileTimeToLocalDateTime(SearchRec.FindData.ftCreationTime);
   Info.DateTime = SearchRec.TimeStamp;
   Info.FileTime = SearchRec.FindData.ftLastWriteTime;
   Info.Res = SearchRec.FindData.dwReserved0;
@@ -155,12 +151,10 @@ void SearchRecToFileInfo(const TSearchRec& SearchRec, TFileInfo& Info) {
 
 bool GetFileInfo(const std::string& Path, TFileInfo& Info, bool AllowFolder) {
   const FILETIME now_utc = FileTimeNowUtc();
-  TDateTime now_local = 0;
-  ft::TryFileTimeToLocalDateTime(now_utc, now_local);
   Info = TFileInfo{};
-  Info.CreationTime = now_local;
-  Info.DateTime = now_local;
-  Info.FileTime = ft::DateTimeToFileTime(now_local);
+  Info.CreationTime = FileTimeToLocalDateTime(now_utc);
+  Info.DateTime = Info.CreationTime;
+  Info.FileTime = now_utc;
   Info.Attr = 0xFFFFFFFF;
   TSearchRec rec;
   const int r = FindFirst(Path, 0xFF, rec);

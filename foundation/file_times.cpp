@@ -4,17 +4,12 @@
 
 #include <chrono>
 
-#include "foundation/file_time_standin.h"
 #include "platform/file_system.h"
 #include "platform/time_source.h"
 #include "platform/win_errors.h"
 
 namespace sv {
 namespace {
-
-namespace ft = file_time_standin;
-
-constexpr int64_t kTicksPerDay = 864000000000;
 
 // UTIME_OMIT: leave that time as it is.
 timespec Omit() { return timespec{0, UTIME_OMIT}; }
@@ -24,19 +19,6 @@ int StatEntry(const std::string& path, bool follow, FileStat& st) {
 }
 
 }  // namespace
-
-FILETIME TimespecToFileTime(const timespec& t) {
-  const int64_t secs = static_cast<int64_t>(t.tv_sec) + ft::kUnixEpochSeconds;
-  if (secs < 0) return 0;
-  return static_cast<FILETIME>(secs) * ft::kTicksPerSecond + static_cast<FILETIME>(t.tv_nsec / 100);
-}
-
-timespec FileTimeToTimespec(FILETIME time) {
-  timespec t{};
-  t.tv_sec = static_cast<time_t>(static_cast<int64_t>(time / ft::kTicksPerSecond) - ft::kUnixEpochSeconds);
-  t.tv_nsec = static_cast<long>(time % ft::kTicksPerSecond) * 100;
-  return t;
-}
 
 FILETIME FileTimeNowUtc() {
   const auto now = TimeSource::Current().Now().time_since_epoch();
@@ -56,15 +38,15 @@ FILETIME FileTimeNowUtc() {
 FILETIME ClipFutureFileTime(FILETIME time) {
   const FILETIME now = FileTimeNowUtc();
   TDateTime dt = 0;
-  if (!ft::TryFileTimeToDateTime(time, dt) || time > now + kTicksPerDay) return now;
+  if (!TryFileTimeToDateTime(time, dt) || time > now + FileTimePerDay) return now;
   return time;
 }
 
 void ClearTimestamps(TFileTimestamps& Timestamps) { Timestamps = TFileTimestamps{}; }
 
 void SetTimestampsFromDates(TFileTimestamps& Timestamps, TDateTime Created, TDateTime Modified) {
-  Timestamps.CreationTime = ft::LocalDateTimeToFileTime(Created);
-  Timestamps.LastWriteTime = ft::LocalDateTimeToFileTime(Modified);
+  Timestamps.CreationTime = LocalDateTimeToFileTime(Created);
+  Timestamps.LastWriteTime = LocalDateTimeToFileTime(Modified);
   Timestamps.LastAccessTime = Timestamps.LastWriteTime;
   Timestamps.Valid = true;
 }
@@ -78,7 +60,7 @@ FILETIME GetFileWriteTime(const std::string& Path) {
 TDateTime GetFileWriteTimeUtc(const std::string& Path) {
   const FILETIME time = GetFileWriteTime(Path);
   TDateTime dt = 0;
-  if (time == 0 || !ft::TryFileTimeToDateTime(time, dt)) return 0;
+  if (time == 0 || !TryFileTimeToDateTime(time, dt)) return 0;
   return dt;
 }
 
@@ -86,7 +68,7 @@ TDateTime GetFileAge(const std::string& Path, bool FollowLink) {
   FileStat st;
   if (StatEntry(Path, FollowLink, st) != 0) return 0;
   TDateTime dt = 0;
-  if (!ft::TryFileTimeToLocalDateTime(TimespecToFileTime(st.mtime), dt)) return 0;
+  if (!TryFileTimeToLocalDateTime(TimespecToFileTime(st.mtime), dt)) return 0;
   return dt;
 }
 
@@ -113,15 +95,15 @@ int SetFileTimestamps(const std::string& Path, const TFileTimestamps& Timestamps
 
 int SetFileLocalTime(const std::string& Path, FILETIME LocalTime, bool FollowLink) {
   TDateTime local = 0;
-  if (!ft::TryFileTimeToDateTime(LocalTime, local)) return ERROR_INVALID_PARAMETER;
-  const FILETIME utc = ft::LocalDateTimeToFileTime(local);
+  if (!TryFileTimeToDateTime(LocalTime, local)) return ERROR_INVALID_PARAMETER;
+  const FILETIME utc = LocalDateTimeToFileTime(local);
   return FileSystem::Current().SetTimes(Path, FollowLink, Omit(), FileTimeToTimespec(utc));
 }
 
 int SetFileDosTime(const std::string& Path, int32_t DosTime, bool FollowLink) {
-  TDateTime local = 0;
-  if (!ft::TryDosTimeToDateTime(DosTime, local)) return ERROR_INVALID_PARAMETER;
-  return SetFileLocalTime(Path, ft::DateTimeToFileTime(local), FollowLink);
+  FILETIME utc = 0;
+  if (!TryLocalDosTimeToFileTime(DosTime, utc)) return ERROR_INVALID_PARAMETER;
+  return FileSystem::Current().SetTimes(Path, FollowLink, Omit(), FileTimeToTimespec(utc));
 }
 
 bool IsMountRoot(const std::string& Path) {
@@ -159,7 +141,7 @@ void GetDirTimestamps(const std::string& Path, bool FollowLink, TFileTimestamps&
 bool TryGetDirAge(const std::string& Path, bool FollowLink, TDateTime& Time) {
   FileStat st;
   if (StatEntry(Path, FollowLink, st) != 0 || !st.IsDirectory()) return false;
-  return ft::TryFileTimeToLocalDateTime(TimespecToFileTime(st.mtime), Time);
+  return TryFileTimeToLocalDateTime(TimespecToFileTime(st.mtime), Time);
 }
 
 TDateTime GetDirDateTime(const std::string& Path, bool FollowLink) {
@@ -168,9 +150,9 @@ TDateTime GetDirDateTime(const std::string& Path, bool FollowLink) {
 }
 
 int32_t GetDirAge(const std::string& Path, bool FollowLink) {
-  TDateTime t = 0;
-  if (!TryGetDirAge(Path, FollowLink, t)) return -1;
-  return ft::DateTimeToDosTime(t);
+  FileStat st;
+  if (StatEntry(Path, FollowLink, st) != 0 || !st.IsDirectory()) return -1;
+  return FileTimeToLocalDosTime(TimespecToFileTime(st.mtime));
 }
 
 }  // namespace sv

@@ -8,15 +8,12 @@
 // nothing. Routines return 0 or a Windows error code and never raise.
 #pragma once
 
-#include <time.h>
-
 #include <cstdint>
 #include <string>
 
-namespace sv {
+#include "foundation/date_time.h"
 
-using FILETIME = uint64_t;
-using TDateTime = double;
+namespace sv {
 
 // The three times of an entry, all UTC. Valid false: the times are unknown.
 struct TFileTimestamps {
@@ -26,9 +23,6 @@ struct TFileTimestamps {
   FILETIME LastWriteTime = 0;
 };
 
-// Between a POSIX time and a FILETIME (times before 1601 become 0).
-FILETIME TimespecToFileTime(const timespec& t);
-timespec FileTimeToTimespec(FILETIME ft);
 // The current time as a UTC FILETIME, from TimeSource::Current().
 FILETIME FileTimeNowUtc();
 // A time later than now plus one day (both UTC), or one that is no valid
