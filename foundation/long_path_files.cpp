@@ -1,0 +1,198 @@
+#include "foundation/long_path_files.h"
+
+#include <sys/stat.h>
+
+#include "foundation/file_attributes.h"
+#include "foundation/file_copy.h"
+#include "foundation/file_links.h"
+#include "foundation/file_security.h"
+#include "foundation/file_utils.h"
+#include "platform/file_system.h"
+#include "platform/win_errors.h"
+
+namespace sv {
+namespace {
+
+// Stands in for MakeXlPath until foundation/long_path.h offers it: on Linux
+// every path is already a "long" path.
+const std::string& Xl(const std::string& path) { return path; }
+
+std::string StripTrailingSlash(std::string p) {
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  return p;
+}
+
+bool StatOk(const std::string& path, bool follow, FileStat& st) {
+  return FileSystem::Current().Stat(path, follow, &st) == 0;
+}
+
+}  // namespace
+
+bool XlForceDirectories(const std::string& Path) { return ForceDirectories(Xl(Path)); }
+
+int XlRemoveDirectory(const std::string& Path) {
+  const std::string path = StripTrailingSlash(Xl(Path));
+  FileStat st;
+  if (StatOk(path, false, st) && st.IsSymlink()) {
+    FileStat target;
+    if (!StatOk(path, true, target) || !target.IsDirectory()) return ERROR_DIRECTORY;
+    return FileSystem::Current().RemoveFile(path);
+  }
+  return FileSystem::Current().RemoveDir(path);
+}
+
+int XlRemoveDirectoryEx(const std::string& Path, bool ClearReadOnly) {
+  if (ClearReadOnly)
+    if (const int r = XlChangeFileAttr(Path, faReadOnly, true, false)) return r;
+  return XlRemoveDirectory(Path);
+}
+
+bool XlDirectoryExists(const std::string& Path, bool FollowLink) {
+  FileStat st;
+  return StatOk(StripTrailingSlash(Xl(Path)), FollowLink, st) && st.IsDirectory();
+}
+
+bool XlIsEmptyDirectory(const std::string& Path) { return IsDirEmpty(Xl(Path)); }
+
+bool XlFileExists(const std::string& Path, bool FollowLink) {
+  FileStat st;
+  return StatOk(Xl(Path), FollowLink, st) && !st.IsDirectory();
+}
+
+bool XlPathNotFound(const std::string& Path) { return PathNotFound(Xl(Path)); }
+
+int XlDeleteFile(const std::string& Path, bool ClearReadOnly) {
+  const std::string& path = Xl(Path);
+  if (ClearReadOnly) {
+    if (const int r = XlChangeFileAttr(path, faReadOnly, true, false)) return r;
+  } else {
+    const int32_t attr = FileGetAttr(path, false);
+    if (attr != -1 && (attr & static_cast<int32_t>(faReadOnly)) &&
+        !(attr & static_cast<int32_t>(faDirectory)))
+      return ERROR_ACCESS_DENIED;
+  }
+  return FileSystem::Current().RemoveFile(path);
+}
+
+int XlDeleteFileIfExists(const std::string& Path, bool ClearReadOnly) {
+  FileStat st;
+  if (!StatOk(Xl(Path), false, st)) return 0;
+  return XlDeleteFile(Path, ClearReadOnly);
+}
+
+bool XlDeleteFileOk(const std::string& Path, bool ClearReadOnly) {
+  return XlDeleteFile(Path, ClearReadOnly) == 0;
+}
+
+int XlMoveFile(const std::string& OldName, const std::string& NewName) {
+  const std::string from = StripTrailingSlash(Xl(OldName));
+  const std::string to = StripTrailingSlash(Xl(NewName));
+  FileStat st;
+  if (!StatOk(from, false, st)) return ERROR_FILE_NOT_FOUND;
+  // Renaming a name to itself in other case is allowed on Windows; here an
+  // exactly equal name is a no-op, anything else that exists is refused.
+  if (from == to) return 0;
+  if (StatOk(to, false, st)) return ERROR_ALREADY_EXISTS;
+  return FileSystem::Current().Rename(from, to);
+}
+
+int XlMoveFileSetAttr(const std::string& OldName, const std::string& NewName, uint32_t Attr) {
+  if (const int r = XlMoveFile(OldName, NewName)) return r;
+  if (const int r = XlFileSetAttr(NewName, Attr, true)) return -r;
+  return 0;
+}
+
+bool XlGetFileInfo(const std::string& Path, TFileInfo& Info) {
+  return GetFileInfo(Xl(Path), Info, false);
+}
+
+bool XlGetFindData(const std::string& Path, TWin32FindData& FindData) {
+  return GetFindData(Xl(Path), FindData);
+}
+
+int64_t XlGetFileSize(const std::string& Path) { return GetFileSize64(Xl(Path)); }
+
+int32_t XlFileGetAttr(const std::string& Path, bool FollowLink) {
+  return FileGetAttr(Xl(Path), FollowLink);
+}
+
+int XlFileSetAttr(const std::string& Path, uint32_t Attr, bool FollowLink) {
+  return FileSetAttr(Xl(Path), Attr & kSettableAttributes, FollowLink);
+}
+
+int XlChangeFileAttr(const std::string& Path, uint32_t Bits, bool Clear, bool FollowLink) {
+  return ModifyFileAttr(Xl(Path), Bits, Clear, FollowLink);
+}
+
+FILETIME XlGetFileTime(const std::string& Path) { return GetFileWriteTime(Xl(Path)); }
+
+TDateTime XlFileAge(const std::string& Path, bool FollowLink) {
+  return GetFileAge(Xl(Path), FollowLink);
+}
+
+TDateTime XlFileAgeDef(const std::string& Path, TDateTime Default) {
+  FileStat st;
+  if (!StatOk(Xl(Path), false, st)) return Default;
+  TDateTime t = 0;
+  return TryFileTimeToLocalDateTime(TimespecToFileTime(st.mtime), t) ? t : Default;
+}
+
+int XlSetFileDosTime(const std::string& Path, int32_t DosTime, bool FollowLink) {
+  return SetFileDosTime(Xl(Path), DosTime, FollowLink);
+}
+
+int XlSetFileTime(const std::string& Path, FILETIME LocalTime, bool FollowLink) {
+  return SetFileLocalTime(Xl(Path), LocalTime, FollowLink);
+}
+
+TDateTime XlDirectoryAge(const std::string& Path, bool FollowLink) {
+  return GetDirDateTime(Xl(Path), FollowLink);
+}
+
+void XlGetDirTimestamps(const std::string& Path, bool FollowLink, TFileTimestamps& Timestamps) {
+  GetDirTimestamps(Xl(Path), FollowLink, Timestamps);
+}
+
+int XlSetFileTimestamps(const std::string& Path, const TFileTimestamps& Timestamps, bool Clip,
+                        bool FollowLink, bool All) {
+  return SetFileTimestamps(Xl(Path), Timestamps, Clip, FollowLink, All);
+}
+
+int XlSetDirTimestamps(const std::string& Path, const TFileTimestamps& Timestamps, bool Clip,
+                       bool All) {
+  if (IsMountRoot(Xl(Path))) return 0;
+  return SetFileTimestamps(Xl(Path), Timestamps, Clip, false, All);
+}
+
+bool XlIsReparsePoint(const std::string& Path) { return IsReparsePoint(Xl(Path)); }
+
+int XlCreateJunction(const std::string& Junction, const std::string& Target) {
+  return CreateJunction(Xl(Junction), Xl(Target));
+}
+
+void XlCopyFile(const std::string& Source, const std::string& Dest, int32_t Attr,
+                uint32_t BufferSize) {
+  CopyFileWithTimestamp(Xl(Source), Xl(Dest), Attr, BufferSize);
+}
+
+int XlCopySecurity(const std::string& Source, const std::string& Dest) {
+  return CopyFileAcl(Xl(Source), Xl(Dest));
+}
+
+int XlCopyAltStreams(const std::string& Source, const std::string& Dest) {
+  return CopyAltStreams(Xl(Source), Xl(Dest));
+}
+
+int32_t XlDeleteOlderFiles(const std::string& Folder, const std::string& Mask, TDateTime Limit) {
+  return DeleteOlderFiles(Xl(Folder), Mask, Limit);
+}
+
+bool XlCanListDirectory(const std::string& Folder, int& Result) {
+  return CanListDirectory(Xl(Folder), Result);
+}
+
+int XlFindFirst(const std::string& Path, int32_t Attr, TSearchRec& Rec) {
+  return FindFirst(Xl(Path), Attr, Rec);
+}
+
+}  // namespace sv
