@@ -1,0 +1,194 @@
+// TCopyThread: the base of every worker of the transfer engine. A worker
+// moves the data of one file (copy, compress, encrypt, restore, compare) in
+// its own std::thread, buffer by buffer, computing the CRC-32 of the plain
+// data; it reports progress, can be paused and cancelled between two buffers
+// and ends with one result word (engine/copy_result.h).
+//
+// Use: construct, set the properties, Start(), then poll Done() (or
+// WaitFor()) while the front end keeps processing its messages; read
+// ErrorCode(), SysErrorMsg(), Ratio() afterwards. A TEncryption handed to a
+// worker stays the caller's and must outlive the worker.
+//
+// A worker that does not finish in time can be given up with Abandon(): it is
+// cancelled, kept alive by shared ownership until its thread has ended, and
+// detached, so the caller never blocks on it and no thread is ever killed.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/compression_streams.h"
+#include "engine/copy_result.h"
+#include "engine/file_progress.h"
+#include "engine/pause_gate.h"
+#include "engine/write_file_stream.h"
+#include "foundation/file_data.h"
+#include "foundation/file_times.h"
+
+namespace sv {
+
+class TEncryption;
+
+// Thread priority as callers pass it; Linux threads of one process share
+// the scheduling class, so it is recorded only.
+enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
+
+class TCopyThread {
+ public:
+  TCopyThread(const std::string& ASourceName, const std::string& ADestName, int ABufSize,
+              TThreadPriority APriority = tpNormal);
+  // A source that is an open stream (a portable device): ASource describes
+  // it and holds the stream in StreamData; the buffer takes the size the
+  // stream asks for (ABufSize when it asks for none). Nothing is opened or
+  // tested on the source side; its alternate streams, summary and
+  // permissions are not copied.
+  TCopyThread(const TFileData& ASource, const std::string& ADestName, int ABufSize,
+              TThreadPriority APriority = tpNormal);
+  // Cancels and joins a thread that still runs (never kills it).
+  virtual ~TCopyThread();
+  TCopyThread(const TCopyThread&) = delete;
+  TCopyThread& operator=(const TCopyThread&) = delete;
+
+  // Starts the thread; once only.
+  void Start();
+  // Asks the worker to stop after the current buffer; it ends with 128.
+  virtual void CancelThread();
+  // True once the worker has finished (the result fields are final).
+  bool Done() const { return FDone.load(); }
+  // Waits until Done or the time-out passed; returns Done. Wakes on a
+  // condition variable, not by polling.
+  bool WaitFor(std::chrono::milliseconds timeout) const;
+  void WaitFor() const;
+
+  // Gives up a worker that hangs: cancels it, resumes it, and detaches its
+  // thread, which keeps the object alive until it ends. Returns the result
+  // word the caller records for the file (the time-out reason with the
+  // worker's operation bits): the destination is to be counted as failed.
+  static int Abandon(std::shared_ptr<TCopyThread> worker);
+
+  // Properties set before Start().
+  void SetOnProgress(TFileProgressEvent handler);
+  void SetPaused(bool value);
+  bool Paused() const { return FPaused.load(); }
+  void SetTempDir(const std::string& dir);
+  const std::string& TempDir() const { return fTmpDir; }
+  void SetNoWriteCache(bool value);
+  bool CheckTime = true;
+  bool CopyAttr = true;
+  bool CopyCreationTime = false;
+  bool CopyPermissions = false;
+  bool CopyStorage = false;
+  bool CopyAltStreams = false;
+  bool CopyTimeStamp = true;
+  bool Overwrite = false;
+  bool ResetArchiveBit = false;
+  uint32_t VerifyDelay = 5;  // seconds of retries when re-opening for a verify
+  TShellCopyModes ShellCopy = 0;
+  // Verify after writing (flushes to the disk before re-reading).
+  void SetVerify(bool value) { FVerify = value; }
+  void SetCompressionLevel(TZCompressionLevel level) { FCompLevel = level; }
+
+  // Results, final once Done().
+  int ErrorCode() const { return FError; }
+  int ErrorType() const { return FErrFlag; }
+  int Ratio() const { return FRatio; }
+  const std::string& SysErrorMsg() const { return FSysErrMsg; }
+  uint32_t Crc() const { return FCrc; }
+
+ protected:
+  // The transfer; every Execute ends with FinishThread(code).
+  virtual void Execute();
+  // Waits while paused, computes Ratio, the system error text and ErrorCode,
+  // and marks the worker done.
+  virtual void FinishThread(int ACode);
+  // Hands a report to OnProgress (in the worker's thread).
+  virtual void DoProgress(TFileAction AAction, bool ASpeedLimit, int64_t ACount);
+  // Frees both streams, swallowing close errors (the first error counts).
+  virtual void ReleaseStreams();
+
+  // The source side. OpenSource fills SourceFileData and SrcSize and opens
+  // sSource (270 missing, 258 not opened); for a stream source SrcSize is
+  // the size it was described with. ReadSource reads up to count bytes of
+  // source data (0 or 260, with SysErrorMsg); a short read is no error.
+  // Workers whose source is a server override both.
+  virtual int OpenSource();
+  virtual int ReadSource(void* buffer, int64_t count, int64_t& bytes_read);
+
+  // Shared routines; each returns a reason code or 0.
+  int OpenFiles();
+  int CloseAndSetProperties(bool copy_summary, bool copy_streams, uint32_t attributes,
+                            const TFileTimestamps& timestamps, bool copy_permissions);
+  int FinishFileCopy(bool copy_summary, bool copy_streams, bool copy_permissions);
+  int CopyDocSummary();
+  int CopyFileData();
+
+  // The buffer loops (transfer_loops.cpp). A source of nullptr reads through
+  // ReadSource; a destination of nullptr only computes the CRC.
+  int CopyStreamData(TStream* source, TStream* dest, bool speed_limit, int64_t length);
+  int CompareStreams(TStream& first, TStream& second, bool speed_limit);
+  int DeflateStream(TStream* source, TStream& dest, bool speed_limit);
+  int InflateStream(TStream& source, TStream* dest, bool speed_limit, int64_t length);
+  int InflateGzData(TStream& source, TStream* dest, bool speed_limit);
+  int OpenDestForVerify(const std::string& file_name);
+  int VerifyCopy();
+
+  // Stores a Windows code as the system error; false for 0.
+  bool SetSysError(int code);
+  // The cancel query given to TEncryption.
+  bool IsUserBreak() const { return FUserBreak.load(); }
+  // The wait at the start of every round.
+  void WaitIfPaused() const { FEvent.Wait(); }
+  // Converts a write exception: 263 for a full disk, else 261.
+  int WriteErrorCode(const std::exception& e);
+  // Attaches an encryption object (borrowed): it waits on this worker's
+  // pause gate and reports through DoProgress.
+  void AttachEncryption(TEncryption* encryption);
+
+  TFileProgressEvent FOnProgress;
+  bool FCompress = false;
+  int FSysError = 0;
+  std::atomic<bool> FPaused{false};
+  TPauseGate FEvent{true};
+  int FError = 0;
+  int FErrFlag = etCopy;
+  std::string FSysErrMsg;
+  std::string SourceName, DestName;
+  std::string SourceNameXL, DestNameXL;
+  std::string fTmpDir;
+  TFileData SourceFileData;
+  bool FIStreamSource = false;
+  std::shared_ptr<TStream> iSource;  // the stream of a stream source
+  std::vector<uint8_t> FBuffer;
+  std::unique_ptr<TExtFileStream> sSource;
+  std::unique_ptr<TExtFileStream> sDest;
+  int64_t SrcSize = 0;
+  uint32_t FWriteMode = FILE_FLAG_SEQUENTIAL_SCAN;
+  uint32_t FBufSize;
+  std::atomic<bool> FUserBreak{false};
+  bool FVerify = false;
+  TZCompressionLevel FCompLevel = zcDefault;
+  uint32_t FCrc = 0;
+  int64_t UTotal = 0;
+  int64_t CTotal = 0;
+  int FRatio = -1;
+  TEncryption* FCrypting = nullptr;
+  TThreadPriority FPriority;
+
+ private:
+  void Run();
+  std::thread thread_;
+  std::atomic<bool> FDone{false};
+  mutable std::mutex done_mutex_;
+  mutable std::condition_variable done_cv_;
+  bool finished_ = false;                    // guarded by done_mutex_
+  std::shared_ptr<TCopyThread> keep_alive_;  // set by Abandon, guarded by done_mutex_
+};
+
+}  // namespace sv
