@@ -94,7 +94,9 @@ class TempTarget {
 };
 
 // The block loop shared by both copies: 0, or the code with `reading` telling
-// which side failed.
+// which side failed. Only a read of nothing ends the file: network and FUSE
+// file systems deliver short reads before the end, and stopping at one would
+// cut the copy short without a word.
 int CopyBlocks(TExtFileStream& in, TExtFileStream& out, uint32_t buffer_size, bool& reading) {
   std::unique_ptr<char[]> buffer(new char[buffer_size]);
   for (;;) {
@@ -102,12 +104,10 @@ int CopyBlocks(TExtFileStream& in, TExtFileStream& out, uint32_t buffer_size, bo
     reading = true;
     if (const int r = in.Read(buffer.get(), buffer_size, got)) return r;
     reading = false;
-    if (got > 0) {
-      int64_t put = 0;
-      if (const int r = out.Write(buffer.get(), got, put)) return r;
-      if (put < got) return ERROR_DISK_FULL;
-    }
-    if (got < static_cast<int64_t>(buffer_size)) return 0;
+    if (got == 0) return 0;
+    int64_t put = 0;
+    if (const int r = out.Write(buffer.get(), got, put)) return r;
+    if (put < got) return ERROR_DISK_FULL;
   }
 }
 
