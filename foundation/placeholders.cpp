@@ -471,6 +471,10 @@ std::string ReplaceWord(std::string_view Text, std::string_view Word, std::strin
   return out;
 }
 
+bool ContainsWord(std::string_view Text, std::string_view Word) {
+  return FindWord(Text, Word) != std::string_view::npos;
+}
+
 bool StartsWithWord(std::string_view Text, std::string_view Word) {
   return EqualsAt(Text, 0, Word);
 }

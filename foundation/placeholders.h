@@ -191,6 +191,8 @@ std::string StripDots(std::string_view Text);
 
 // Every occurrence of Word (ignoring ASCII case) replaced by Value.
 std::string ReplaceWord(std::string_view Text, std::string_view Word, std::string_view Value);
+// Text holds Word, ignoring ASCII case.
+bool ContainsWord(std::string_view Text, std::string_view Word);
 // Text begins with Word, ignoring ASCII case.
 bool StartsWithWord(std::string_view Text, std::string_view Word);
 
