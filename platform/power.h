@@ -1,0 +1,115 @@
+// Power and session actions of systemd-logind: shut down, restart, suspend,
+// hibernate, end or lock the session, and inhibitor locks that keep the
+// machine from shutting down or sleeping while a backup runs. The real
+// implementation drives systemctl, loginctl and systemd-inhibit; tests
+// install a FakePower that records what was asked.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace sv {
+
+enum class PowerAction { kPowerOff, kReboot, kSuspend, kHibernate, kLogOff, kLock };
+
+// What the machine can do; read from /sys/power.
+struct PowerCapabilities {
+  bool CanSuspend = false;    // suspend to RAM ("mem" in /sys/power/state)
+  bool CanHibernate = false;  // suspend to disk ("disk", and not disabled)
+};
+
+class Power {
+ public:
+  virtual ~Power() = default;
+
+  // Performs `action`. `force` ignores the inhibitor locks of other programs
+  // (where the caller may). For kLogOff and kLock, the session of this
+  // process. Returns 0 when the request was accepted, otherwise a Windows
+  // error code (ERROR_FILE_NOT_FOUND when the command is missing,
+  // ERROR_ACCESS_DENIED when it refused).
+  virtual int Perform(PowerAction action, bool force) = 0;
+  // Fills `caps`; false when the system does not say.
+  virtual bool Capabilities(PowerCapabilities* caps) const = 0;
+  // Holds a shutdown inhibitor with `reason` for `owner` (one per owner; a
+  // second call replaces the reason). Returns 0 or a Windows error code.
+  virtual int BlockShutdown(uintptr_t owner, const std::string& reason) = 0;
+  // Releases the owner's shutdown inhibitor; 0 also when it held none.
+  virtual int UnblockShutdown(uintptr_t owner) = 0;
+  // Keeps the machine from sleeping or idling (on) or allows it again (off).
+  virtual int SetKeepAwake(bool on, const std::string& reason) = 0;
+
+  static Power& Current();
+};
+
+// Installs `fake` as Power::Current() for this object's lifetime.
+class ScopedPower {
+ public:
+  explicit ScopedPower(Power& fake);
+  ~ScopedPower();
+  ScopedPower(const ScopedPower&) = delete;
+  ScopedPower& operator=(const ScopedPower&) = delete;
+
+ private:
+  Power* previous_;
+};
+
+class HeldChild;
+
+// The real implementation: systemctl and loginctl started through
+// ProcessRunner::Current() for the actions; a held `systemd-inhibit ... cat`
+// child per inhibitor lock, released by closing its input (see
+// platform/held_child.h), so a lock never outlives this process.
+class LogindPower : public Power {
+ public:
+  LogindPower();
+  ~LogindPower() override;
+
+  int Perform(PowerAction action, bool force) override;
+  bool Capabilities(PowerCapabilities* caps) const override;
+  int BlockShutdown(uintptr_t owner, const std::string& reason) override;
+  int UnblockShutdown(uintptr_t owner) override;
+  int SetKeepAwake(bool on, const std::string& reason) override;
+
+ private:
+  std::mutex m_;
+  std::map<uintptr_t, std::unique_ptr<HeldChild>> blockers_;
+  std::unique_ptr<HeldChild> keep_awake_;
+};
+
+// Records every call as one line of text ("perform poweroff force",
+// "block 7 Backup running", "unblock 7", "keepawake on reason") and answers
+// with `Result`.
+class FakePower : public Power {
+ public:
+  std::vector<std::string> Calls;
+  int Result = 0;
+  PowerCapabilities Caps{true, false};
+  bool HasCaps = true;
+
+  int Perform(PowerAction action, bool force) override;
+  bool Capabilities(PowerCapabilities* caps) const override;
+  int BlockShutdown(uintptr_t owner, const std::string& reason) override;
+  int UnblockShutdown(uintptr_t owner) override;
+  int SetKeepAwake(bool on, const std::string& reason) override;
+};
+
+// The text of an action as the fake records it and the commands name it
+// ("poweroff", "reboot", "suspend", "hibernate", "logoff", "lock").
+const char* PowerActionName(PowerAction action);
+
+// Reads the capabilities from the text of /sys/power/state and of
+// /sys/power/disk ("" when that file is missing).
+PowerCapabilities ParsePowerCapabilities(const std::string& state_text,
+                                         const std::string& disk_text);
+
+// The command line that performs `action` for the session `session_id`
+// ("" = the caller's session): systemctl for the machine, loginctl for the
+// session.
+std::vector<std::string> PowerCommand(PowerAction action, bool force,
+                                      const std::string& session_id);
+
+}  // namespace sv

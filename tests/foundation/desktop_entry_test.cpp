@@ -1,0 +1,99 @@
+#include "foundation/desktop_entry.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "foundation/shell_services.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+TEST(DesktopEntry, RoundTripKeepsEveryField) {
+  test::TempDir tmp;
+  const TDesktopShortcut cases[] = {
+      {"Backup", "/usr/bin/SvMain", "/force \"/home/me/my tasks/daily.buj\"", "/home/me/tasks",
+       "/usr/share/icons/sv.svg", "Daily backup", false},
+      {"", "/opt/Sv Main/SvMain", "50% done \\ back", "", "", " leading blank\tand tab", true},
+      {"Dollar", "/usr/bin/a$b`c\"d\\e", "", "/w", "", "", false},
+  };
+  for (const auto& in : cases) {
+    const std::string file = tmp / "x.desktop";
+    ASSERT_EQ(WriteDesktopShortcut(file, in), 0);
+    TDesktopShortcut out;
+    ASSERT_EQ(ReadDesktopShortcut(file, &out), 0);
+    EXPECT_EQ(out.Target, in.Target);
+    EXPECT_EQ(out.Arguments, in.Arguments);
+    EXPECT_EQ(out.WorkDir, in.WorkDir);
+    EXPECT_EQ(out.IconFile, in.IconFile);
+    EXPECT_EQ(out.Description, in.Description);
+    EXPECT_EQ(out.RunAsAdmin, in.RunAsAdmin);
+    EXPECT_EQ(out.Name, in.Name.empty() ? "x" : in.Name);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+  }
+}
+
+TEST(DesktopEntry, WrittenTextFollowsTheFormat) {
+  test::TempDir tmp;
+  TDesktopShortcut s{"Sv-Bu-daily", "/usr/bin/SvMain", "/force daily.buj", "/home/me", "", "", true};
+  ASSERT_EQ(WriteDesktopShortcut(tmp / "a.desktop", s), 0);
+  EXPECT_EQ(test::ReadFile(tmp / "a.desktop"),
+            "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Sv-Bu-daily\n"
+            "Exec=pkexec /usr/bin/SvMain /force daily.buj\nPath=/home/me\nTerminal=false\n");
+}
+
+TEST(DesktopEntry, ReadsForeignEntriesAndRejectsOthers) {
+  TDesktopShortcut s;
+  ASSERT_EQ(ReadDesktopShortcut(test::DataPath("system/foreign.desktop").string(), &s), 0);
+  EXPECT_EQ(s.Name, "Text Editor");
+  EXPECT_EQ(s.Description, "Edit text files");
+  EXPECT_EQ(s.Target, "gnome-text-editor");
+  EXPECT_EQ(s.Arguments, "%U");  // a field code stays for the launcher
+  EXPECT_EQ(s.WorkDir, "/home/alice/My Notes");
+  EXPECT_FALSE(s.RunAsAdmin);
+
+  test::TempDir tmp;
+  test::WriteFile(tmp / "plain.txt", "just text\n");
+  EXPECT_EQ(ReadDesktopShortcut(tmp / "plain.txt", &s), kErrorNotDesktopEntry);
+  EXPECT_EQ(ReadDesktopShortcut(tmp / "missing.desktop", &s), 2);
+  EXPECT_TRUE(s.Target.empty());
+}
+
+TEST(Shortcuts, LnkNamesBecomeDesktopFilesAndMissingOnesAnswer2) {
+  test::TempDir tmp;
+  ASSERT_EQ(CreateShortcut(tmp / "Task.lnk", "/usr/bin/SvMain", "/force t.buj", true, "Run it",
+                           "/tmp"),
+            0);
+  EXPECT_TRUE(std::filesystem::exists(tmp / "Task.desktop"));
+  EXPECT_FALSE(std::filesystem::exists(tmp / "Task.lnk"));
+  // The icon equal to the target is left out.
+  EXPECT_EQ(test::ReadFile(tmp / "Task.desktop").find("Icon="), std::string::npos);
+
+  std::string target = "x", args = "x", desc = "x", dir = "x";
+  bool admin = false;
+  ASSERT_EQ(ReadShortcutEx(tmp / "Task.LNK", target, args, admin, desc, dir), 0);
+  EXPECT_EQ(target, "/usr/bin/SvMain");
+  EXPECT_EQ(args, "/force t.buj");
+  EXPECT_TRUE(admin);
+  EXPECT_EQ(desc, "Run it");
+  EXPECT_EQ(dir, "/tmp");
+
+  EXPECT_EQ(ReadShortcutEx(tmp / "none.lnk", target, args, admin, desc, dir), 2);
+  EXPECT_EQ(target + args + desc + dir, "");
+  EXPECT_FALSE(admin);
+  EXPECT_FALSE(ReadShortcut(tmp / "none.lnk", target, args, desc, dir));
+}
+
+TEST(Shortcuts, RunAsAdminIsNotAddedTwice) {
+  test::TempDir tmp;
+  ASSERT_EQ(CreateShortcutEx(tmp / "a.desktop", "/usr/bin/pkexec", "", true, 0, "", "",
+                             "/usr/bin/SvMain"),
+            0);
+  const std::string text = test::ReadFile(tmp / "a.desktop");
+  EXPECT_NE(text.find("Exec=/usr/bin/pkexec /usr/bin/SvMain\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace sv
