@@ -2,6 +2,11 @@
 
 #include <exception>
 
+#include "foundation/exceptions.h"
+#include "foundation/format.h"
+#include "foundation/translate.h"
+#include "platform/win_errors.h"
+
 namespace sv {
 namespace {
 
@@ -46,6 +51,12 @@ TUnicodeIniFile::~TUnicodeIniFile() noexcept(false) {
     return;
   }
   UpdateFile();
+}
+
+void TUnicodeIniFile::UpdateFile() const {
+  if (FReadOnly)
+    throw EWriteError(Format(_("Error writing to \"%s\""), {FileName()}), ERROR_ACCESS_DENIED);
+  TMemIniFile::UpdateFile();
 }
 
 void TUnicodeIniFile::Close() {

@@ -40,6 +40,10 @@ class TUnicodeIniFile : public TMemIniFile {
 
   bool ReadOnly() const { return FReadOnly; }
 
+  // Write instances store as TMemIniFile does. A read instance never stores:
+  // asking it to raises EWriteError (code 5) and leaves the file alone.
+  void UpdateFile() const override;
+
   // Stores the file now (write instances) and ends the instance's duty to
   // store; raises EWriteError on failure. Further changes are not stored.
   void Close();

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "foundation/date_time.h"
-#include "foundation/format.h"
 #include "foundation/unicode.h"
 
 namespace sv::ini_text {
@@ -120,12 +119,6 @@ std::string Fold(std::string_view s) {
     }
   }
   return out;
-}
-
-std::string FormatOne(std::string_view fmt, const std::string& a) { return Format(fmt, {a}); }
-
-std::string FormatTwo(std::string_view fmt, const std::string& a, const std::string& b) {
-  return Format(fmt, {a, b});
 }
 
 std::string DateText(double dt) { return DateToStr(dt); }

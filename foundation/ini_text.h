@@ -18,10 +18,6 @@ std::string Utf8ToUtf16(std::string_view text, bool big_endian);
 // The case-folded form under which section names and keys compare.
 std::string Fold(std::string_view s);
 
-// `fmt` with its one "%s" (or two) filled; never fails.
-std::string FormatOne(std::string_view fmt, const std::string& a);
-std::string FormatTwo(std::string_view fmt, const std::string& a, const std::string& b);
-
 // "yyyy-mm-dd" and "hh:nn:ss" of a TDateTime.
 std::string DateText(double dt);
 std::string TimeText(double dt);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "foundation/exceptions.h"
+#include "foundation/format.h"
 #include "foundation/ini_text.h"
 #include "foundation/translate.h"
 #include "platform/file_system.h"
@@ -28,36 +29,32 @@ std::string_view Trim(std::string_view s) {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// Text of an integer value in the stored forms: optional sign, then decimal,
-// "$hex" or "0xhex" (the latter only when longer than two characters).
+// Hex digits of at most bits/4 digits; 32-bit values wrap into the sign as
+// the stored files expect ("$FFFFFFFF" is -1).
+bool ParseHex(std::string_view digits, int bits, int64_t* out) {
+  if (digits.empty() || digits.size() > static_cast<size_t>(bits / 4)) return false;
+  uint64_t v = 0;
+  auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
+  if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
+  *out = bits == 32 ? static_cast<int32_t>(static_cast<uint32_t>(v)) : static_cast<int64_t>(v);
+  return true;
+}
+
+// Text of an integer value in the stored forms: "0x" hex when longer than two
+// characters, else an optional sign and decimal or "$" hex digits.
 bool ParseInteger(std::string_view text, int bits, int64_t* out) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    text = text.substr(1);  // "0x1F" reads as "$1F" (the 'x' stands in for '$')
-    if (text.empty()) return false;
-    std::string_view digits = text.substr(1);
-    if (digits.empty() || digits.size() > static_cast<size_t>(bits / 4)) return false;
-    uint64_t v = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
-    *out = bits == 32 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))
-                      : static_cast<int64_t>(v);
-    return true;
-  }
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+    return ParseHex(text.substr(2), bits, out);
   bool negative = false;
   if (!text.empty() && (text[0] == '-' || text[0] == '+')) {
     negative = text[0] == '-';
-    text = text.substr(1);
+    text.remove_prefix(1);
   }
   if (text.empty()) return false;
   if (text[0] == '$') {
-    std::string_view digits = text.substr(1);
-    if (digits.empty() || digits.size() > static_cast<size_t>(bits / 4)) return false;
-    uint64_t v = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), v, 16);
-    if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return false;
-    int64_t s = bits == 32 ? static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(v)))
-                           : static_cast<int64_t>(v);
-    *out = negative ? static_cast<int64_t>(0ULL - static_cast<uint64_t>(s)) : s;
+    int64_t v = 0;
+    if (!ParseHex(text.substr(1), bits, &v)) return false;
+    *out = negative ? static_cast<int64_t>(0ULL - static_cast<uint64_t>(v)) : v;
     return true;
   }
   uint64_t v = 0;
@@ -71,7 +68,7 @@ bool ParseInteger(std::string_view text, int bits, int64_t* out) {
 }
 
 [[noreturn]] void RaiseWriteError(const std::string& file_name, int code) {
-  throw EWriteError(ini_text::FormatOne(_("Error writing to \"%s\""), file_name), code);
+  throw EWriteError(Format(_("Error writing to \"%s\""), {file_name}), code);
 }
 
 // The file a store replaces: a symbolic link is kept and the file it points
@@ -158,7 +155,7 @@ TMemIniFile::TMemIniFile(std::string file_name) : file_name_(std::move(file_name
     bytes.append(buffer, done);
   }
   if (rc != 0) {
-    throw EInOutError(ini_text::FormatOne(_("Cannot open file \"%s\""), file_name_) + ". " +
+    throw EInOutError(Format(_("Cannot open file \"%s\""), {file_name_}) + ". " +
                           SystemErrorText(rc),
                       rc);
   }
@@ -297,9 +294,9 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view ident,
       key.find('=') != std::string_view::npos ||
       (!key.empty() && (key[0] == '[' || key[0] == ';'))) {
     throw EWriteError(
-        ini_text::FormatTwo(_("The value of \"%s\" in section [%s] cannot be stored: keys and "
-                              "values must not hold line breaks, and keys no \"=\""),
-                            std::string(key), std::string(name)),
+        Format(_("The value of \"%s\" in section [%s] cannot be stored: keys and values "
+                 "must not hold line breaks, and keys no \"=\""),
+               {key, name}),
         ERROR_INVALID_PARAMETER);
   }
   Section* s = FindSection(name);

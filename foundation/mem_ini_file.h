@@ -95,7 +95,7 @@ class TMemIniFile {
   // Stores the file now in the save encoding. Raises EWriteError "Error
   // writing to \"<file>\"" with the Windows error code when the file cannot
   // be written; the old file is then unchanged.
-  void UpdateFile() const;
+  virtual void UpdateFile() const;
 
   // The file as text (UTF-8, lines ended by CR LF), as UpdateFile would store
   // it before encoding; and the reverse, replacing the content (the parsing

@@ -201,6 +201,12 @@ TEST(UnicodeIniFile, ReadInstanceNeverStores) {
     auto ini = TUnicodeIniFile::CreateForRead(file);
     ini.WriteString("A", "k", "changed");
     ini.EraseSection("A");
+    try {
+      ini.UpdateFile();
+      ADD_FAILURE() << "a read instance stored its file";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.ErrorCode, 5);
+    }
   }
   EXPECT_EQ(ReadFile(file), "; comment\r\n[A]\r\nk=v\r\n");
   { auto ini = TUnicodeIniFile::CreateForRead(dir / "absent.ini"); }
