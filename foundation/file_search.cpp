@@ -15,6 +15,7 @@ struct TSearchState {
   size_t next = 0;
   std::unique_ptr<TMask> mask;  // null: every name
   std::string exact;            // a search for one name
+  bool name_matched = false;    // some entry matched the name mask
 };
 
 namespace {
@@ -72,6 +73,7 @@ int FindMatching(TSearchRec& rec) {
     if (!state.exact.empty() ? name != state.exact
                              : (state.mask && !state.mask->Matches(name)))
       continue;
+    state.name_matched = true;
     if (!FillRecord(state.folder + name, name, rec)) continue;
     if (static_cast<uint32_t>(rec.Attr) & static_cast<uint32_t>(rec.ExcludeAttr)) continue;
     return 0;
@@ -109,12 +111,13 @@ int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& Rec) {
     if (r == ERROR_FILE_NOT_FOUND) return ERROR_PATH_NOT_FOUND;
     if (r != 0) return r;
   }
-  const bool had_entries = !state->entries.empty();
-  Rec.FindHandle = std::move(state);
+  Rec.FindHandle = state;
   const int r = FindMatching(Rec);
   if (r != 0) {
     FindClose(Rec);
-    return had_entries ? r : ERROR_FILE_NOT_FOUND;
+    // As on Windows: no name matched is 2; names matched but the attribute
+    // mask left none is 18.
+    return state->name_matched ? r : ERROR_FILE_NOT_FOUND;
   }
   return 0;
 }

@@ -48,8 +48,9 @@ constexpr uint32_t kSymlinkReparseTag = 0xA000000C;
 // The tag reported for links that count as junctions (absolute, to a folder).
 constexpr uint32_t kJunctionReparseTag = 0xA0000003;
 
-// Starts a search: 0 with the first entry in Rec, 2 when nothing matches in
-// an existing folder (18 when entries exist but none passes the mask), 3 when
+// Starts a search: 0 with the first entry in Rec, 2 when no name matches in
+// an existing folder (18 when names match but none passes the attribute
+// mask), 3 when
 // the folder is missing, or another code. Close the search with FindClose.
 int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& Rec);
 // The next entry: 0, or 18 (no more files).
