@@ -235,6 +235,12 @@ char32_t UnicodeToUpper(char32_t c) {
     if (c == 0x17F) return 'S';
     return c;
   }
+  if (c < 0x250) {  // the regular pairs of Latin Extended-B
+    if (InRange(c, 0x1CD, 0x1DC)) return IsOdd(c) ? c : c - 1;
+    if (InRange(c, 0x1DE, 0x1EF) || InRange(c, 0x1F8, 0x21F) || InRange(c, 0x222, 0x233))
+      return IsOdd(c) ? c - 1 : c;
+    return c;
+  }
   if (InRange(c, 0x370, 0x3FF)) {
     if (c == 0x3AC) return 0x386;
     if (InRange(c, 0x3AD, 0x3AF)) return c - 37;
@@ -253,7 +259,9 @@ char32_t UnicodeToUpper(char32_t c) {
     if (c == 0x4CF) return 0x4C0;
     return c;
   }
+  if (InRange(c, 0x561, 0x586)) return c - 48;  // Armenian
   if (InRange(c, 0x1E00, 0x1E95) || InRange(c, 0x1EA0, 0x1EFF)) return IsOdd(c) ? c - 1 : c;
+  if (InRange(c, 0xFF41, 0xFF5A)) return c - 32;  // full-width Latin
   return c;
 }
 
@@ -266,6 +274,12 @@ char32_t UnicodeToLower(char32_t c) {
     if (InRange(c, 0x139, 0x148) || InRange(c, 0x179, 0x17E)) return IsOdd(c) ? c + 1 : c;
     if (c == 0x130) return 'i';
     if (c == 0x178) return 0xFF;
+    return c;
+  }
+  if (c < 0x250) {
+    if (InRange(c, 0x1CD, 0x1DC)) return IsOdd(c) ? c + 1 : c;
+    if (InRange(c, 0x1DE, 0x1EF) || InRange(c, 0x1F8, 0x21F) || InRange(c, 0x222, 0x233))
+      return IsOdd(c) ? c : c + 1;
     return c;
   }
   if (InRange(c, 0x370, 0x3FF)) {
@@ -285,8 +299,10 @@ char32_t UnicodeToLower(char32_t c) {
     if (c == 0x4C0) return 0x4CF;
     return c;
   }
+  if (InRange(c, 0x531, 0x556)) return c + 48;  // Armenian
   if (c == 0x1E9E) return 0xDF;
   if (InRange(c, 0x1E00, 0x1E95) || InRange(c, 0x1EA0, 0x1EFF)) return IsOdd(c) ? c : c + 1;
+  if (InRange(c, 0xFF21, 0xFF3A)) return c + 32;
   return c;
 }
 

@@ -56,8 +56,9 @@ std::string Utf8ToWindows1252(std::string_view s, char replacement = '?');
 std::string DecodeTextBytes(std::string_view bytes);
 
 // Simple (one-to-one) case mapping of a code point. Covers ASCII, Latin-1,
-// Latin Extended-A, Latin Extended Additional, Greek and Cyrillic; other code
-// points map to themselves.
+// Latin Extended-A, the regular pairs of Latin Extended-B (Romanian Ș/Ț
+// among them), Latin Extended Additional (Vietnamese), Greek, Cyrillic,
+// Armenian and full-width Latin; other code points map to themselves.
 char32_t UnicodeToUpper(char32_t c);
 char32_t UnicodeToLower(char32_t c);
 // The form two letters share when they are equal ignoring case.

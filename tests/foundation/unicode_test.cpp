@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace sv {
 namespace {
 
@@ -75,8 +77,31 @@ TEST(Unicode, CaseConversion) {
     EXPECT_EQ(LowerCase(c.upper), c.lower);
     EXPECT_TRUE(SameText(c.lower, c.upper));
   }
+  EXPECT_EQ(UpperCase("\xC8\x99\xC8\x9B"), "\xC8\x98\xC8\x9A");           // șț
+  EXPECT_EQ(LowerCase("\xE1\xBB\x86"), "\xE1\xBB\x87");                   // Ệ -> ệ
+  EXPECT_EQ(UpperCase("\xEF\xBD\x81"), "\xEF\xBC\xA1");                   // full-width a
   EXPECT_EQ(UpperCase("stra\xC3\x9F" "e"), "STRA\xC3\x9F" "E");  // ß has no one-letter capital
   EXPECT_EQ(AsciiUpperCase("\xC3\xA4" "a"), "\xC3\xA4" "A");
+}
+
+TEST(Unicode, CaseMappingsAgreeWithFolding) {
+  // Upper and lower case of a letter fold to the same letter, and a mapped
+  // letter maps back (with the known one-way exceptions).
+  for (char32_t c = 0; c < 0x20000; ++c) {
+    const char32_t up = UnicodeToUpper(c);
+    const char32_t low = UnicodeToLower(c);
+    const auto code = static_cast<uint32_t>(c);
+    ASSERT_EQ(uint32_t{UnicodeFold(up)}, uint32_t{UnicodeFold(c)}) << std::hex << code;
+    ASSERT_EQ(uint32_t{UnicodeFold(low)}, uint32_t{UnicodeFold(c)}) << std::hex << code;
+    const bool one_way = c == 0xB5 || c == 0x131 || c == 0x17F || c == 0x3C2 || c == 0x130 ||
+                         c == 0x1E9E;
+    if (up != c && !one_way) {
+      ASSERT_EQ(uint32_t{UnicodeToLower(up)}, code) << std::hex << code;
+    }
+    if (low != c && !one_way) {
+      ASSERT_EQ(uint32_t{UnicodeToUpper(low)}, code) << std::hex << code;
+    }
+  }
 }
 
 TEST(Unicode, CompareTextFoldsLetterVariants) {
