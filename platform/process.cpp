@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "platform/win_errors.h"
 
@@ -107,6 +108,16 @@ class PosixChild : public ChildProcess {
   }
 
   ~PosixChild() override {
+    if (!ended_) {
+      // Left running (a time-out the caller accepted): someone must still
+      // collect its exit status when it ends, or it stays a zombie.
+      const pid_t pid = pid_;
+      std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+      }).detach();
+    }
     CloseFd(pidfd_);
     CloseFd(out_fd_);
     CloseFd(in_fd_);

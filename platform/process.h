@@ -46,7 +46,8 @@ struct ProcessSpec {
 constexpr uint32_t kStillActive = 259;
 
 // One started child. Destroying the object closes the parent's ends of the
-// pipes but neither waits for nor kills a child that still runs.
+// pipes but neither waits for nor kills a child that still runs (its exit
+// status is collected in the background when it ends).
 class ChildProcess {
  public:
   ChildProcess() = default;
