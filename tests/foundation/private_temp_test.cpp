@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/system_services.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -38,6 +39,19 @@ TEST(PrivateTemp, PlantedLinkOrFileIsNotUsed) {
   ASSERT_EQ(lstat(dir.substr(0, dir.size() - 1).c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST(PrivateTemp, BelowTheCurrentTemporaryFolder) {
+  test::TempDir tmp;
+  FakeSystemServices fake;
+  fake.Env["TMPDIR"] = tmp.path().string() + "/";
+  ScopedSystemServices scoped(fake);
+  std::string dir;
+  ASSERT_EQ(GetPrivateTempDir(&dir), 0);
+  EXPECT_EQ(dir, tmp / ("savrin-" + std::to_string(geteuid())) + "/");
+  std::string again;
+  ASSERT_EQ(GetPrivateTempDir(&again), 0);
+  EXPECT_EQ(again, dir);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "foundation/unicode.h"
 #include "platform/system_services.h"
 #include "tests/support/test_support.h"
@@ -94,6 +96,19 @@ TEST_F(Registry, MachineKeysOnlyForRootAndBadInputChangesNothing) {
   EXPECT_EQ(RegWriteString(HKCU, "K", "a=b", "x"), 87);
   EXPECT_EQ(RegWriteString(HKCU, "\\", "v", "x"), 87);
   EXPECT_FALSE(RegKeyExists(HKCU, "K"));
+}
+
+TEST_F(Registry, WritersAtTheSameTimeLoseNothing) {
+  auto writer = [](const char* prefix) {
+    for (int i = 0; i < 15; ++i)
+      EXPECT_EQ(RegWriteInteger(HKCU, "Software\\Savrin6", prefix + std::to_string(i), i), 0);
+  };
+  std::thread a(writer, "a"), b(writer, "b");
+  a.join();
+  b.join();
+  std::vector<std::string> names;
+  ASSERT_TRUE(RegGetValueNames(HKCU, "Software\\Savrin6", names));
+  EXPECT_EQ(names.size(), 30u);
 }
 
 TEST(RegistryLocationDefault, UserFileFollowsXdgConfigHomeMachineNeedsRoot) {

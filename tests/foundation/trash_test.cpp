@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 
@@ -88,6 +89,21 @@ TEST(Trash, MissingItemIsNotFoundAndLeavesNoInfo) {
   std::vector<TTrashEntry> listed;
   ASSERT_EQ(ListTrash(tmp / "Trash", &listed), 0);
   EXPECT_TRUE(listed.empty());
+}
+
+TEST(Trash, TopDirTrashHoldsPathsRelativeToItsMount) {
+  test::TempDir tmp;
+  const std::string trash = tmp / (".Trash-" + std::to_string(geteuid()));
+  test::WriteFile(trash + "/files/r.txt", "R");
+  test::WriteFile(trash + "/info/r.txt.trashinfo",
+                  "[Trash Info]\nPath=docs/r%20x.txt\nDeletionDate=2026-01-01T00:00:00\n");
+  test::WriteFile(trash + "/info/broken.trashinfo", "[Trash Info]\nDeletionDate=x\n");
+  std::vector<TTrashEntry> listed;
+  ASSERT_EQ(ListTrash(trash, &listed), 0);
+  ASSERT_EQ(listed.size(), 1u);
+  EXPECT_EQ(listed[0].OriginalPath, tmp / "docs/r x.txt");
+  ASSERT_EQ(RestoreFromTrash(listed[0]), 0);
+  EXPECT_EQ(test::ReadFile(tmp / "docs/r x.txt"), "R");
 }
 
 TEST(Trash, InfoTextParsesBackAndRejectsOtherGroups) {
