@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/time_source.h"
 #include "platform/win_errors.h"
@@ -118,7 +119,7 @@ bool IsMountRoot(const std::string& Path) {
 }
 
 int SetDirFileTime(const std::string& Path, FILETIME LocalTime, bool FollowLink) {
-  if (IsMountRoot(Path)) return 0;
+  if (IsDriveRoot(Path) || IsMountRoot(Path)) return 0;
   return SetFileLocalTime(Path, LocalTime, FollowLink);
 }
 

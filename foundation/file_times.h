@@ -53,8 +53,8 @@ int SetFileTimestamps(const std::string& Path, const TFileTimestamps& Timestamps
 int SetFileLocalTime(const std::string& Path, FILETIME LocalTime, bool FollowLink);
 // A local DOS date-time (date in the high word); 87 when it is no valid DOS time.
 int SetFileDosTime(const std::string& Path, int32_t DosTime, bool FollowLink);
-// SetFileLocalTime, except that a mount point (the "drive root") is left
-// alone and yields 0.
+// SetFileLocalTime, except that a drive root (IsDriveRoot, or the root of a
+// mounted file system) is left alone and yields 0.
 int SetDirFileTime(const std::string& Path, FILETIME LocalTime, bool FollowLink);
 
 // The three times of a folder (WantFolder) or a file (not WantFolder); when

@@ -1,5 +1,7 @@
 #include "foundation/file_utils.h"
 
+#include <sys/stat.h>
+
 #include <vector>
 
 #include "foundation/file_attributes.h"
@@ -57,6 +59,11 @@ void DeleteDirTree(const std::string& Base, const std::string& Sub, bool DeleteT
     ++counters.failed;
     return;
   }
+  // A read-only folder (no write bits) would keep its entries on Linux,
+  // where on Windows the bit never protected them: open it up while its
+  // entries go, and put its mode back when the folder itself stays.
+  const bool keeps_folder = !DeleteTop && Sub.empty();
+  const bool opened = (st.mode & S_IWUSR) == 0 && fs.Chmod(folder, (st.mode & 07777) | S_IWUSR) == 0;
   for (const DirEntry& e : entries)
     if (e.kind == DirEntry::kDirectory) DeleteDirTree(Base, Join(Sub, e.name), DeleteTop, counters);
 
@@ -76,8 +83,9 @@ void DeleteDirTree(const std::string& Base, const std::string& Sub, bool DeleteT
       file_failed = true;
     }
   }
+  if (opened && (keeps_folder || file_failed)) fs.Chmod(folder, st.mode & 07777);
   if (file_failed) return;
-  if (DeleteTop || !Sub.empty()) {
+  if (!keeps_folder) {
     int r = FileSetAttr(folder, 0, false);
     if (r == 0) r = fs.RemoveDir(folder);
     if (r == 0) ++counters.folders;

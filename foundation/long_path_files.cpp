@@ -7,15 +7,15 @@
 #include "foundation/file_links.h"
 #include "foundation/file_security.h"
 #include "foundation/file_utils.h"
+#include "foundation/long_path.h"
+#include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/win_errors.h"
 
 namespace sv {
 namespace {
 
-// Stands in for MakeXlPath until foundation/long_path.h offers it: on Linux
-// every path is already a "long" path.
-const std::string& Xl(const std::string& path) { return path; }
+std::string Xl(const std::string& path) { return MakeXlPath(path); }
 
 std::string StripTrailingSlash(std::string p) {
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -62,7 +62,7 @@ bool XlFileExists(const std::string& Path, bool FollowLink) {
 bool XlPathNotFound(const std::string& Path) { return PathNotFound(Xl(Path)); }
 
 int XlDeleteFile(const std::string& Path, bool ClearReadOnly) {
-  const std::string& path = Xl(Path);
+  const std::string path = Xl(Path);
   if (ClearReadOnly) {
     if (const int r = XlChangeFileAttr(path, faReadOnly, true, false)) return r;
   } else {
@@ -160,8 +160,9 @@ int XlSetFileTimestamps(const std::string& Path, const TFileTimestamps& Timestam
 
 int XlSetDirTimestamps(const std::string& Path, const TFileTimestamps& Timestamps, bool Clip,
                        bool All) {
-  if (IsMountRoot(Xl(Path))) return 0;
-  return SetFileTimestamps(Xl(Path), Timestamps, Clip, false, All);
+  const std::string path = Xl(Path);
+  if (IsDriveRoot(path) || IsMountRoot(path)) return 0;
+  return SetFileTimestamps(path, Timestamps, Clip, false, All);
 }
 
 bool XlIsReparsePoint(const std::string& Path) { return IsReparsePoint(Xl(Path)); }

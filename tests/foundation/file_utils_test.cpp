@@ -54,9 +54,13 @@ TEST(DeleteDirectory, KeepTopAndReadOnlyEntries) {
   test::WriteFile(tree / "y.txt", "y");
   ASSERT_EQ(0, FileSetAttr(tree / "x/ro.txt", faReadOnly));
   ASSERT_EQ(0, FileSetAttr(tree / "x", faReadOnly));
+  ASSERT_EQ(0, FileSetAttr(tree.path().string(), faReadOnly));
   EXPECT_TRUE(DeleteDirectory(tree.path().string(), false));
   EXPECT_TRUE(Exists(tree.path().string()));
   EXPECT_TRUE(IsDirEmpty(tree.path().string()));
+  EXPECT_EQ(static_cast<int32_t>(faDirectory | faReadOnly), FileGetAttr(tree.path().string()))
+      << "the kept folder keeps its attributes";
+  ASSERT_EQ(0, FileSetAttr(tree.path().string(), 0));
 }
 
 TEST(DeleteDirectory, UndeletableFileKeepsItsFoldersAndReportsFalse) {
