@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/unicode.h"
+#include "foundation/wildcards.h"
 #include "platform/file_system.h"
 
 namespace sv {
@@ -68,37 +69,6 @@ bool IsInvalidNameChar(char32_t c) {
     default:
       return c < 32;
   }
-}
-
-// Matches a '[...]' set at mask[i] (i at the '['); sets `next` past the ']'.
-// A set without its ']' is an ordinary '['.
-bool MatchSet(const std::vector<char32_t>& mask, size_t i, char32_t c, size_t& next, bool& is_set) {
-  size_t j = i + 1;
-  bool negate = false;
-  if (j < mask.size() && mask[j] == '!') {
-    negate = true;
-    ++j;
-  }
-  bool matched = false;
-  bool first = true;
-  while (j < mask.size() && (mask[j] != ']' || first)) {
-    first = false;
-    char32_t lo = UnicodeFold(mask[j]);
-    char32_t hi = lo;
-    if (j + 2 < mask.size() && mask[j + 1] == '-' && mask[j + 2] != ']') {
-      hi = UnicodeFold(mask[j + 2]);
-      j += 2;
-    }
-    if (c >= lo && c <= hi) matched = true;
-    ++j;
-  }
-  if (j >= mask.size()) {
-    is_set = false;
-    return false;
-  }
-  is_set = true;
-  next = j + 1;
-  return matched != negate;
 }
 
 }  // namespace
@@ -357,54 +327,13 @@ std::string ReplaceInvalidChars(std::string_view name, char32_t c) {
   return out;
 }
 
-bool MatchesFileMask(std::string_view mask_text, std::string_view file_name) {
-  if (mask_text.empty()) return false;
-  const std::vector<char32_t> mask = CodePoints(mask_text);
-  std::vector<char32_t> name = CodePoints(file_name);
-  for (char32_t& c : name) c = UnicodeFold(c);
-  size_t m = 0, n = 0;
-  size_t star_m = std::string::npos, star_n = 0;
-  while (n < name.size()) {
-    bool advance = false;
-    if (m < mask.size()) {
-      const char32_t mc = mask[m];
-      if (mc == '*') {
-        star_m = m++;
-        star_n = n;
-        continue;
-      }
-      if (mc == '?') {
-        ++m;
-        advance = true;
-      } else if (mc == '[') {
-        size_t next = 0;
-        bool is_set = false;
-        const bool ok = MatchSet(mask, m, name[n], next, is_set);
-        if (is_set) {
-          if (ok) {
-            m = next;
-            advance = true;
-          }
-        } else if (name[n] == '[') {
-          ++m;
-          advance = true;
-        }
-      } else if (UnicodeFold(mc) == name[n]) {
-        ++m;
-        advance = true;
-      }
-    }
-    if (advance) {
-      ++n;
-    } else if (star_m != std::string::npos) {
-      m = star_m + 1;
-      n = ++star_n;
-    } else {
-      return false;
-    }
+bool MatchesFileMask(std::string_view mask, std::string_view file_name) {
+  if (mask.empty()) return false;
+  try {
+    return MatchesMask(file_name, mask);
+  } catch (const EMaskError&) {
+    return false;  // a malformed mask matches no name
   }
-  while (m < mask.size() && mask[m] == '*') ++m;
-  return m == mask.size();
 }
 
 bool IsNotDotDir(std::string_view name) { return name != "." && name != ".."; }

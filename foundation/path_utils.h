@@ -117,8 +117,9 @@ std::string GetExistingDir(std::string_view dir, std::string_view default_dir);
 bool IsValidFileName(std::string_view name);
 // Each such character replaced by C.
 std::string ReplaceInvalidChars(std::string_view name, char32_t c);
-// Wildcard match ignoring case: '*' any run, '?' one character, '[...]' a
-// set with ranges ('[a-c]') and negation ('[!a-c]'). False for an empty Mask.
+// Wildcard match ignoring case (foundation/wildcards.h): '*' any run, '?'
+// one character, '[...]' a set with ranges ('[a-c]') and negation
+// ('[!a-c]'). False for an empty or malformed Mask; never throws.
 bool MatchesFileMask(std::string_view mask, std::string_view file_name);
 // Name is neither '.' nor '..'.
 bool IsNotDotDir(std::string_view name);

@@ -183,7 +183,7 @@ TEST(PathUtils, NamesAndMasks) {
       {"", "x", false},
       {"*.*", "noext", false},
       {"\xC3\x84*", "\xC3\xA4rger", true},
-      {"a[b", "a[b", true},
+      {"a[b", "a[b", false},  // malformed: matches nothing
       {"*a*a*a*", "aaaa", true},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchesFileMask(c.mask, c.name), c.match) << c.mask << " " << c.name;
