@@ -1,13 +1,18 @@
 #include "foundation/shared_texts.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "foundation/date_time.h"
 #include "foundation/format.h"
 #include "foundation/ini_text.h"
 #include "foundation/mem_ini_file.h"
+#include "foundation/path_utils.h"
+#include "foundation/placeholders.h"
+#include "foundation/process_messages.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
@@ -294,6 +299,14 @@ std::string GetTaskTypeName(std::string_view task_files) {
   return _("Backup task");
 }
 
+std::string ExpandTaskFileName(std::string_view name, std::string_view ext) {
+  if (name.empty()) return {};
+  std::string path = ExpandRelativePath(TSuiteGlobals::Current().CurrentTaskDir,
+                                        ExpandPathPlaceholders(name));
+  if (!ext.empty() && ext[0] == '.') ext.remove_prefix(1);
+  return AddExt(path, ext, 0);
+}
+
 std::string DefaultZipName() { return "SV-Zip-%date%"; }
 
 int CompareDateTexts(std::string_view a, std::string_view b) {
@@ -302,6 +315,13 @@ int CompareDateTexts(std::string_view a, std::string_view b) {
   if (!ini_text::ParseDateTime(Trim(a), &da)) da = 0;
   if (!ini_text::ParseDateTime(Trim(b), &db)) db = 0;
   return db < da ? -1 : db > da ? 1 : 0;
+}
+
+void WaitSeconds(int n) {
+  for (int i = 0; i < n * 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ProcessMessages();
+  }
 }
 
 }  // namespace sv

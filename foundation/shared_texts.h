@@ -88,11 +88,21 @@ std::string ExtractCommaItemAt(std::string_view text, size_t pos);
 // "Verify task", "Restore task", "Cleanup task" or "Backup task" by the
 // extension of the first task file of a comma list.
 std::string GetTaskTypeName(std::string_view task_files);
+// '' for an empty name; else the path placeholders expanded, the name made
+// absolute against CurrentTaskDir ("." and ".." resolved) and `ext` ("buj"
+// or ".buj") appended unless the name ends with it already (ignoring case).
+std::string ExpandTaskFileName(std::string_view name, std::string_view ext);
 // "SV-Zip-%date%" (not translated).
 std::string DefaultZipName();
 // Both texts read as date-times (fixed form, then the locale's; 0 when
 // unreadable): -1, 0, 1 as B is before, equal to or after A, so sorting by
 // it puts the newest first.
 int CompareDateTexts(std::string_view a, std::string_view b);
+
+// ---- Waiting ---------------------------------------------------------------------
+
+// Waits n seconds in steps of 100 ms, handling pending messages after each
+// step (a headless run just sleeps); n <= 0 returns at once.
+void WaitSeconds(int n);
 
 }  // namespace sv

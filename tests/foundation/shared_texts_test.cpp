@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/mem_ini_file.h"
+#include "foundation/process_messages.h"
 
 namespace sv {
 namespace {
@@ -129,9 +130,34 @@ TEST_F(SharedTextsTest, CommandLinesAndNames) {
   EXPECT_EQ(GetTaskTypeName("plain"), "Backup task");
   EXPECT_EQ(DefaultZipName(), "SV-Zip-%date%");
 
+  globals_.CurrentTaskDir = "/home/me/SvMain";
+  struct Task {
+    const char* name;
+    const char* ext;
+    const char* full;
+  } tasks[] = {
+      {"", "buj", ""},
+      {"daily", "buj", "/home/me/SvMain/daily.buj"},
+      {"sub/../daily.BUJ", ".buj", "/home/me/SvMain/daily.BUJ"},
+      {"/srv/t/check", "vfj", "/srv/t/check.vfj"},
+      {"/srv/t/check.vfj", "", "/srv/t/check.vfj"},
+  };
+  for (const Task& t : tasks) EXPECT_EQ(ExpandTaskFileName(t.name, t.ext), t.full) << t.name;
+
   EXPECT_EQ(CompareDateTexts("2024-01-01 10:00:00", "2024-01-02 09:00:00"), 1);
   EXPECT_EQ(CompareDateTexts("2024-01-02", "2024-01-01"), -1);
   EXPECT_EQ(CompareDateTexts("junk", ""), 0);
+}
+
+TEST(SharedTextsWait, ZeroSecondsReturnsAtOnce) {
+  struct CountingPump : MessagePump {
+    int calls = 0;
+    void ProcessMessages() override { ++calls; }
+  } pump;
+  ScopedMessagePump use(pump);
+  WaitSeconds(0);
+  WaitSeconds(-3);
+  EXPECT_EQ(pump.calls, 0);
 }
 
 }  // namespace
