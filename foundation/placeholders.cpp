@@ -1,17 +1,17 @@
 #include "foundation/placeholders.h"
 
-#include <dirent.h>
 #include <langinfo.h>
-#include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdlib>
-#include <fstream>
 #include <vector>
 
+#include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
+#include "foundation/shell_services.h"
+#include "foundation/volumes.h"
+#include "foundation/win_api_services.h"
+#include "platform/system_services.h"
 
 namespace sv {
 namespace {
@@ -130,46 +130,6 @@ std::string ExpandCounters(std::string text, const LocalNow& now, int counter) {
 
 // ---- The real context ---------------------------------------------------------------------
 
-std::string EnvOrEmpty(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string HomeFolder() {
-  std::string home = EnvOrEmpty("HOME");
-  if (!home.empty()) return WithoutTrailingSlash(home);
-  struct passwd pw;
-  struct passwd* result = nullptr;
-  std::vector<char> buf(16384);
-  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &result) == 0 && result)
-    return WithoutTrailingSlash(result->pw_dir ? result->pw_dir : "");
-  return "";
-}
-
-std::string XdgBase(const char* var, const std::string& fallback_below_home) {
-  std::string v = EnvOrEmpty(var);
-  if (!v.empty() && v.front() == '/') return WithoutTrailingSlash(v);
-  std::string home = HomeFolder();
-  return home.empty() ? "" : home + fallback_below_home;
-}
-
-// One folder of user-dirs.dirs (XDG_<kind>_DIR="$HOME/..."); `fallback`
-// below the home folder when the file does not name it.
-std::string XdgUserDir(const std::string& kind, const std::string& fallback) {
-  std::string home = HomeFolder();
-  std::ifstream in(XdgBase("XDG_CONFIG_HOME", "/.config") + "/user-dirs.dirs");
-  std::string key = "XDG_" + kind + "_DIR=";
-  for (std::string line; std::getline(in, line);) {
-    if (line.compare(0, key.size(), key) != 0) continue;
-    std::string value = line.substr(key.size());
-    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
-      value = value.substr(1, value.size() - 2);
-    if (value.compare(0, 5, "$HOME") == 0) value = home + value.substr(5);
-    if (!value.empty() && value.front() == '/') return WithoutTrailingSlash(value);
-  }
-  return home.empty() ? "" : home + fallback;
-}
-
 std::string ProgramFolder() {
   std::vector<char> buf(4096);
   ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
@@ -177,152 +137,6 @@ std::string ProgramFolder() {
   std::string exe(buf.data(), static_cast<size_t>(n));
   return WithoutTrailingSlash(exe.substr(0, exe.find_last_of('/') + 1));
 }
-
-// Mount table fields (/proc/self/mountinfo): mount point and source device.
-struct MountEntry {
-  std::string Point;
-  std::string Source;
-};
-
-std::string UnescapeMount(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3') {
-      out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::vector<MountEntry> ReadMounts() {
-  std::vector<MountEntry> mounts;
-  std::ifstream in("/proc/self/mountinfo");
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string_view> fields;
-    std::string_view rest = line;
-    while (!rest.empty()) {
-      size_t sp = rest.find(' ');
-      fields.push_back(rest.substr(0, sp));
-      if (sp == std::string_view::npos) break;
-      rest.remove_prefix(sp + 1);
-    }
-    size_t dash = 6;
-    while (dash < fields.size() && fields[dash] != "-") ++dash;
-    if (fields.size() < 5 || dash + 2 >= fields.size()) continue;
-    mounts.push_back({UnescapeMount(fields[4]), UnescapeMount(fields[dash + 2])});
-  }
-  return mounts;
-}
-
-const MountEntry* MountOf(const std::vector<MountEntry>& mounts, const std::string& path) {
-  const MountEntry* best = nullptr;
-  for (const MountEntry& m : mounts) {
-    bool holds = m.Point == "/" || path == m.Point ||
-                 (path.compare(0, m.Point.size(), m.Point) == 0 && path.size() > m.Point.size() &&
-                  path[m.Point.size()] == '/');
-    if (holds && (!best || m.Point.size() >= best->Point.size())) best = &m;
-  }
-  return best;
-}
-
-// Labels in /dev/disk/by-label escape unsafe characters as \xHH.
-std::string UnescapeLabel(std::string_view s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x') {
-      out += static_cast<char>(std::stoi(std::string(s.substr(i + 2, 2)), nullptr, 16));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::string RealPath(const std::string& path) {
-  char* r = realpath(path.c_str(), nullptr);
-  if (!r) return "";
-  std::string out(r);
-  std::free(r);
-  return out;
-}
-
-// The context of the running process, from POSIX and the XDG rules.
-//
-// Stand-in until the suite's own services are wired in: user and computer
-// through platform/system_services.h, folders through
-// foundation/shell_services.h, volumes through foundation/volumes.h, the log
-// folder and default log name through the settings location.
-class SystemPlaceholderContext : public PlaceholderContext {
- public:
-  std::string UserName() const override {
-    struct passwd pw;
-    struct passwd* result = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &result) == 0 && result &&
-        result->pw_name)
-      return result->pw_name;
-    return EnvOrEmpty("USER");
-  }
-  std::string ComputerName() const override {
-    char buf[256] = {};
-    if (gethostname(buf, sizeof buf - 1) != 0) return "";
-    return buf;
-  }
-  std::string GetEnv(const std::string& name) const override { return EnvOrEmpty(name.c_str()); }
-  std::string Folder(TPlaceholderFolder folder) const override {
-    switch (folder) {
-      case TPlaceholderFolder::pfDocuments: return XdgUserDir("DOCUMENTS", "");
-      case TPlaceholderFolder::pfRoamingAppData: return XdgBase("XDG_CONFIG_HOME", "/.config");
-      case TPlaceholderFolder::pfLocalAppData:
-        return XdgBase("XDG_DATA_HOME", "/.local/share");
-      case TPlaceholderFolder::pfProfile: return HomeFolder();
-      case TPlaceholderFolder::pfDesktop: return XdgUserDir("DESKTOP", "/Desktop");
-      case TPlaceholderFolder::pfFavorites: return "";
-      case TPlaceholderFolder::pfProgramPath: return ProgramFolder();
-      case TPlaceholderFolder::pfAllUsersProfile: return "/var/lib";
-      case TPlaceholderFolder::pfPublic: return XdgUserDir("PUBLICSHARE", "/Public");
-      case TPlaceholderFolder::pfProgramFiles:
-      case TPlaceholderFolder::pfProgramFiles64:
-      case TPlaceholderFolder::pfProgramFilesX86: return "/opt";
-      case TPlaceholderFolder::pfCommonProgramFiles:
-      case TPlaceholderFolder::pfCommonProgramFilesX86: return "/usr/share";
-    }
-    return "";
-  }
-  std::string VolumeLabel(const std::string& path) const override {
-    std::vector<MountEntry> mounts = ReadMounts();
-    const MountEntry* m = MountOf(mounts, path);
-    if (!m || m->Source.empty() || m->Source.front() != '/') return "";
-    std::string device = RealPath(m->Source);
-    std::string dir = "/dev/disk/by-label";
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-      while (dirent* e = readdir(d)) {
-        std::string name = e->d_name;
-        if (name != "." && name != ".." && RealPath(dir + "/" + name) == device)
-          names.push_back(name);
-      }
-      closedir(d);
-    }
-    return names.empty() ? "" : UnescapeLabel(names.front());
-  }
-  std::string DriveOf(const std::string& path) const override {
-    std::vector<MountEntry> mounts = ReadMounts();
-    const MountEntry* m = MountOf(mounts, path);
-    return m ? WithoutTrailingSlash(m->Point) : "";
-  }
-  int ResolveVolumePath(std::string& path) const override;
-  std::string LogDir() const override {
-    std::string base = XdgBase("XDG_CONFIG_HOME", "/.config");
-    return base + "/SvMain6/";
-  }
-  std::string DefaultLogName() const override { return LogDir() + "SvMain.log"; }
-};
-
 
 // Splits ":label:/rest" (also ":label:\rest", the form of older tasks) into
 // label and rest; false for an ordinary path.
@@ -338,37 +152,74 @@ bool SplitVolumePath(std::string_view path, std::string& label, std::string& res
 }
 
 std::string JoinRoot(const std::string& mount_point, const std::string& rest) {
-  std::string root = WithoutTrailingSlash(mount_point) + "/";
-  return root + rest;
+  return WithoutTrailingSlash(mount_point) + "/" + rest;
 }
+
+// The context of the running process: the suite's system, shell and volume
+// services and the program-wide values.
+class SystemPlaceholderContext : public PlaceholderContext {
+ public:
+  std::string UserName() const override { return SystemServices::Current().UserName(); }
+  std::string ComputerName() const override { return SystemServices::Current().ComputerName(); }
+  std::string GetEnv(const std::string& name) const override {
+    std::string value;
+    return SystemServices::Current().GetEnv(name, &value) ? value : "";
+  }
+  std::string Folder(TPlaceholderFolder folder) const override {
+    using F = TPlaceholderFolder;
+    switch (folder) {
+      case F::pfDocuments: return GetKnownFolder(TKnownFolder::kfDocuments);
+      case F::pfRoamingAppData: return GetKnownFolder(TKnownFolder::kfRoamingAppData);
+      case F::pfLocalAppData: return GetKnownFolder(TKnownFolder::kfLocalAppData);
+      case F::pfProfile: return GetUserProfileDir();
+      case F::pfDesktop: return GetKnownFolder(TKnownFolder::kfDesktop);
+      case F::pfFavorites: return GetKnownFolder(TKnownFolder::kfFavorites);
+      case F::pfProgramFiles: return GetProgramFilesFolder(0);
+      case F::pfProgramPath: return ProgramFolder();
+      case F::pfAllUsersProfile: return GetAllUsersProfileDir();
+      case F::pfPublic: return GetPublicDir();
+      case F::pfProgramFiles64: return GetProgramFilesFolder(4);
+      case F::pfCommonProgramFiles: return GetProgramFilesFolder(5);
+      case F::pfProgramFilesX86: return GetProgramFilesFolder(2);
+      case F::pfCommonProgramFilesX86: return GetProgramFilesFolder(3);
+    }
+    return "";
+  }
+  std::string VolumeLabel(const std::string& path) const override {
+    if (GetPathKind(path) == pkNetwork) return "";
+    std::string label;
+    return ReadVolumeLabel(path, label) ? label : "";
+  }
+  std::string DriveOf(const std::string& path) const override {
+    return WithoutTrailingSlash(GetDriveRoot(path));
+  }
+  int ResolveVolumePath(std::string& path) const override {
+    if (path.empty()) return 2;
+    std::string label, rest;
+    if (!SplitVolumePath(path, label, rest)) return 0;
+    std::string root = FindDriveByLabel(label);
+    if (root.empty()) return 2;
+    path = JoinRoot(root, rest);
+    return 1;
+  }
+  // The configured log folder, else the settings folder, else the roaming
+  // application-data folder.
+  std::string LogDir() const override {
+    const TSuiteGlobals& globals = TSuiteGlobals::Current();
+    std::string dir = globals.ProgramSettings.Directories.LogDir;
+    if (dir.empty()) dir = globals.SettingsDir;
+    if (dir.empty()) dir = GetKnownFolder(TKnownFolder::kfRoamingAppData);
+    return WithoutTrailingSlash(dir) + "/";
+  }
+  // The program sets the default log at start; before that (tools, tests of
+  // other parts) a log in the log folder keeps a run's lines from being lost.
+  std::string DefaultLogName() const override {
+    const std::string& name = TSuiteGlobals::Current().DefaultLogName;
+    return name.empty() ? LogDir() + "SvMain.log" : name;
+  }
+};
 
 }  // namespace
-
-int SystemPlaceholderContext::ResolveVolumePath(std::string& path) const {
-  if (path.empty()) return 2;
-  std::string label, rest;
-  if (!SplitVolumePath(path, label, rest)) return 0;
-  std::string escaped;
-  for (char c : label) {
-    if (c == ' ' || c == '/' || c == '\\') {
-      static const char hex[] = "0123456789abcdef";
-      escaped += "\\x";
-      escaped += hex[(static_cast<unsigned char>(c) >> 4) & 15];
-      escaped += hex[static_cast<unsigned char>(c) & 15];
-    } else {
-      escaped += c;
-    }
-  }
-  std::string device = RealPath("/dev/disk/by-label/" + escaped);
-  if (device.empty()) return 2;
-  for (const MountEntry& m : ReadMounts()) {
-    if (!m.Source.empty() && m.Source.front() == '/' && RealPath(m.Source) == device) {
-      path = JoinRoot(m.Point, rest);
-      return 1;
-    }
-  }
-  return 2;
-}
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <tuple>
 
+#include "foundation/bu_consts.h"
+#include "platform/system_services.h"
 #include "platform/time_source.h"
 
 namespace sv {
@@ -214,12 +216,29 @@ TEST(Placeholders, Predicates) {
   EXPECT_EQ(StripDots("a.b.c."), "abc");
 }
 
-TEST(Placeholders, RealContextAnswers) {
-  // The process's own context names a user and a home folder on any
-  // machine that runs the tests.
+TEST(Placeholders, ProcessContextAsksTheSuiteServices) {
+  FakeSystemServices system;
+  system.User = "sysuser";
+  system.Computer = "sysbox";
+  system.Home = "/home/sysuser";
+  system.Env = {{"HOME", "/home/sysuser"}, {"TEMP", "/t"}};
+  ScopedSystemServices scoped_system(system);
+  TSuiteGlobals globals;
+  globals.SettingsDir = "/cfg/SvMain6";
+  ScopedSuiteGlobals scoped_globals(globals);
+
   const PlaceholderContext& ctx = PlaceholderContext::Current();
-  EXPECT_FALSE(ctx.UserName().empty());
+  EXPECT_EQ(ExpandPathPlaceholders("%username%@%computername%"), "sysuser@sysbox");
+  EXPECT_EQ(ExpandPathPlaceholders("%apppath%|%profile%"), "/home/sysuser/.config|/home/sysuser");
+  EXPECT_EQ(ExpandEnvVars("%TEMP%/x"), "/t/x");
   EXPECT_FALSE(ctx.Folder(TPlaceholderFolder::pfProgramPath).empty());
+  EXPECT_EQ(ctx.LogDir(), "/cfg/SvMain6/");
+  EXPECT_EQ(ctx.DefaultLogName(), "/cfg/SvMain6/SvMain.log");
+  globals.ProgramSettings.Directories.LogDir = "/var/log/sv/";
+  globals.DefaultLogName = "/var/log/sv/default.log";
+  EXPECT_EQ(ctx.LogDir(), "/var/log/sv/");
+  EXPECT_EQ(ctx.DefaultLogName(), "/var/log/sv/default.log");
+
   std::string ordinary = "/tmp/x";
   EXPECT_EQ(ctx.ResolveVolumePath(ordinary), 0);
   std::string absent = ":no-such-label-4711:/x";
