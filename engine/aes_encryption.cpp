@@ -6,6 +6,7 @@
 #include <openssl/params.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/pause_gate.h"
@@ -19,7 +20,7 @@ constexpr int kIterations = 1000;
 constexpr size_t kBlock = 16;
 constexpr size_t kMacLength = 10;
 // Counter blocks encrypted with one ECB call.
-constexpr size_t kBatchBlocks = 256;
+constexpr size_t kBatchBlocks = 4096;
 }  // namespace
 
 // One run's state: the ECB cipher as the key-stream generator, the counter,
@@ -28,10 +29,10 @@ struct TCrypt::CryptCtx {
   EVP_CIPHER_CTX* cipher = nullptr;
   EVP_MAC* mac = nullptr;
   EVP_MAC_CTX* hmac = nullptr;
-  uint8_t counter[kBlock] = {};
+  uint64_t counter_lo = 0;  // the 16-byte little-endian counter in two halves
+  uint64_t counter_hi = 0;
   uint8_t stream[kBlock] = {};
   size_t stream_pos = kBlock;  // kBlock: no key-stream bytes left
-  uint8_t verifier[2] = {};
   bool running = false;
   std::vector<uint8_t> batch_in = std::vector<uint8_t>(kBatchBlocks * kBlock);
   std::vector<uint8_t> batch_out = std::vector<uint8_t>(kBatchBlocks * kBlock + kBlock);
@@ -41,7 +42,7 @@ struct TCrypt::CryptCtx {
     if (hmac) EVP_MAC_CTX_free(hmac);
     cipher = nullptr;
     hmac = nullptr;
-    OPENSSL_cleanse(counter, sizeof counter);
+    counter_lo = counter_hi = 0;
     OPENSSL_cleanse(stream, sizeof stream);
     OPENSSL_cleanse(batch_out.data(), batch_out.size());
     stream_pos = kBlock;
@@ -52,11 +53,33 @@ struct TCrypt::CryptCtx {
     if (mac) EVP_MAC_free(mac);
   }
 
-  // The next counter value: little-endian increment over all 16 bytes.
-  void NextCounter(uint8_t* out) {
-    for (size_t i = 0; i < kBlock; ++i)
-      if (++counter[i] != 0) break;
-    std::memcpy(out, counter, kBlock);
+  static void StoreLE64(uint8_t* out, uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(out, &v, 8);
+    } else {
+      for (int i = 0; i < 8; ++i) out[i] = static_cast<uint8_t>(v >> (8 * i));
+    }
+  }
+
+  // Writes the next `blocks` counter values (the first is 1 in a new run).
+  void NextCounters(uint8_t* out, size_t blocks) {
+    for (size_t b = 0; b < blocks; ++b, out += kBlock) {
+      if (++counter_lo == 0) ++counter_hi;
+      StoreLE64(out, counter_lo);
+      StoreLE64(out + 8, counter_hi);
+    }
+  }
+
+  static void Xor(uint8_t* data, const uint8_t* key, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t a, b;
+      std::memcpy(&a, data + i, 8);
+      std::memcpy(&b, key + i, 8);
+      a ^= b;
+      std::memcpy(data + i, &a, 8);
+    }
+    for (; i < n; ++i) data[i] ^= key[i];
   }
 
   // XORs the key stream into `data`.
@@ -67,18 +90,18 @@ struct TCrypt::CryptCtx {
     }
     while (length >= kBlock) {
       size_t blocks = std::min(length / kBlock, kBatchBlocks);
-      for (size_t b = 0; b < blocks; ++b) NextCounter(batch_in.data() + b * kBlock);
+      NextCounters(batch_in.data(), blocks);
       int out_len = 0;
       EVP_EncryptUpdate(cipher, batch_out.data(), &out_len, batch_in.data(),
                         static_cast<int>(blocks * kBlock));
       size_t n = blocks * kBlock;
-      for (size_t i = 0; i < n; ++i) data[i] ^= batch_out[i];
+      Xor(data, batch_out.data(), n);
       data += n;
       length -= n;
     }
     if (length > 0) {
       uint8_t ctr[kBlock];
-      NextCounter(ctr);
+      NextCounters(ctr, 1);
       int out_len = 0;
       EVP_EncryptUpdate(cipher, stream, &out_len, ctr, kBlock);
       stream_pos = 0;

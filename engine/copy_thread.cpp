@@ -260,6 +260,10 @@ int TCopyThread::ReadSource(void* buffer, int64_t count, int64_t& bytes_read) {
 
 int TCopyThread::OpenFiles() {
   if (int code = OpenSource()) return code;
+  return OpenDest();
+}
+
+int TCopyThread::OpenDest() {
   if (DestName.empty()) return crCreate;
   FileStat st;
   if (Overwrite && FileSystem::Current().Stat(DestNameXL, true, &st) == 0) {

@@ -122,7 +122,12 @@ class TCopyThread {
   virtual int ReadSource(void* buffer, int64_t count, int64_t& bytes_read);
 
   // Shared routines; each returns a reason code or 0.
+  // OpenSource, then OpenDest.
   int OpenFiles();
+  // Creates the destination as TWriteFileStream in sDest (257 for an empty
+  // name or a failure, with the message); with Overwrite an existing one is
+  // first set to archive only (262 when that fails).
+  int OpenDest();
   int CloseAndSetProperties(bool copy_summary, bool copy_streams, uint32_t attributes,
                             const TFileTimestamps& timestamps, bool copy_permissions);
   int FinishFileCopy(bool copy_summary, bool copy_streams, bool copy_permissions);

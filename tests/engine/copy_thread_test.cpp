@@ -107,8 +107,9 @@ TEST(CopyThread, FailuresGiveTheirResultWords) {
     w.Overwrite = c.overwrite;
     EXPECT_EQ(RunCopy(w), c.word) << w.SysErrorMsg();
     const std::string& m = w.SysErrorMsg();
-    if (!c.msg_end.empty())
+    if (!c.msg_end.empty()) {
       EXPECT_EQ(m.substr(m.size() - c.msg_end.size()), c.msg_end) << m;
+    }
   }
   EXPECT_EQ(test::ReadFile(dir / "exists"), "old");
   // With Overwrite a read-only destination is replaced.

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Compares the engine's deflate and AES throughput with gzip -6 and
+# openssl enc -aes-256-ctr on the same data, and prints the ratios.
+# Goals: deflate at least 0.9 of gzip's speed; AES with HMAC at least 0.5 of
+# openssl enc's. Builds an optimised bench_engine in build-bench (BUILD_DIR).
+# Usage: bench/compare_engine.sh [data-file]   (default: 64 MiB generated)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build_dir="${BUILD_DIR:-build-bench}"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_SANITIZE=OFF \
+  -DSV_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build_dir" --target bench_engine >/dev/null
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+data="${1:-}"
+if [ -z "$data" ]; then
+  data="$work/data"
+  # Mixed content: text-like records with some binary noise.
+  /usr/bin/python3 - "$data" <<'PY'
+import random, sys
+r = random.Random(7)
+words = [b"backup ", b"archive ", b"folder ", b"2026-12-12 ", b"copy\n", b"savrin "]
+out = bytearray()
+while len(out) < 64 << 20:
+    out += words[r.randrange(len(words))]
+    if r.randrange(5) == 0:
+        out.append(r.randrange(256))
+open(sys.argv[1], "wb").write(out[:64 << 20])
+PY
+fi
+size=$(stat -c %s "$data")
+cat "$data" >/dev/null  # warm the cache for the tools as for the benchmark
+
+seconds() { /usr/bin/python3 -c '
+import subprocess, sys, time
+best = None
+for _ in range(3):
+    t = time.perf_counter(); subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+    d = time.perf_counter() - t; best = d if best is None or d < best else best
+print(best)' "$@"; }
+
+gzip_s=$(seconds gzip -6 -c "$data")
+ossl_s=$(seconds openssl enc -aes-256-ctr -K "$(printf '%064d' 0)" -iv "$(printf '%032d' 0)" \
+  -in "$data" -out /dev/null)
+
+SV_BENCH_FILE="$data" "$build_dir/bench/bench_engine" \
+  --benchmark_filter='BM_Deflate/2|BM_AesEncrypt/3' \
+  --benchmark_out_format=json --benchmark_out="$work/bench.json" >/dev/null 2>&1
+
+/usr/bin/python3 - "$work/bench.json" "$size" "$gzip_s" "$ossl_s" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+size, gzip_s, ossl_s = int(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4])
+def speed(prefix):
+    return max(b["bytes_per_second"] for b in runs if b["name"].startswith(prefix))
+mb = 1 << 20
+deflate = speed("BM_Deflate/2")   # zcDefault: zlib level 6, as gzip -6
+aes = speed("BM_AesEncrypt/3")    # AES-256 with HMAC-SHA1
+gzip, ossl = size / gzip_s, size / ossl_s
+print(f"data: {size / mb:.0f} MiB")
+print(f"deflate  {deflate / mb:8.1f} MiB/s   gzip -6            {gzip / mb:8.1f} MiB/s   ratio {deflate / gzip:.2f} (goal >= 0.90)")
+print(f"aes+hmac {aes / mb:8.1f} MiB/s   openssl aes-256-ctr {ossl / mb:8.1f} MiB/s   ratio {aes / ossl:.2f} (goal >= 0.50)")
+PY
