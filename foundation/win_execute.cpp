@@ -24,7 +24,32 @@ constexpr int kSliceMs = 100;
 constexpr uint32_t kPkexecDismissed = 126;
 constexpr uint32_t kPkexecNotAuthorized = 127;
 
+// Printed by the command of StartProcessWithLogon once the logon succeeded.
+constexpr char kLogonMarker[] = "SAVRIN-LOGON-DONE";
+// su waits a few seconds after a wrong password; a logon that takes longer
+// than this waits for something we cannot answer.
+constexpr int kLogonLimitMs = 30000;
+
 std::atomic<bool> g_cancel{false};
+
+void Wipe(std::string& s) {
+  volatile char* p = s.data();
+  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
+
+// One word for /bin/sh, whatever the text holds.
+std::string ShellQuote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out + "'";
+}
 
 class HeadlessViewer : public OutputViewer {
  public:
@@ -339,25 +364,52 @@ TProcessHandle StartProcessWithLogon(const std::string& User, const std::string&
                                      const std::string& Password, const std::string& CommandLine,
                                      const std::string& WorkDir) {
   (void)Domain;  // accounts of this system have no domain
-  (void)Password;
   auto fail = [](int code, const std::string& text) {
     return EProcessError(text + " (0x" + HexCode(code) + ")", code);
   };
   if (User.empty()) throw fail(ERROR_INVALID_PARAMETER, ErrorText(ERROR_INVALID_PARAMETER));
   ProcessRunner& runner = ProcessRunner::Current();
-  if (!SystemServices::Current().IsAdmin())
-    throw fail(ERROR_ACCESS_DENIED,
-               _("Starting a program under another account needs administrator rights"));
-  const std::string runuser = runner.FindProgram("runuser");
-  if (runuser.empty()) throw fail(ERROR_NOT_SUPPORTED, _("runuser is not installed"));
+  // A login shell of the user (its profile read), then the folder, then the
+  // command; the marker tells that the logon went through.
+  std::string script = std::string("echo ") + kLogonMarker + "; ";
+  if (!WorkDir.empty()) script += "cd -- " + ShellQuote(WorkDir) + " || exit 1; ";
+  script += "exec /bin/sh -c " + ShellQuote(CommandLine);
+
   ProcessSpec spec;
-  spec.Program = runuser;
-  spec.Args = {"runuser", "-u", User, "--", "/bin/sh", "-c", CommandLine};
-  spec.WorkDir = WorkDir;
+  const bool as_root = SystemServices::Current().IsAdmin();
+  if (as_root) {
+    spec.Program = runner.FindProgram("runuser");
+    spec.Args = {"runuser", "-l", User, "-c", script};
+    spec.CaptureOutput = true;
+    spec.Input = ChildInput::Null;
+  } else {
+    spec.Program = runner.FindProgram("su");
+    spec.Args = {"su", "-l", User, "-c", script};
+    spec.Terminal = true;
+    spec.Input = ChildInput::Data;
+    spec.InputData = Password + "\n";
+    spec.InputAfter = ":";
+  }
+  if (spec.Program.empty())
+    throw fail(ERROR_NOT_SUPPORTED,
+               _("Programs cannot be started under another account here (runuser or su is missing)."));
   TProcessHandle child;
-  const int code = runner.Start(spec, &child);
+  int code = runner.Start(spec, &child);
+  Wipe(spec.InputData);
   if (code != ERROR_SUCCESS) throw fail(code, ErrorText(code));
-  return child;
+
+  std::string seen;
+  for (int waited = 0; waited < kLogonLimitMs; waited += kSliceMs) {
+    const bool ended = child->Wait(kSliceMs);
+    seen += child->TakeOutput();
+    if (seen.find(kLogonMarker) != std::string::npos) return child;
+    if (ended) break;
+    ProcessMessages();
+  }
+  // Ended before the marker (refused password, no such user, no shell), or
+  // still waiting for something we cannot answer.
+  child->Terminate();
+  throw fail(ERROR_LOGON_FAILURE, ErrorText(ERROR_LOGON_FAILURE));
 }
 
 int WaitForProcess(TProcessHandle& Handle, int Timeout, bool AlwaysExitCode) {

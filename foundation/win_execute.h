@@ -104,10 +104,12 @@ std::string CodePageToString(const std::string& Bytes, int CodePage);
 // the system's text when it cannot be started.
 TProcessHandle StartProcess(const std::string& CommandLine, const std::string& WorkDir);
 
-// Starts a command line (through the shell) as another user, with runuser;
-// that needs administrator rights, without them the result is
-// EProcessError with code 5. Raises EProcessError ("<text> (0x0000NNNN)") on
-// every failure. Domain has no meaning here.
+// Starts a command line (through the shell) as another user in a login
+// shell of that user: with runuser when this process runs as root, otherwise
+// with su, which gets the password on a pseudo-terminal. Returns once the
+// logon went through. Raises EProcessError ("<text> (0x0000NNNN)") on every
+// failure: 1326 for a refused logon, 50 when the tool is missing. Domain has
+// no meaning here.
 TProcessHandle StartProcessWithLogon(const std::string& User, const std::string& Domain,
                                      const std::string& Password, const std::string& CommandLine,
                                      const std::string& WorkDir);

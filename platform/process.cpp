@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,10 +102,13 @@ bool IsExecutableFile(const std::string& path) {
 
 class PosixChild : public ChildProcess {
  public:
-  PosixChild(pid_t pid, int pidfd, int out_fd, int in_fd, std::string input)
+  PosixChild(pid_t pid, int pidfd, int out_fd, int in_fd, std::string input,
+             std::string input_after, bool terminal)
       : pid_(pid), pidfd_(pidfd), out_fd_(out_fd), in_fd_(in_fd),
-        input_(std::move(input)) {
+        input_(std::move(input)), input_after_(std::move(input_after)), terminal_(terminal) {
     if (in_fd_ >= 0 && input_.empty()) CloseFd(in_fd_);
+    prompt_seen_ = input_after_.empty();
+    input_ready_ = prompt_seen_ && !terminal_;
   }
 
   ~PosixChild() override {
@@ -141,13 +145,15 @@ class PosixChild : public ChildProcess {
         out_slot = count;
         fds[count++] = {out_fd_, POLLIN, 0};
       }
-      if (in_fd_ >= 0) {
+      if (!input_ready_ && prompt_seen_) input_ready_ = TerminalStoppedEcho();
+      if (in_fd_ >= 0 && input_ready_) {
         in_slot = count;
         fds[count++] = {in_fd_, POLLOUT, 0};
       }
       int slice = -1;
       if (timeout_ms >= 0) slice = static_cast<int>(std::max<int64_t>(0, deadline - NowMs()));
-      if (pidfd_ < 0) slice = slice < 0 ? kReapPollMs : std::min(slice, kReapPollMs);
+      if (pidfd_ < 0 || (in_fd_ >= 0 && !input_ready_ && prompt_seen_))
+        slice = slice < 0 ? kReapPollMs : std::min(slice, kReapPollMs);
 
       const int ready = ::poll(fds, count, slice);
       if (ready < 0 && errno != EINTR) {
@@ -213,6 +219,7 @@ class PosixChild : public ChildProcess {
       const ssize_t n = ::read(out_fd_, buffer, sizeof buffer);
       if (n > 0) {
         output_.append(buffer, static_cast<size_t>(n));
+        if (!prompt_seen_) LookForPrompt(buffer, static_cast<size_t>(n));
       } else if (n == 0) {
         CloseFd(out_fd_);
       } else if (errno == EINTR) {
@@ -223,6 +230,25 @@ class PosixChild : public ChildProcess {
         CloseFd(out_fd_);
       }
     }
+  }
+
+  // Keeps just enough of the output to find the prompt across reads.
+  void LookForPrompt(const char* data, size_t size) {
+    prompt_window_.append(data, size);
+    if (prompt_window_.find(input_after_) != std::string::npos) {
+      prompt_seen_ = true;
+      prompt_window_.clear();
+    } else if (prompt_window_.size() >= input_after_.size()) {
+      prompt_window_.erase(0, prompt_window_.size() - (input_after_.size() - 1));
+    }
+  }
+
+  // A password prompt prints its text first and switches echo off after: the
+  // input must wait for that, as switching flushes what is unread.
+  bool TerminalStoppedEcho() const {
+    if (!terminal_) return true;
+    termios mode;
+    return in_fd_ >= 0 && ::tcgetattr(in_fd_, &mode) == 0 && (mode.c_lflag & ECHO) == 0;
   }
 
   void FeedInput() {
@@ -281,6 +307,11 @@ class PosixChild : public ChildProcess {
   int in_fd_;
   std::string input_;
   size_t input_pos_ = 0;
+  std::string input_after_;
+  std::string prompt_window_;
+  bool terminal_ = false;
+  bool prompt_seen_ = true;
+  bool input_ready_ = true;
   std::string output_;
   bool ended_ = false;
   bool status_known_ = false;
@@ -303,6 +334,30 @@ struct SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
+
+// A new pseudo-terminal: *read_fd and *write_fd are two descriptors of its
+// master side (so either can be closed alone), *slave_name the child's side.
+int OpenTerminal(int* read_fd, int* write_fd, std::string* slave_name) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0) return LastOsError();
+  char name[128];
+  if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+      ::ptsname_r(master, name, sizeof name) != 0) {
+    const int err = LastOsError();
+    ::close(master);
+    return err;
+  }
+  const int second = ::fcntl(master, F_DUPFD_CLOEXEC, 0);
+  if (second < 0) {
+    const int err = LastOsError();
+    ::close(master);
+    return err;
+  }
+  *read_fd = master;
+  *write_fd = second;
+  *slave_name = name;
+  return ERROR_SUCCESS;
+}
 
 PosixProcessRunner g_real_runner;
 std::atomic<ProcessRunner*> g_current_runner{&g_real_runner};
@@ -328,6 +383,7 @@ int PosixProcessRunner::Start(const ProcessSpec& spec,
     if (ec) path = spec.Program;
   }
 
+  // [0] is the parent's end, [1] the child's (-1 when there is none).
   int out_pipe[2] = {-1, -1};
   int in_pipe[2] = {-1, -1};
   auto close_all = [&] {
@@ -336,21 +392,36 @@ int PosixProcessRunner::Start(const ProcessSpec& spec,
     CloseFd(in_pipe[0]);
     CloseFd(in_pipe[1]);
   };
-  if (spec.CaptureOutput && ::pipe2(out_pipe, O_CLOEXEC) != 0) return LastOsError();
-  if (spec.Input == ChildInput::Data && ::pipe2(in_pipe, O_CLOEXEC) != 0) {
-    const int err = LastOsError();
-    close_all();
-    return err;
+  std::string terminal_name;
+  if (spec.Terminal) {
+    const int err = OpenTerminal(&out_pipe[0], &in_pipe[1], &terminal_name);
+    if (err != ERROR_SUCCESS) return err;
+  } else {
+    if (spec.CaptureOutput && ::pipe2(out_pipe, O_CLOEXEC) != 0) return LastOsError();
+    if (spec.Input == ChildInput::Data && ::pipe2(in_pipe, O_CLOEXEC) != 0) {
+      const int err = LastOsError();
+      close_all();
+      return err;
+    }
   }
 
   SpawnSetup setup;
   int rc = 0;
-  if (spec.Input == ChildInput::Null) {
+  short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+  if (spec.Terminal) {
+    // A new session without a terminal: the first terminal it opens becomes
+    // its controlling terminal.
+    flags |= POSIX_SPAWN_SETSID;
+    rc = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, terminal_name.c_str(),
+                                          O_RDWR, 0);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, STDIN_FILENO, STDOUT_FILENO);
+    if (rc == 0) rc = posix_spawn_file_actions_adddup2(&setup.actions, STDIN_FILENO, STDERR_FILENO);
+  } else if (spec.Input == ChildInput::Null) {
     rc = posix_spawn_file_actions_addopen(&setup.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   } else if (spec.Input == ChildInput::Data) {
     rc = posix_spawn_file_actions_adddup2(&setup.actions, in_pipe[0], STDIN_FILENO);
   }
-  if (rc == 0 && spec.CaptureOutput) {
+  if (rc == 0 && spec.CaptureOutput && !spec.Terminal) {
     rc = posix_spawn_file_actions_adddup2(&setup.actions, out_pipe[1], STDOUT_FILENO);
     if (rc == 0 && spec.CaptureErrors)
       rc = posix_spawn_file_actions_adddup2(&setup.actions, out_pipe[1], STDERR_FILENO);
@@ -367,8 +438,7 @@ int PosixProcessRunner::Start(const ProcessSpec& spec,
     sigaddset(&defaults, sig);
   if (rc == 0) rc = posix_spawnattr_setsigmask(&setup.attr, &empty_mask);
   if (rc == 0) rc = posix_spawnattr_setsigdefault(&setup.attr, &defaults);
-  if (rc == 0)
-    rc = posix_spawnattr_setflags(&setup.attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  if (rc == 0) rc = posix_spawnattr_setflags(&setup.attr, flags);
 
   std::vector<std::string> args = spec.Args;
   if (args.empty()) args.push_back(spec.Program);
@@ -390,9 +460,11 @@ int PosixProcessRunner::Start(const ProcessSpec& spec,
   if (out_pipe[0] >= 0) ::fcntl(out_pipe[0], F_SETFL, ::fcntl(out_pipe[0], F_GETFL) | O_NONBLOCK);
   if (in_pipe[1] >= 0) ::fcntl(in_pipe[1], F_SETFL, ::fcntl(in_pipe[1], F_GETFL) | O_NONBLOCK);
   const int pidfd = PidfdOpen(pid);
-  *child = std::make_unique<PosixChild>(
-      pid, pidfd, out_pipe[0], in_pipe[1],
-      spec.Input == ChildInput::Data ? spec.InputData : std::string());
+  const bool feed = spec.Input == ChildInput::Data;
+  if (!feed) CloseFd(in_pipe[1]);
+  *child = std::make_unique<PosixChild>(pid, pidfd, out_pipe[0], in_pipe[1],
+                                        feed ? spec.InputData : std::string(),
+                                        feed ? spec.InputAfter : std::string(), spec.Terminal);
   return ERROR_SUCCESS;
 }
 

@@ -40,6 +40,17 @@ struct ProcessSpec {
   // Written to the child's standard input when Input is ChildInput::Data.
   // Holds credentials at times: the runner does not keep a copy.
   std::string InputData;
+  // With ChildInput::Data: InputData is held back until the output read so
+  // far contains this text (a prompt) and, with Terminal, until the terminal
+  // stopped echoing (a password prompt flushes its terminal when it switches
+  // echo off, and would lose input sent earlier).
+  std::string InputAfter;
+  // The child runs in a session of its own with a new pseudo-terminal as
+  // standard input, output and error (su reads passwords from a terminal
+  // only). Its output is read from the terminal as from the pipe and its
+  // input (ChildInput::Data) written to it; the other input modes and
+  // CaptureOutput/CaptureErrors do not apply.
+  bool Terminal = false;
 };
 
 // The exit code a running child reports, as the suite's callers know it.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
@@ -159,15 +162,92 @@ TEST(WinExecuteTest, StartProcessRaisesOnFailure) {
     EXPECT_EQ(e.ErrorCode, ERROR_DIRECTORY);
     EXPECT_FALSE(std::string(e.what()).empty());
   }
+}
+
+// Puts a folder in front of PATH for one test.
+class ScopedPathPrefix {
+ public:
+  explicit ScopedPathPrefix(const std::string& dir) {
+    const char* old = std::getenv("PATH");
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv("PATH", (dir + ":" + (had_ ? old_ : std::string("/usr/bin:/bin"))).c_str(), 1);
+  }
+  ~ScopedPathPrefix() {
+    if (had_) {
+      ::setenv("PATH", old_.c_str(), 1);
+    } else {
+      ::unsetenv("PATH");
+    }
+  }
+
+ private:
+  bool had_ = false;
+  std::string old_;
+};
+
+TEST(WinExecuteTest, StartProcessWithLogonTypesThePasswordIntoSu) {
+  test::TempDir dir;
+  // A stand-in for su: asks on its terminal with echo off, as PAM does, and
+  // runs the command (su -l USER -c COMMAND) for the right password only.
+  test::WriteFile(dir / "bin/su",
+                  "#!/bin/sh\n"
+                  "[ \"$1 $2 $3\" = '-l bob -c' ] || exit 9\n"
+                  "printf 'Password: '\n"
+                  "sleep 0.1; stty -echo; read pw; stty echo; echo\n"
+                  "[ \"$pw\" = 'right pw' ] || { echo 'su: Authentication failure'; exit 1; }\n"
+                  "tty >/dev/null || exit 8\n"
+                  "exec /bin/sh -c \"$4\"\n");
+  ::chmod((dir / "bin/su").c_str(), 0755);
+  ScopedPathPrefix path(dir / "bin");
   FakeSystemServices user;
   user.Admin = false;
   ScopedSystemServices scope(user);
+  test::WriteFile(dir / "work dir/keep", "");
+
+  TProcessHandle handle =
+      StartProcessWithLogon("bob", "", "right pw", "pwd > where; exit 6", dir / "work dir");
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(WaitForProcess(handle, 10000, false), 0x20000006);
+  EXPECT_EQ(test::ReadFile(dir / "work dir/where"), dir / "work dir" + "\n");
+
   try {
-    StartProcessWithLogon("bob", "", "pw", "true", "");
+    StartProcessWithLogon("bob", "", "wrong", "touch never", dir.path());
     FAIL() << "no exception";
   } catch (const EProcessError& e) {
-    EXPECT_EQ(e.ErrorCode, ERROR_ACCESS_DENIED);
-    EXPECT_NE(std::string(e.what()).find("(0x00000005)"), std::string::npos);
+    EXPECT_EQ(e.ErrorCode, ERROR_LOGON_FAILURE);
+    EXPECT_NE(std::string(e.what()).find("(0x0000052E)"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir / "never"));
+}
+
+TEST(WinExecuteTest, StartProcessWithLogonAsRootUsesRunuser) {
+  FakeProcessRunner runner([](const ProcessSpec& spec) {
+    FakeOutcome o;
+    o.Output = "SAVRIN-LOGON-DONE\n";
+    o.Hangs = spec.Args[0] == "runuser";
+    return o;
+  });
+  ScopedProcessRunner scope(runner);
+  FakeSystemServices root;
+  root.Admin = true;
+  ScopedSystemServices system_scope(root);
+  TProcessHandle handle = StartProcessWithLogon("bob", "", "", "echo 'it''s'", "/srv/x");
+  ASSERT_TRUE(handle);
+  ASSERT_EQ(runner.Calls.size(), 1u);
+  EXPECT_EQ(runner.Calls[0].Program, "/usr/bin/runuser");
+  EXPECT_EQ(runner.Calls[0].Args,
+            (std::vector<std::string>{"runuser", "-l", "bob", "-c",
+                                      "echo SAVRIN-LOGON-DONE; cd -- '/srv/x' || exit 1; "
+                                      "exec /bin/sh -c 'echo '\\''it'\\'''\\''s'\\'''"}));
+  handle->Terminate();
+
+  runner.SetPrograms({});
+  try {
+    StartProcessWithLogon("bob", "", "", "true", "");
+    FAIL() << "no exception";
+  } catch (const EProcessError& e) {
+    EXPECT_EQ(e.ErrorCode, ERROR_NOT_SUPPORTED);
   }
 }
 

@@ -108,6 +108,35 @@ TEST(ProcessTest, InputTheChildDoesNotReadDoesNotHurt) {
   EXPECT_EQ(child->TakeOutput(), "ok\n");
 }
 
+TEST(ProcessTest, InputWaitsForThePrompt) {
+  ProcessSpec spec = Shell("printf 'ask: '; read x; echo \"x=$x\"");
+  spec.Input = ChildInput::Data;
+  spec.InputData = "value\n";
+  spec.InputAfter = "ask:";
+  auto child = StartOk(spec);
+  ASSERT_TRUE(child->Wait(10000));
+  EXPECT_EQ(child->TakeOutput(), "ask: x=value\n");
+}
+
+TEST(ProcessTest, PasswordsGoToATerminalWhenItStopsEchoing) {
+  ProcessSpec spec = Shell(
+      "printf 'Password: '; sleep 0.2; stty -echo; read pw; stty echo; echo; "
+      "echo \"got:$pw\"; tty >/dev/null && echo on-a-terminal");
+  spec.Terminal = true;
+  spec.Input = ChildInput::Data;
+  spec.InputData = "s3cret\n";
+  spec.InputAfter = ":";
+  auto child = StartOk(spec);
+  ASSERT_TRUE(child->Wait(10000));
+  const std::string out = child->TakeOutput();
+  EXPECT_NE(out.find("got:s3cret"), std::string::npos) << out;
+  EXPECT_EQ(out.find("s3cret"), out.find("got:s3cret") + 4) << out;  // never echoed
+  EXPECT_NE(out.find("on-a-terminal"), std::string::npos) << out;
+  uint32_t code = 1;
+  EXPECT_EQ(child->GetExitCode(&code), 0);
+  EXPECT_EQ(code, 0u);
+}
+
 TEST(ProcessTest, WorkDirAndStartFailures) {
   test::TempDir dir;
   ProcessSpec spec = Shell("pwd");
