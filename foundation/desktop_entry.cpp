@@ -127,16 +127,17 @@ std::string UnescapeDesktopString(const std::string& value) {
 }
 
 std::string BuildExecValue(const std::string& target, const std::string& arguments,
-                           bool run_as_admin) {
+                           bool run_as_admin, const std::string& field_codes) {
   std::string exec;
   if (run_as_admin && !IsPkexec(target)) exec = "pkexec ";
   exec += DoublePercent(QuoteArg(target));
   if (!arguments.empty()) exec += " " + DoublePercent(arguments);
+  if (!field_codes.empty()) exec += " " + field_codes;
   return exec;
 }
 
 bool ParseExecValue(const std::string& exec, std::string* target, std::string* arguments,
-                    bool* run_as_admin) {
+                    bool* run_as_admin, std::string* field_codes) {
   size_t pos = 0;
   std::string program;
   if (!TakeArg(exec, &pos, &program)) return false;
@@ -152,7 +153,24 @@ bool ParseExecValue(const std::string& exec, std::string* target, std::string* a
   }
   *target = UndoublePercent(program);
   while (pos < exec.size() && (exec[pos] == ' ' || exec[pos] == '\t')) ++pos;
-  *arguments = UndoublePercent(exec.substr(pos));
+  std::string rest = exec.substr(pos);
+  // Standalone field codes at the end belong to the launcher; a doubled
+  // "%%f" is a literal text and stays in the arguments.
+  field_codes->clear();
+  for (;;) {
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+    size_t start = rest.find_last_of(" \t");
+    start = start == std::string::npos ? 0 : start + 1;
+    const std::string last = rest.substr(start);
+    if (last.size() != 2 || last[0] != '%' ||
+        std::string("fFuUdDnNickvm").find(last[1]) == std::string::npos ||
+        (start > 0 && rest[start - 1] == '%'))
+      break;
+    *field_codes = field_codes->empty() ? last : last + " " + *field_codes;
+    rest.erase(start);
+  }
+  while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+  *arguments = UndoublePercent(rest);
   return true;
 }
 
@@ -169,14 +187,22 @@ int WriteDesktopShortcut(const std::string& file, const TDesktopShortcut& shortc
     text << "Comment=" << EscapeDesktopString(shortcut.Description) << "\n";
   text << "Exec="
        << EscapeDesktopString(
-              BuildExecValue(shortcut.Target, shortcut.Arguments, shortcut.RunAsAdmin))
+              BuildExecValue(shortcut.Target, shortcut.Arguments, shortcut.RunAsAdmin,
+                             shortcut.FieldCodes))
        << "\n";
   if (!shortcut.WorkDir.empty()) text << "Path=" << EscapeDesktopString(shortcut.WorkDir) << "\n";
   if (!shortcut.IconFile.empty())
     text << "Icon=" << EscapeDesktopString(shortcut.IconFile) << "\n";
+  if (!shortcut.MimeType.empty())
+    text << "MimeType=" << EscapeDesktopString(shortcut.MimeType) << "\n";
+  if (shortcut.NoDisplay) text << "NoDisplay=true\n";
   text << "Terminal=false\n";
   const std::string bytes = text.str();
 
+  std::error_code ec;
+  const auto folder = std::filesystem::path(file).parent_path();
+  if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+  if (ec) return ErrnoToWinError(ec.value());
   std::string temp = file + ".XXXXXX";
   int fd = mkstemp(temp.data());
   if (fd < 0) return LastOsError();
@@ -227,8 +253,10 @@ int ReadDesktopShortcut(const std::string& file, TDesktopShortcut* shortcut) {
     else if (key == "Comment") s.Description = value;
     else if (key == "Path") s.WorkDir = value;
     else if (key == "Icon") s.IconFile = value;
+    else if (key == "MimeType") s.MimeType = value;
+    else if (key == "NoDisplay") s.NoDisplay = value == "true";
     else if (key == "Exec")
-      has_exec = ParseExecValue(value, &s.Target, &s.Arguments, &s.RunAsAdmin);
+      has_exec = ParseExecValue(value, &s.Target, &s.Arguments, &s.RunAsAdmin, &s.FieldCodes);
   }
   if (in.bad()) return ERROR_READ_FAULT;
   if (!seen_group || !has_exec) return kErrorNotDesktopEntry;

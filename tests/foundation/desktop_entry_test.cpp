@@ -44,13 +44,36 @@ TEST(DesktopEntry, WrittenTextFollowsTheFormat) {
             "Exec=pkexec /usr/bin/SvMain /force daily.buj\nPath=/home/me\nTerminal=false\n");
 }
 
+TEST(DesktopEntry, FolderMenuEntryInAFolderThatDoesNotExistYet) {
+  test::TempDir tmp;
+  TDesktopShortcut s;
+  s.Name = "Backup this folder using Savrin ..";
+  s.Target = "/usr/bin/SvMain";
+  s.Arguments = "/hide 100%";
+  s.FieldCodes = "%F";
+  s.MimeType = "inode/directory;";
+  s.NoDisplay = true;
+  const std::string file = tmp / "config/autostart/sv.desktop";
+  ASSERT_EQ(WriteDesktopShortcut(file, s), 0);
+  const std::string text = test::ReadFile(file);
+  EXPECT_NE(text.find("Exec=/usr/bin/SvMain /hide 100%% %F\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("MimeType=inode/directory;\nNoDisplay=true\n"), std::string::npos);
+  TDesktopShortcut back;
+  ASSERT_EQ(ReadDesktopShortcut(file, &back), 0);
+  EXPECT_EQ(back.Arguments, s.Arguments);
+  EXPECT_EQ(back.FieldCodes, "%F");
+  EXPECT_EQ(back.MimeType, s.MimeType);
+  EXPECT_TRUE(back.NoDisplay);
+}
+
 TEST(DesktopEntry, ReadsForeignEntriesAndRejectsOthers) {
   TDesktopShortcut s;
   ASSERT_EQ(ReadDesktopShortcut(test::DataPath("system/foreign.desktop").string(), &s), 0);
   EXPECT_EQ(s.Name, "Text Editor");
   EXPECT_EQ(s.Description, "Edit text files");
   EXPECT_EQ(s.Target, "gnome-text-editor");
-  EXPECT_EQ(s.Arguments, "%U");  // a field code stays for the launcher
+  EXPECT_EQ(s.Arguments, "");
+  EXPECT_EQ(s.FieldCodes, "%U");
   EXPECT_EQ(s.WorkDir, "/home/alice/My Notes");
   EXPECT_FALSE(s.RunAsAdmin);
 
