@@ -1,79 +1,15 @@
 #include "foundation/log_names.h"
 
-#include <sys/stat.h>
-
-#include <fstream>
-#include <iterator>
-
+#include "foundation/ini_values.h"
+#include "foundation/long_path_files.h"
+#include "foundation/mem_ini_file.h"
 #include "foundation/placeholders.h"
-#include "foundation/unicode.h"
 
 namespace sv {
 namespace {
 
-// ---- Reading the task file ------------------------------------------------------
-// A read-only look at a few keys of an INI file, decoded as the suite's INI
-// files are (UTF-16LE or UTF-8 by byte-order mark, else UTF-8 or
-// Windows-1252). Stand-in for TMemIniFile until it is in the tree.
-
-class IniLookup {
- public:
-  explicit IniLookup(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text_ = Decode(bytes);
-  }
-
-  // The first value of `key` in the first section named `section` (both
-  // ignoring case); `def` when absent.
-  std::string Read(std::string_view section, std::string_view key, std::string def = {}) const {
-    bool in_section = false;
-    bool seen_section = false;
-    size_t pos = 0;
-    while (pos <= text_.size()) {
-      size_t end = text_.find_first_of("\r\n", pos);
-      std::string line = Trim(text_.substr(pos, end == std::string::npos ? end : end - pos));
-      pos = end == std::string::npos ? text_.size() + 1 : end + 1;
-      if (line.empty() || line.front() == ';') continue;
-      if (line.front() == '[' && line.back() == ']') {
-        if (in_section) return def;  // lookups stop at the first section of that name
-        in_section = !seen_section && SameText(line.substr(1, line.size() - 2), section);
-        seen_section = seen_section || in_section;
-        continue;
-      }
-      if (!in_section) continue;
-      size_t eq = line.find('=');
-      if (eq == std::string::npos) continue;
-      if (SameText(Trim(line.substr(0, eq)), key)) return line.substr(eq + 1);
-    }
-    return def;
-  }
-
- private:
-  static std::string Decode(const std::string& bytes) {
-    if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE')
-      return Utf16LeToUtf8(std::string_view(bytes).substr(2));
-    if (bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF') {
-      std::string swapped = bytes.substr(2);
-      for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
-      return Utf16LeToUtf8(swapped);
-    }
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    return DecodeTextBytes(bytes);
-  }
-  static std::string Trim(std::string_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return std::string(s.substr(b, e - b));
-  }
-
-  std::string text_;
-};
-
 bool FileExists(std::string_view file) {
-  struct stat st;
-  return !file.empty() && stat(std::string(file).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return !file.empty() && XlFileExists(std::string(file));
 }
 
 bool IsAbsolute(std::string_view name) { return !name.empty() && name.front() == '/'; }
@@ -200,24 +136,18 @@ std::string GetTaskLogName(std::string_view TaskFile) {
   const PlaceholderContext& ctx = PlaceholderContext::Current();
   std::string fallback = ctx.DefaultLogName();
   if (!FileExists(TaskFile)) return fallback;
-  IniLookup ini{std::string(TaskFile)};
-  std::string name = ini.Read("Global", "LogName");
+  TMemIniFile ini{std::string(TaskFile)};
+  std::string name = ini.ReadString("Global", "LogName", "");
   if (name.empty()) return fallback;
   name = ReplaceWord(name, "%taskname%", TaskName(TaskFile));
-  std::string dest = ini.Read("Global", "Destination");
+  std::string dest = ini.ReadString("Global", "Destination", "");
 
   if (StartsWithWord(name, "%dest%")) {
     // Below "%dest%" only a reachable destination gives a usable name.
     std::string resolved = dest;
     if (resolved.empty() || ctx.ResolveVolumePath(resolved) == 2) return fallback;
-    std::string volume = ini.Read("Dir000", "Volume");
-    std::string count_text = ini.Read("Global", "BackupCount");
-    int count = 1;
-    try {
-      if (!count_text.empty()) count = std::stoi(count_text);
-    } catch (const std::exception&) {
-      count = 1;  // a damaged counter must not cost the log
-    }
+    std::string volume = ini.ReadString("Dir000", "Volume", "");
+    int count = ini.ReadInteger("Global", "BackupCount", 1);
     std::string expanded = ExpandDestPlaceholders(resolved, volume, count);
     name = ExpandLogPlaceholders(name, expanded);
   } else {
@@ -231,8 +161,7 @@ std::string GetSectionLogName(std::string_view Section, std::string_view JobFile
   const PlaceholderContext& ctx = PlaceholderContext::Current();
   std::string fallback = ctx.DefaultLogName();
   if (!FileExists(JobFile)) return fallback;
-  IniLookup ini{std::string(JobFile)};
-  std::string name = ini.Read(Section, "LogName");
+  std::string name = IniReadString(std::string(JobFile), Section, "LogName", "");
   if (name.empty()) return fallback;
   // These tasks pass no destination: "%dest%" would leave "/name" behind.
   if (StartsWithWord(name, "%dest%")) return fallback;

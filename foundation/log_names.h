@@ -51,13 +51,15 @@ std::string ExpandLogNameInDir(std::string_view Template, std::string_view TaskF
 // replaced; relative names go into the log folder. The default log name
 // when the file is missing, names no log, or names one below "%dest%" while
 // the destination cannot be reached. Never returns a text that still begins
-// with "%dest%".
+// with "%dest%". A task file that exists but cannot be read raises
+// EInOutError.
 std::string GetTaskLogName(std::string_view TaskFile);
 
 // The log file of a verify, restore or clean-up task file: LogName of
 // Section with the log words (no destination) and "%taskname%" replaced,
 // relative names in the log folder; the default log name when the file is
-// missing or names no log, or when the name begins with "%dest%".
+// missing or names no log, or when the name begins with "%dest%". A file
+// that exists but cannot be read raises EInOutError.
 std::string GetSectionLogName(std::string_view Section, std::string_view JobFile);
 
 }  // namespace sv
