@@ -30,6 +30,8 @@ std::string ZMessage(int code, const z_stream& z) {
 
 // The text of a write failure of compressed output: the system's text for
 // the code followed by the code in hexadecimal.
+// (SystemErrorMessage of foundation/error_texts.h gives the same; this file
+// stays free of the foundation so that the fuzz targets build it alone.)
 std::string WriteFailureText(int code) {
   char hex[32];
   std::snprintf(hex, sizeof hex, " (0x%.8x)", static_cast<unsigned>(code));

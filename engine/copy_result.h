@@ -3,10 +3,8 @@
 // comparison, 0 for a user break and a few bare codes), operation in bits
 // 12-15. A routine returns reason and severity; the worker ORs in its
 // operation, and only into a non-zero value, so success is always 0.
-// GetCopyErrorText turns a word into its text.
+// GetCopyErrorText (foundation/error_texts.h) turns a word into its text.
 #pragma once
-
-#include <string>
 
 namespace sv {
 
@@ -60,9 +58,5 @@ inline int CopySeverity(int word) { return (word >> 8) & 0xF; }
 inline int CopyOperation(int word) { return word & 0xF000; }
 // A warning (severity 2): the data arrived, a property did not.
 inline bool IsCopyWarning(int word) { return CopySeverity(word) == 2; }
-
-// "System error: <system text> (0x<code as 8 hex digits>)", the text the
-// workers store in SysErrorMsg for a Windows code.
-std::string CopySystemErrorText(int code);
 
 }  // namespace sv

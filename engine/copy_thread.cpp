@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/aes_encryption.h"
+#include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
 #include "foundation/file_properties.h"
 #include "foundation/file_security.h"
@@ -169,7 +170,7 @@ void TCopyThread::DoProgress(TFileAction AAction, bool ASpeedLimit, int64_t ACou
 bool TCopyThread::SetSysError(int code) {
   if (code == 0) return false;
   // Plain Windows codes are kept with facility 7, as HRESULTs carry them.
-  FSysError = (code & 0x07FF0000) != 0 ? code : (0x00070000 | (code & 0xFFFF));
+  FSysError = (code & 0x07FF0000) != 0 ? code : static_cast<int>(MakeResultCode(7, code));
   return true;
 }
 
@@ -181,18 +182,7 @@ void TCopyThread::FinishThread(int ACode) {
   } else {
     FRatio = 1000;
   }
-  if (FSysError != 0) {
-    int plain = (FSysError & 0x07FF0000) == 0x00070000 ? (FSysError & 0xFFFF) : FSysError;
-    std::string text = CopySystemErrorText(plain);
-    // Keep the whole stored code in the hexadecimal part.
-    size_t paren = text.rfind(" (0x");
-    if (paren != std::string::npos && plain != FSysError) {
-      char hex[32];
-      std::snprintf(hex, sizeof hex, " (0x%.8x)", static_cast<unsigned>(FSysError));
-      text = text.substr(0, paren) + hex;
-    }
-    FSysErrMsg = text;
-  }
+  if (FSysError != 0) FSysErrMsg = FormatSystemErrorText(static_cast<uint32_t>(FSysError));
   FError = ACode != 0 ? (ACode | FErrFlag) : 0;
 }
 
@@ -247,7 +237,7 @@ int TCopyThread::ReadSource(void* buffer, int64_t count, int64_t& bytes_read) {
     return 0;
   }
   if (!sSource) {
-    FSysErrMsg = CopySystemErrorText(ERROR_INVALID_HANDLE);
+    FSysErrMsg = FormatSystemErrorText(ERROR_INVALID_HANDLE);
     return crRead;
   }
   int code = sSource->Read(buffer, count, bytes_read);

@@ -1,6 +1,6 @@
 #include "engine/write_file_stream.h"
 
-#include "engine/copy_result.h"
+#include "foundation/error_texts.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -12,7 +12,7 @@ int64_t WriteOrRaise(TExtFileStream& stream, const void* buffer, int64_t count) 
   int code = stream.Write(buffer, count, done);
   // A write that stored less without an error is a full medium.
   if (code == 0 && done < count) code = ERROR_DISK_FULL;
-  if (code != 0) throw EWriteFileStreamError(CopySystemErrorText(code), code);
+  if (code != 0) throw EWriteFileStreamError(FormatSystemErrorText(static_cast<uint32_t>(code)), code);
   return done;
 }
 
@@ -24,7 +24,7 @@ TWriteFileStream::TWriteFileStream(const std::string& AFileName, bool Overwrite,
       FWriteMode(WriteMode) {
 } catch (const EExtFileStreamError& e) {
   int code = e.ErrorCode != 0 ? e.ErrorCode : ERROR_INVALID_FUNCTION;
-  throw EWriteFileStreamError(CopySystemErrorText(code), code);
+  throw EWriteFileStreamError(FormatSystemErrorText(static_cast<uint32_t>(code)), code);
 }
 
 int64_t TWriteFileStream::Write(const void* buffer, int64_t count) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "foundation/error_texts.h"
 #include "foundation/file_times.h"
 #include "platform/fault_file_system.h"
 #include "tests/support/test_support.h"
@@ -153,6 +154,7 @@ TEST(CopyThread, CancelEndsWithUserBreak) {
   EXPECT_EQ(RunCopy(w), 0x1080);
   EXPECT_EQ(CopyReason(w.ErrorCode()), 128);
   EXPECT_EQ(CopySeverity(w.ErrorCode()), 0);
+  EXPECT_EQ(GetCopyErrorText(w.ErrorCode(), "f.txt"), "Terminated by user: \"f.txt\" (-> Copy)");
   // The partly written destination stays for the caller to judge.
   EXPECT_EQ(std::filesystem::file_size(dir / "dst"), 3000u);
 }
