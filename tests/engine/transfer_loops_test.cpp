@@ -5,6 +5,10 @@
 
 #include "engine/copy_stream_thread.h"
 #include "engine/copy_thread.h"
+#include "platform/fault_file_system.h"
+#include "tests/support/test_support.h"
+
+#include <errno.h>
 
 namespace sv {
 namespace {
@@ -96,6 +100,26 @@ TEST(TransferLoops, DeflateThenInflateAGzipLikeMember) {
   TMemoryStream bad(std::vector<uint8_t>{0xff, 0xff, 0xff});
   LoopProbe corrupt(4096);
   EXPECT_EQ(corrupt.InflateStream(bad, nullptr, false, 3), 0x104);
+}
+
+TEST(TransferLoops, DeflateIntoAFullDisk) {
+  test::TempDir dir;
+  struct Case { uint64_t room; int err; int result; };
+  // The disk fills during the loop, while finishing, or takes nothing.
+  const Case cases[] = {{70000, ENOSPC, 0x107}, {290000, ENOSPC, 0x107}, {0, EIO, 0x105}};
+  for (const Case& c : cases) {
+    FaultFileSystem faults;
+    faults.FailWritesAfter(c.room, c.err, "packed");
+    ScopedFileSystem use(faults);
+    // Incompressible: the deflate output is as large as the input.
+    std::vector<uint8_t> data(300000);
+    uint32_t x = 12345;
+    for (auto& b : data) b = static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24);
+    TMemoryStream src(data);
+    TWriteFileStream dest(dir / "packed", true);
+    LoopProbe p(65536);
+    EXPECT_EQ(p.DeflateStream(&src, dest, false), c.result) << c.room;
+  }
 }
 
 TEST(TransferLoops, RatioInPerMille) {
