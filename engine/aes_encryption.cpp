@@ -292,7 +292,9 @@ TOpResult TEncryption::EncryptStreamEx(TStream& source, TStream& dest, bool spee
       FCryptCtx->Reset();
       return orUserBreak;
     }
-  } while (n == static_cast<int64_t>(CBufSize));
+    // Until a read brings nothing: a stream that delivers less than asked
+    // before its end (a pipe, a device) must not be cut short.
+  } while (n > 0);
   return WriteTrailer(dest) ? orOk : orError;
 }
 

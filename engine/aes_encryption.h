@@ -85,8 +85,9 @@ class TEncryption : public TCrypt {
   // verifier; false when no salt could be drawn or the write fails.
   bool WriteHeader(TStream& dest);
 
-  // Header, the rest of `source` encrypted, authentication code. orUserBreak
-  // as soon as `cancel` answers true (no code is written then).
+  // Header, the rest of `source` encrypted (read until a read brings
+  // nothing), authentication code. orUserBreak as soon as `cancel` answers
+  // true (no code is written then).
   TOpResult EncryptStreamEx(TStream& source, TStream& dest, bool speed_limit,
                             const TStatusEvent& cancel = nullptr);
   bool EncryptStream(TStream& source, TStream& dest, bool speed_limit);

@@ -71,6 +71,8 @@ class TCopyThread {
   // thread, which keeps the object alive until it ends. Returns the result
   // word the caller records for the file (the time-out reason with the
   // worker's operation bits): the destination is to be counted as failed.
+  // A TEncryption attached to the worker is still used until the thread
+  // ends; its owner keeps it for the rest of the run.
   static int Abandon(std::shared_ptr<TCopyThread> worker);
 
   // Properties set before Start().

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,28 @@ TEST(AesEncryption, CancelStopsWithoutCodeAndProgressCounts) {
   EXPECT_TRUE(e.EncryptStream(src, full, true));
   EXPECT_EQ(reports.back(), 1000);
   EXPECT_EQ(reports.size(), 11u);  // ten full buffers and one empty read
+}
+
+// A source that hands out at most 7 bytes per read, as a pipe may.
+class TrickleStream : public TMemoryStream {
+ public:
+  using TMemoryStream::TMemoryStream;
+  int64_t Read(void* buffer, int64_t count) override {
+    return TMemoryStream::Read(buffer, std::min<int64_t>(count, 7));
+  }
+};
+
+TEST(AesEncryption, ShortReadsAreNotTheEnd) {
+  TEncryption e("pw", 1, 64);
+  std::vector<uint8_t> plain(1000, 9);
+  TrickleStream src(plain);
+  TMemoryStream packed;
+  ASSERT_EQ(e.EncryptStreamEx(src, packed, false), orOk);
+  EXPECT_EQ(packed.GetSize(), 1020);
+  packed.SetPosition(0);
+  TMemoryStream back;
+  EXPECT_EQ(e.DecryptStreamEx(packed, &back, 1020, false), orOk);
+  EXPECT_EQ(back.Bytes(), plain);
 }
 
 }  // namespace
