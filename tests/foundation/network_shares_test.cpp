@@ -211,8 +211,9 @@ TEST_F(SharesTest, FailuresGiveTheirCodes) {
     Answer(c.gio);
     EXPECT_EQ(ConnectNetResource("//srv/data", c.default_user, c.account, false, true), c.code);
     EXPECT_EQ(runner_.Calls.size(), c.calls);
-    if (c.default_user[0] != '\0' && !runner_.Calls.empty())
+    if (c.default_user[0] != '\0' && !runner_.Calls.empty()) {
       EXPECT_EQ(runner_.Calls[0].InputData, "guest\n\n\n");
+    }
   }
   fs::remove_all(runtime_ / "gvfs");
   runner_.SetPrograms({});
