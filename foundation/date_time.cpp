@@ -49,7 +49,8 @@ void CivilFromDays(int64_t z, int& y, int& m, int& d) {
 // A value inside the range the calendar routines handle.
 bool InRange(TDateTime dt) { return std::isfinite(dt) && dt > kMinDay - 1 && dt < kEndDay + 1; }
 
-// Milliseconds since 1899-12-30 00:00 of a value in Delphi form.
+// Milliseconds since 1899-12-30 00:00 of a value in the stored form
+// (negative days carry a positive time of day).
 int64_t DateTimeToMs(TDateTime dt) {
   const double day = std::trunc(dt);
   const double frac = std::fabs(dt - day);

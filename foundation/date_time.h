@@ -46,7 +46,7 @@ TDateTime EncodeTime(int hour, int min, int sec, int msec);
 TDateTime EncodeDateTime(int year, int month, int day, int hour, int min, int sec, int msec);
 
 // Parts of a value; the time is rounded to the millisecond. Negative values
-// follow the Delphi form: the integer part is the day, the magnitude of the
+// keep the stored form: the integer part is the day, the magnitude of the
 // fraction the time of day (-1.25 is 1899-12-29 06:00).
 void DecodeDate(TDateTime dt, int& year, int& month, int& day);
 void DecodeTime(TDateTime dt, int& hour, int& min, int& sec, int& msec);

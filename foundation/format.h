@@ -97,7 +97,7 @@ bool TryFormat(std::string_view fmt, const FormatArg* args, size_t count, std::s
 std::string Format(std::string_view fmt, std::initializer_list<FormatArg> args = {});
 std::string Format(std::string_view fmt, const std::vector<FormatArg>& args);
 
-// The names older callers use for the same never-failing formatter.
+// The same never-failing formatter under the names some callers know it by.
 inline std::string SafeFormat(std::string_view fmt, std::initializer_list<FormatArg> args = {}) {
   return Format(fmt, args);
 }

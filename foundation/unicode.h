@@ -77,7 +77,7 @@ bool SameText(std::string_view a, std::string_view b);
 // Case-sensitive comparison by code point order (equal to byte order).
 int CompareStr(std::string_view a, std::string_view b);
 
-// The names the older code used for the locale-aware routines.
+// The same routines under the names some callers know them by.
 inline std::string AnsiUpperCase(std::string_view s) { return UpperCase(s); }
 inline std::string AnsiLowerCase(std::string_view s) { return LowerCase(s); }
 inline int AnsiCompareText(std::string_view a, std::string_view b) { return CompareText(a, b); }
