@@ -1,5 +1,8 @@
 #include "foundation/date_time.h"
 
+#include <langinfo.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -539,5 +542,119 @@ std::string FormatDateTime(std::string_view fmt, TDateTime dt) {
 std::string DateTimeToStr(TDateTime dt) { return FormatDateTime("yyyy-mm-dd hh:nn:ss", dt); }
 std::string DateToStr(TDateTime dt) { return FormatDateTime("yyyy-mm-dd", dt); }
 std::string TimeToStr(TDateTime dt) { return FormatDateTime("hh:nn:ss", dt); }
+
+// ---- Reading text -------------------------------------------------------------
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Reads `min`..`max` digits at `pos`.
+bool Digits(std::string_view s, size_t& pos, size_t min, size_t max, int& value) {
+  size_t n = 0;
+  value = 0;
+  while (pos < s.size() && n < max && s[pos] >= '0' && s[pos] <= '9') {
+    value = value * 10 + (s[pos] - '0');
+    ++pos;
+    ++n;
+  }
+  return n >= min;
+}
+
+bool Expect(std::string_view s, size_t& pos, char c) {
+  if (pos >= s.size() || s[pos] != c) return false;
+  ++pos;
+  return true;
+}
+
+bool FixedDate(std::string_view s, size_t& pos, TDateTime& dt) {
+  int y, m, d;
+  return Digits(s, pos, 4, 4, y) && Expect(s, pos, '-') && Digits(s, pos, 1, 2, m) &&
+         Expect(s, pos, '-') && Digits(s, pos, 1, 2, d) && TryEncodeDate(y, m, d, dt);
+}
+
+bool FixedTime(std::string_view s, size_t& pos, TDateTime& dt) {
+  int h, n, sec = 0, ms = 0;
+  if (!Digits(s, pos, 1, 2, h) || !Expect(s, pos, ':') || !Digits(s, pos, 2, 2, n)) return false;
+  if (pos < s.size() && s[pos] == ':') {
+    ++pos;
+    if (!Digits(s, pos, 2, 2, sec)) return false;
+    if (pos < s.size() && s[pos] == '.') {
+      ++pos;
+      const size_t start = pos;
+      if (!Digits(s, pos, 1, 3, ms)) return false;
+      for (size_t k = pos - start; k < 3; ++k) ms *= 10;  // ".7" is 700 ms
+    }
+  }
+  return TryEncodeTime(h, n, sec, ms, dt);
+}
+
+// The whole text read with strptime in the current locale's form `item`.
+bool LocaleForm(std::string_view text, nl_item item, bool want_date, bool want_time,
+                TDateTime& dt) {
+  const char* fmt = nl_langinfo(item);
+  if (!fmt || !*fmt) return false;
+  const std::string copy(text);
+  tm parts{};
+  parts.tm_mday = 1;
+  parts.tm_year = 0;  // 1900 unless the form holds a year
+  const char* end = strptime(copy.c_str(), fmt, &parts);
+  if (!end) return false;
+  if (!TrimBlanks(end).empty()) return false;
+  TDateTime date = 0, time = 0;
+  if (want_date && !TryEncodeDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, date))
+    return false;
+  if (want_time && !TryEncodeTime(parts.tm_hour, parts.tm_min, std::min(parts.tm_sec, 59), 0, time))
+    return false;
+  dt = date + time;
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToDate(std::string_view text, TDateTime& dt) {
+  const std::string_view s = TrimBlanks(text);
+  size_t pos = 0;
+  TDateTime value;
+  if (FixedDate(s, pos, value) && pos == s.size()) {
+    dt = value;
+    return true;
+  }
+  return LocaleForm(s, D_FMT, true, false, dt);
+}
+
+bool TryStrToTime(std::string_view text, TDateTime& dt) {
+  const std::string_view s = TrimBlanks(text);
+  size_t pos = 0;
+  TDateTime value;
+  if (FixedTime(s, pos, value) && pos == s.size()) {
+    dt = value;
+    return true;
+  }
+  return LocaleForm(s, T_FMT, false, true, dt);
+}
+
+bool TryStrToDateTime(std::string_view text, TDateTime& dt) {
+  const std::string_view s = TrimBlanks(text);
+  size_t pos = 0;
+  TDateTime date;
+  if (FixedDate(s, pos, date)) {
+    if (pos == s.size()) {
+      dt = date;
+      return true;
+    }
+    TDateTime time;
+    if ((s[pos] == ' ' || s[pos] == 'T') && FixedTime(s, ++pos, time) && pos == s.size()) {
+      dt = date + time;
+      return true;
+    }
+  }
+  if (LocaleForm(s, D_T_FMT, true, true, dt)) return true;
+  return TryStrToDate(s, dt);
+}
 
 }  // namespace sv

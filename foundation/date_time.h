@@ -143,4 +143,14 @@ std::string DateTimeToStr(TDateTime dt);
 std::string DateToStr(TDateTime dt);
 std::string TimeToStr(TDateTime dt);
 
+// Reading dates and times that files hold as text: first the fixed form
+// ("yyyy-mm-dd"; "hh:nn", "hh:nn:ss" or "hh:nn:ss.zzz"; date and time
+// separated by a blank or 'T'), then the form of the current LC_TIME locale,
+// so a file means the same under every locale. Surrounding blanks are
+// ignored; false (and `dt` untouched) when neither form reads.
+bool TryStrToDate(std::string_view text, TDateTime& dt);
+bool TryStrToTime(std::string_view text, TDateTime& dt);
+// A date alone reads as midnight.
+bool TryStrToDateTime(std::string_view text, TDateTime& dt);
+
 }  // namespace sv

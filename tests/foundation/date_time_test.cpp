@@ -223,5 +223,42 @@ TEST(DateTime, FormatPatterns) {
   EXPECT_EQ(DateToStr(0), "1899-12-30");
 }
 
+TEST(DateTime, ReadingText) {
+  struct Case {
+    const char* text;
+    bool ok;
+    const char* value;
+  } dates[] = {
+      {"2024-02-29", true, "2024-02-29 00:00:00"},
+      {" 2024-3-5 ", true, "2024-03-05 00:00:00"},
+      {"2023-02-29", false, ""},
+      {"24-01-01", false, ""},
+      {"2024-01-01x", false, ""},
+      {"01/02/24", true, "2024-01-02 00:00:00"},  // the C locale's form
+      {"", false, ""},
+  };
+  for (const auto& c : dates) {
+    TDateTime dt = -7;
+    EXPECT_EQ(TryStrToDate(c.text, dt), c.ok) << c.text;
+    if (c.ok) EXPECT_EQ(Text(dt), c.value) << c.text;
+    else EXPECT_EQ(dt, -7) << c.text;
+  }
+  TDateTime dt = 0;
+  ASSERT_TRUE(TryStrToTime("12:34", dt));
+  EXPECT_EQ(TimeToStr(dt), "12:34:00");
+  ASSERT_TRUE(TryStrToTime("23:59:58.7", dt));
+  EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", dt), "23:59:58.700");
+  EXPECT_FALSE(TryStrToTime("25:00", dt));
+  EXPECT_FALSE(TryStrToTime("12:5", dt));
+  ASSERT_TRUE(TryStrToDateTime("2024-05-31 20:15:07", dt));
+  EXPECT_EQ(Text(dt), "2024-05-31 20:15:07");
+  ASSERT_TRUE(TryStrToDateTime("2024-05-31T20:15", dt));
+  EXPECT_EQ(Text(dt), "2024-05-31 20:15:00");
+  ASSERT_TRUE(TryStrToDateTime("2024-05-31", dt));
+  EXPECT_EQ(Text(dt), "2024-05-31 00:00:00");
+  EXPECT_FALSE(TryStrToDateTime("2024-05-31 25:00", dt));
+  EXPECT_FALSE(TryStrToDateTime("yesterday", dt));
+}
+
 }  // namespace
 }  // namespace sv
