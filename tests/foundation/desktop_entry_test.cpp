@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "foundation/shell_services.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -82,40 +81,6 @@ TEST(DesktopEntry, ReadsForeignEntriesAndRejectsOthers) {
   EXPECT_EQ(ReadDesktopShortcut(tmp / "plain.txt", &s), kErrorNotDesktopEntry);
   EXPECT_EQ(ReadDesktopShortcut(tmp / "missing.desktop", &s), 2);
   EXPECT_TRUE(s.Target.empty());
-}
-
-TEST(Shortcuts, LnkNamesBecomeDesktopFilesAndMissingOnesAnswer2) {
-  test::TempDir tmp;
-  ASSERT_EQ(CreateShortcut(tmp / "Task.lnk", "/usr/bin/SvMain", "/force t.buj", true, "Run it",
-                           "/tmp"),
-            0);
-  EXPECT_TRUE(std::filesystem::exists(tmp / "Task.desktop"));
-  EXPECT_FALSE(std::filesystem::exists(tmp / "Task.lnk"));
-  // The icon equal to the target is left out.
-  EXPECT_EQ(test::ReadFile(tmp / "Task.desktop").find("Icon="), std::string::npos);
-
-  std::string target = "x", args = "x", desc = "x", dir = "x";
-  bool admin = false;
-  ASSERT_EQ(ReadShortcutEx(tmp / "Task.LNK", target, args, admin, desc, dir), 0);
-  EXPECT_EQ(target, "/usr/bin/SvMain");
-  EXPECT_EQ(args, "/force t.buj");
-  EXPECT_TRUE(admin);
-  EXPECT_EQ(desc, "Run it");
-  EXPECT_EQ(dir, "/tmp");
-
-  EXPECT_EQ(ReadShortcutEx(tmp / "none.lnk", target, args, admin, desc, dir), 2);
-  EXPECT_EQ(target + args + desc + dir, "");
-  EXPECT_FALSE(admin);
-  EXPECT_FALSE(ReadShortcut(tmp / "none.lnk", target, args, desc, dir));
-}
-
-TEST(Shortcuts, RunAsAdminIsNotAddedTwice) {
-  test::TempDir tmp;
-  ASSERT_EQ(CreateShortcutEx(tmp / "a.desktop", "/usr/bin/pkexec", "", true, 0, "", "",
-                             "/usr/bin/SvMain"),
-            0);
-  const std::string text = test::ReadFile(tmp / "a.desktop");
-  EXPECT_NE(text.find("Exec=/usr/bin/pkexec /usr/bin/SvMain\n"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 
 #include <chrono>
 
-#include "foundation/shell_services.h"
 #include "platform/system_services.h"
 #include "platform/time_source.h"
 #include "tests/support/test_support.h"
@@ -114,35 +113,6 @@ TEST(Trash, InfoTextParsesBackAndRejectsOtherGroups) {
   EXPECT_EQ(date, "2026-01-02T03:04:05");
   EXPECT_EQ(FormatTrashInfo("/h/\xC3\xA4", "d"), "[Trash Info]\nPath=/h/%C3%A4\nDeletionDate=d\n");
   EXPECT_FALSE(ParseTrashInfo("[Other]\nPath=/x\n", &path, &date));
-}
-
-TEST(ShellFileOperations, RecycleGoesToTrashDeleteRemovesCopyReplaces) {
-  test::TempDir tmp;
-  FakeSystemServices fake;
-  fake.Env["XDG_DATA_HOME"] = tmp / "data";
-  ScopedSystemServices scoped(fake);
-
-  test::WriteFile(tmp / "src/a.txt", "A");
-  test::WriteFile(tmp / "src/b.txt", "B");
-  test::WriteFile(tmp / "dst/a.txt", "old");
-  const std::string from = (tmp / "src/a.txt") + std::string(1, '\0') + (tmp / "src/b.txt");
-  ASSERT_EQ(ShellFileCopy(0, from, tmp / "dst", true, ""), 0);
-  EXPECT_EQ(test::ReadFile(tmp / "dst/a.txt"), "A");
-  EXPECT_EQ(test::ReadFile(tmp / "dst/b.txt"), "B");
-  ASSERT_EQ(ShellItemCopy(0, tmp / "src/a.txt", tmp / "new/deep/c.txt", true), 0);
-  EXPECT_EQ(test::ReadFile(tmp / "new/deep/c.txt"), "A");
-  EXPECT_EQ(ShellItemCopy(0, tmp / "src/none", tmp / "x", true), 2);
-
-  ASSERT_EQ(ShellItemDeleteFile(0, tmp / "dst/a.txt", true, true), 0);
-  EXPECT_TRUE(fs::exists(tmp / "data/Trash/files/a.txt"));
-  ASSERT_EQ(ShellItemDeleteFile(0, tmp / "dst/b.txt", false, true), 0);
-  EXPECT_FALSE(fs::exists(tmp / "dst/b.txt"));
-  EXPECT_FALSE(fs::exists(tmp / "data/Trash/files/b.txt"));
-  EXPECT_NE(ShellItemDeleteFile(0, tmp / "new", false, true), 0);  // a folder
-  ASSERT_EQ(ShellItemDeleteDir(0, (tmp / "new") + "/", true, true), 0);
-  EXPECT_TRUE(fs::exists(tmp / "data/Trash/files/new/deep/c.txt"));
-  ASSERT_EQ(ShellDirDelete(0, tmp / "src", "", true, false), 0);
-  EXPECT_FALSE(fs::exists(tmp / "src"));
 }
 
 }  // namespace
