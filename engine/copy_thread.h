@@ -29,16 +29,13 @@
 #include "engine/file_progress.h"
 #include "engine/pause_gate.h"
 #include "engine/write_file_stream.h"
+#include "foundation/bu_consts.h"  // TThreadPriority
 #include "foundation/file_data.h"
 #include "foundation/file_times.h"
 
 namespace sv {
 
 class TEncryption;
-
-// Thread priority as callers pass it; Linux threads of one process share
-// the scheduling class, so it is recorded only.
-enum TThreadPriority { tpIdle, tpLowest, tpLower, tpNormal, tpHigher, tpHighest, tpTimeCritical };
 
 class TCopyThread {
  public:
@@ -186,6 +183,7 @@ class TCopyThread {
   int64_t CTotal = 0;
   int FRatio = -1;
   TEncryption* FCrypting = nullptr;
+  // Recorded only: the threads of one process share the scheduling class.
   TThreadPriority FPriority;
 
  private:
