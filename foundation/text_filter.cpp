@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include "foundation/format.h"
 #include "foundation/translate.h"
 
 namespace sv {
@@ -244,9 +245,8 @@ bool TTextFilter::MatchesFilter(std::string_view AText) {
 
 std::string FilterDescription(const TTextFilter& filter) {
   if (filter.Mode() == fmOff) return _("All files");
-  std::string text = filter.Mode() == fmInclude ? _("only %s") : _("all except %s");
-  size_t pos = text.find("%s");
-  if (pos != std::string::npos) text.replace(pos, 2, filter.Filter());
+  std::string text = Format(filter.Mode() == fmInclude ? _("only %s") : _("all except %s"),
+                            {filter.Filter()});
   return (filter.Regular() ? "RE: " : "") + text;
 }
 
