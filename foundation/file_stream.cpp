@@ -4,27 +4,15 @@
 
 #include <filesystem>
 #include <limits>
+#include <vector>
 
+#include "foundation/format.h"
 #include "foundation/translate.h"
 #include "platform/file_system.h"
 #include "platform/win_errors.h"
 
 namespace sv {
 namespace {
-
-std::string FormatS(std::string_view text, std::initializer_list<std::string> args) {
-  std::string out;
-  auto arg = args.begin();
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == 's' && arg != args.end()) {
-      out += *arg++;
-      ++i;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 std::string AbsoluteName(const std::string& name) {
   std::error_code ec;
@@ -55,7 +43,8 @@ OpenOptions OptionsForMode(uint16_t mode, uint32_t rights) {
 
 EExtFileStreamError EExtFileStreamError::CreateResFmt(std::string_view res, int error,
                                                       std::initializer_list<std::string> args) {
-  return EExtFileStreamError(FormatS(_(res), args), error);
+  std::vector<FormatArg> values(args.begin(), args.end());
+  return EExtFileStreamError(Format(_(res), values), error);
 }
 
 TExtFileStream::TExtFileStream(const std::string& FileName, uint16_t Mode, uint32_t Rights)

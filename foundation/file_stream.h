@@ -38,8 +38,8 @@ constexpr uint16_t fmCreateNew = 0xFE00;
 class EExtFileStreamError : public EInOutError {
  public:
   EExtFileStreamError(const std::string& msg, int error) : EInOutError(msg, error) {}
-  // The message is `res` (translated) with each "%s" replaced by the next
-  // argument.
+  // The message is `res`, translated, filled with the arguments by the
+  // suite's formatter (foundation/format.h).
   static EExtFileStreamError CreateResFmt(std::string_view res, int error,
                                           std::initializer_list<std::string> args);
 };
