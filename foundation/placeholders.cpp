@@ -1,13 +1,15 @@
 #include "foundation/placeholders.h"
 
 #include <langinfo.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <vector>
 
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
+#include "foundation/destinations.h"
+#include "foundation/program_identity.h"
+#include "foundation/settings_location.h"
 #include "foundation/shell_services.h"
 #include "foundation/volumes.h"
 #include "foundation/win_api_services.h"
@@ -130,31 +132,6 @@ std::string ExpandCounters(std::string text, const LocalNow& now, int counter) {
 
 // ---- The real context ---------------------------------------------------------------------
 
-std::string ProgramFolder() {
-  std::vector<char> buf(4096);
-  ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return "";
-  std::string exe(buf.data(), static_cast<size_t>(n));
-  return WithoutTrailingSlash(exe.substr(0, exe.find_last_of('/') + 1));
-}
-
-// Splits ":label:/rest" (also ":label:\rest", the form of older tasks) into
-// label and rest; false for an ordinary path.
-bool SplitVolumePath(std::string_view path, std::string& label, std::string& rest) {
-  if (path.size() < 2 || path.front() != ':') return false;
-  size_t second = path.find(':', 1);
-  if (second == std::string_view::npos) return false;
-  label = std::string(path.substr(1, second - 1));
-  std::string_view tail = path.substr(second + 1);
-  if (!tail.empty() && (tail.front() == '/' || tail.front() == '\\')) tail.remove_prefix(1);
-  rest = std::string(tail);
-  return true;
-}
-
-std::string JoinRoot(const std::string& mount_point, const std::string& rest) {
-  return WithoutTrailingSlash(mount_point) + "/" + rest;
-}
-
 // The context of the running process: the suite's system, shell and volume
 // services and the program-wide values.
 class SystemPlaceholderContext : public PlaceholderContext {
@@ -175,7 +152,7 @@ class SystemPlaceholderContext : public PlaceholderContext {
       case F::pfDesktop: return GetKnownFolder(TKnownFolder::kfDesktop);
       case F::pfFavorites: return GetKnownFolder(TKnownFolder::kfFavorites);
       case F::pfProgramFiles: return GetProgramFilesFolder(0);
-      case F::pfProgramPath: return ProgramFolder();
+      case F::pfProgramPath: return WithoutTrailingSlash(AppPath());
       case F::pfAllUsersProfile: return GetAllUsersProfileDir();
       case F::pfPublic: return GetPublicDir();
       case F::pfProgramFiles64: return GetProgramFilesFolder(4);
@@ -194,23 +171,10 @@ class SystemPlaceholderContext : public PlaceholderContext {
     return WithoutTrailingSlash(GetDriveRoot(path));
   }
   int ResolveVolumePath(std::string& path) const override {
-    if (path.empty()) return 2;
-    std::string label, rest;
-    if (!SplitVolumePath(path, label, rest)) return 0;
-    std::string root = FindDriveByLabel(label);
-    if (root.empty()) return 2;
-    path = JoinRoot(root, rest);
-    return 1;
+    std::string label;
+    return sv::ResolveVolumePath(path, label, false);
   }
-  // The configured log folder, else the settings folder, else the roaming
-  // application-data folder.
-  std::string LogDir() const override {
-    const TSuiteGlobals& globals = TSuiteGlobals::Current();
-    std::string dir = globals.ProgramSettings.Directories.LogDir;
-    if (dir.empty()) dir = globals.SettingsDir;
-    if (dir.empty()) dir = GetKnownFolder(TKnownFolder::kfRoamingAppData);
-    return WithoutTrailingSlash(dir) + "/";
-  }
+  std::string LogDir() const override { return GetLogDir(); }
   // The program sets the default log at start; before that (tools, tests of
   // other parts) a log in the log folder keeps a run's lines from being lost.
   std::string DefaultLogName() const override {
@@ -249,6 +213,18 @@ std::string FakePlaceholderContext::Folder(TPlaceholderFolder folder) const {
 
 namespace {
 
+// Splits ":label:/rest" into label and rest; false for an ordinary path.
+bool SplitVolumePath(std::string_view path, std::string& label, std::string& rest) {
+  if (path.size() < 2 || path.front() != ':') return false;
+  size_t second = path.find(':', 1);
+  if (second == std::string_view::npos) return false;
+  label = std::string(path.substr(1, second - 1));
+  std::string_view tail = path.substr(second + 1);
+  if (!tail.empty() && tail.front() == '/') tail.remove_prefix(1);
+  rest = std::string(tail);
+  return true;
+}
+
 // The entry of `labels` whose mount point holds `path` (longest wins).
 const std::pair<const std::string, std::string>* FakeMountOf(
     const std::map<std::string, std::string>& labels, const std::string& path) {
@@ -280,7 +256,7 @@ int FakePlaceholderContext::ResolveVolumePath(std::string& path) const {
   if (!SplitVolumePath(path, label, rest)) return 0;
   for (const auto& [name, point] : Labels) {
     if (name.size() == label.size() && EqualsAt(name, 0, label)) {
-      path = JoinRoot(point, rest);
+      path = WithoutTrailingSlash(point) + "/" + rest;
       return 1;
     }
   }
