@@ -7,16 +7,17 @@
 #include <thread>
 
 #include "foundation/date_time.h"
+#include "foundation/destinations.h"
 #include "foundation/format.h"
 #include "foundation/ini_text.h"
 #include "foundation/mem_ini_file.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "foundation/process_messages.h"
+#include "foundation/program_identity.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
-#include "foundation/volumes.h"
 
 namespace sv {
 namespace {
@@ -41,16 +42,6 @@ std::string SizeToUnitText(bool dec1000, int64_t size) {
   int decimals = unit == 2 ? 2 : v < 10 ? 2 : v < 100 ? 1 : 0;
   std::string fmt = "%." + std::to_string(decimals) + "f ";
   return Format(fmt, {v}) + units[unit];
-}
-
-// The volume form of a source on a labelled local drive: ":label:" + the
-// path below its drive (mount point).
-std::string VolumeForm(const std::string& path, const std::string& label) {
-  if (label.empty() || !IsLocalDrivePath(path)) return path;
-  std::string root = GetDriveRoot(path);
-  std::string rest = path.substr(std::min(root.size(), path.size()));
-  if (rest.empty() || rest[0] != '/') rest.insert(0, "/");
-  return ":" + label + ":" + rest;
 }
 
 std::string WithoutTrailingDelimiter(std::string s) {
@@ -166,6 +157,24 @@ std::string GetBitnessText() {
   return TSuiteGlobals::Current().Is64BitProgram ? " - 64-bit" : " - 32-bit";
 }
 
+std::string ProgramTitle() {
+  const std::string& title = ProgramVersionInfo().InternalName;
+  return title.empty() ? AppName() : title;
+}
+
+std::string MakeWindowCaption(std::string_view text, std::string_view file_name) {
+  std::string caption = ProgramTitle();
+  if (!text.empty()) caption += " - " + std::string(text);
+  if (!file_name.empty()) caption += " [" + ExtractFileName(file_name) + "]";
+  return caption;
+}
+
+std::string GetProgramTitle(int version_parts) {
+  std::string title = ProgramTitle() + GetBitnessText();
+  if (version_parts > 0) title += " (" + GetProgramVersionText(version_parts, "0.0.0.0") + ")";
+  return title;
+}
+
 std::string GetOwnerLine() { return _("The Savrin developers"); }
 
 std::string GetOwnerAddress() {
@@ -207,7 +216,7 @@ std::string GetSourceDirsText(const TMemIniFile& task) {
     if (!task.ReadBool(section, "Enabled", true)) continue;
     std::string source = task.ReadString(section, "Source", "");
     if (source.empty()) continue;
-    source = WithoutTrailingDelimiter(VolumeForm(source, task.ReadString(section, "Volume", "")));
+    source = WithoutTrailingDelimiter(MakeVolumePath(source, task.ReadString(section, "Volume", "")));
     if (!text.empty()) text += "\r\n";
     text += "  " + source;
     // -1 marks counts that were never taken.

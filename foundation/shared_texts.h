@@ -53,6 +53,15 @@ std::string GetFileCountText(int64_t n, bool parenthesised = false);
 std::string GetUserNameText();
 // " - 64-bit" or " - 32-bit" (not translated).
 std::string GetBitnessText();
+// The program's title (the internal name InitProgramInfo recorded, else the
+// program file's name).
+std::string ProgramTitle();
+// Title + " - " + text (when not empty) + " [" + file name without folder +
+// "]" (when a file is given).
+std::string MakeWindowCaption(std::string_view text, std::string_view file_name = {});
+// Title + GetBitnessText(), then " (" + "Version" + the version cut to
+// `version_parts` parts + ")" when version_parts > 0.
+std::string GetProgramTitle(int version_parts);
 // The maker's line and, below it, the postal address.
 std::string GetOwnerLine();
 std::string GetOwnerAddress();

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/destinations.h"
 #include "foundation/mem_ini_file.h"
 #include "foundation/process_messages.h"
+#include "foundation/program_identity.h"
 
 namespace sv {
 namespace {
@@ -106,6 +108,11 @@ TEST_F(SharedTextsTest, TaskSummaries) {
   EXPECT_EQ(GetSourceDirsText(task),
             "  /home/me/Docs\r\n  /data\r\n  2 files totaling 8.00 GiB");
   EXPECT_EQ(GetTaskModeText(task), "Backup mode: Incremental");
+  // A source on a labelled drive is shown in its volume form.
+  task.WriteString("Dir001", "Enabled", "1");
+  task.WriteString("Dir001", "Volume", "USB");
+  std::string volume_form = MakeVolumePath("/srv/off", "USB");
+  EXPECT_NE(GetSourceDirsText(task).find("\r\n  " + volume_form + "\r\n"), std::string::npos);
   task.WriteBool("Global", "ClearDest", false);
   task.WriteInteger("Global", "SyncMode", 3);
   EXPECT_EQ(GetTaskModeText(task), "Update/Synchronize - Selected files, delete other");
@@ -147,6 +154,17 @@ TEST_F(SharedTextsTest, CommandLinesAndNames) {
   EXPECT_EQ(CompareDateTexts("2024-01-01 10:00:00", "2024-01-02 09:00:00"), 1);
   EXPECT_EQ(CompareDateTexts("2024-01-02", "2024-01-01"), -1);
   EXPECT_EQ(CompareDateTexts("junk", ""), 0);
+}
+
+TEST_F(SharedTextsTest, Captions) {
+  ScopedProgramIdentity program("/opt/savrin/", "SvMain");
+  std::string title = ProgramTitle();
+  EXPECT_FALSE(title.empty());
+  EXPECT_EQ(MakeWindowCaption(""), title);
+  EXPECT_EQ(MakeWindowCaption("Show log file", "/home/me/logs/daily.log"),
+            title + " - Show log file [daily.log]");
+  EXPECT_EQ(GetProgramTitle(0), title + GetBitnessText());
+  EXPECT_EQ(GetProgramTitle(2).rfind(title + GetBitnessText() + " (Version ", 0), 0u);
 }
 
 TEST(SharedTextsWait, ZeroSecondsReturnsAtOnce) {
