@@ -77,7 +77,9 @@ int GetFileAttrData(const std::string& Path, TFileAttrData& AttrData, bool Follo
   AttrData.ftCreationTime = st.has_btime ? TimespecToFileTime(st.btime) : 0;
   AttrData.ftLastAccessTime = TimespecToFileTime(st.atime);
   AttrData.ftLastWriteTime = TimespecToFileTime(st.mtime);
-  AttrData.FileSize = st.IsDirectory() ? 0 : static_cast<int64_t>(st.size);
+  // A folder or a link has no data of its own (lstat's size of a link is
+  // the length of its target text).
+  AttrData.FileSize = (st.IsDirectory() || st.IsSymlink()) ? 0 : static_cast<int64_t>(st.size);
   return 0;
 }
 

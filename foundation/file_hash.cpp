@@ -51,7 +51,8 @@ bool CalcStreamHash(int Kind, TStream& Stream, uint32_t BufferSize, std::string&
     const int64_t want = std::min<int64_t>(static_cast<int64_t>(buffer.size()), size - position);
     const int64_t got = Stream.Read(buffer.data(), want);
     if (got <= 0) return false;  // cut short: no digest of a part
-    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(got));
+    if (EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<size_t>(got)) != 1)
+      throw Exception("Cannot compute the hash");
     position += got;
     if (Callback) {
       Callback(UserData, 3, got);

@@ -96,7 +96,14 @@ int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& Rec) {
     state->exact = pattern;
     FileStat st;
     const int r = FileSystem::Current().Stat(Path, false, &st);
-    if (r != 0) return r == ERROR_PATH_NOT_FOUND ? r : ERROR_FILE_NOT_FOUND;
+    if (r != 0) {
+      // As on Windows: a missing folder on the way is 3, a missing entry 2.
+      const std::string folder = state->folder.empty() ? "." : state->folder;
+      if (r == ERROR_PATH_NOT_FOUND ||
+          (r == ERROR_FILE_NOT_FOUND && FileSystem::Current().Stat(folder, true, &st) != 0))
+        return ERROR_PATH_NOT_FOUND;
+      return r;
+    }
     state->entries.push_back(DirEntry{pattern, DirEntry::kOther});
   } else {
     if (pattern != "*" && pattern != "*.*") {

@@ -70,12 +70,10 @@ void DeleteDirTree(const std::string& Base, const std::string& Sub, bool DeleteT
   bool file_failed = false;
   for (const DirEntry& e : entries) {
     if (e.kind == DirEntry::kDirectory) continue;
-    const std::string path = Join(folder, e.name);
-    // A link goes as a link; only real files are made archive-only first
-    // (following a link here would change a file outside the tree).
-    int r = 0;
-    if (e.kind != DirEntry::kSymlink) r = FileSetAttr(path, faArchive, false);
-    if (r == 0) r = fs.RemoveFile(path);
+    // Unlinking needs no attribute change on Linux (read-only files go as
+    // they are), and a link goes as a link: nothing is done to what it
+    // points to.
+    const int r = fs.RemoveFile(Join(folder, e.name));
     if (r == 0) {
       ++counters.files;
     } else {
@@ -86,8 +84,7 @@ void DeleteDirTree(const std::string& Base, const std::string& Sub, bool DeleteT
   if (opened && (keeps_folder || file_failed)) fs.Chmod(folder, st.mode & 07777);
   if (file_failed) return;
   if (!keeps_folder) {
-    int r = FileSetAttr(folder, 0, false);
-    if (r == 0) r = fs.RemoveDir(folder);
+    const int r = fs.RemoveDir(folder);
     if (r == 0) ++counters.folders;
     else ++counters.failed;
   }
@@ -122,7 +119,8 @@ bool EraseFile(const std::string& Path) {
   FileSystem& fs = FileSystem::Current();
   FileStat st;
   if (fs.Stat(Path, false, &st) != 0) return true;
-  if (FileSetAttr(Path, faArchive, false) != 0) return false;
+  // Windows needs the read-only bit cleared first; unlink does not, so the
+  // file's attributes are left as they are.
   return fs.RemoveFile(Path) == 0;
 }
 

@@ -17,8 +17,8 @@ bool ForceDirectories(const std::string& Path);
 
 // Creates or empties the file and writes the UTF-8 byte-order mark.
 int CreateUtf8File(const std::string& Path);
-// True when the file does not exist; else makes it archive-only (not
-// following links) and deletes it (a link is deleted, never its target).
+// True when the file does not exist; else deletes it, read-only or not (a
+// link is deleted, never its target).
 bool EraseFile(const std::string& Path);
 // Deletes the file when present; true when it is gone.
 bool DeleteExistingFile(const std::string& Path);
@@ -49,7 +49,8 @@ void ScanDirFiles(const std::string& Path, bool Recursive, const std::string& Ex
                   int64_t& Size);
 
 // Deletes the tree below Path and, with DeleteTop, Path itself. Goes on past
-// failures; true when nothing failed. A symbolic link inside the tree is
+// failures; true when nothing failed. Read-only files and folders go too; a
+// kept top folder keeps its mode. A symbolic link inside the tree is
 // removed as a link: nothing outside the tree is ever touched through it. A
 // Path that is itself a link is removed (DeleteTop) or left alone.
 bool DeleteDirectory(const std::string& Path, bool DeleteTop);

@@ -179,6 +179,8 @@ TEST(FileSearch, AttributeMaskAndExactNames) {
   }
   TSearchRec rec;
   EXPECT_EQ(ERROR_PATH_NOT_FOUND, FindFirst(dir / "missing/*", 0xFF, rec));
+  EXPECT_EQ(ERROR_PATH_NOT_FOUND, FindFirst(dir / "missing/file.txt", 0xFF, rec));
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, FindFirst(dir / "none.txt", 0xFF, rec));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, FindFirst(dir / "nothing*", 0xFF, rec));
   EXPECT_EQ(ERROR_NO_MORE_FILES, FindFirst(dir / "su*", 0, rec));
 
