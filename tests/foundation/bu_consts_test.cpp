@@ -86,7 +86,7 @@ TEST(BuConsts, SelectFileDateFormat) {
   for (int bad : {3, -1}) {
     SelectFileDateFormat(s, bad);
     EXPECT_EQ(s.FileDateFormat, 0);
-    EXPECT_EQ(globals.SecCopyDateMask, "????-??-??-??-??");
+    EXPECT_EQ(globals.SecCopyDateMask, "???\?-?\?-?\?-?\?-??");
   }
 }
 
