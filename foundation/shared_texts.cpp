@@ -326,6 +326,23 @@ int CompareDateTexts(std::string_view a, std::string_view b) {
   return db < da ? -1 : db > da ? 1 : 0;
 }
 
+TFormPlacement PlaceFormPos(TFormPos& pos, bool multi_monitor, const TScreenRect& work_area,
+                            int monitor_dpi) {
+  TFormPlacement p;
+  p.Left = multi_monitor ? pos.xmult : pos.xprim;
+  p.Top = multi_monitor ? pos.ymult : pos.yprim;
+  const int width = work_area.Right - work_area.Left;
+  const int height = work_area.Bottom - work_area.Top;
+  if (pos.w > width - 100) pos.w = width - 50;
+  if (p.Left + pos.w > work_area.Right) p.Left = work_area.Right - pos.w - 50;
+  if (p.Left <= work_area.Left) p.Left = work_area.Left + 50;
+  if (pos.h > height - 100) pos.h = height - 100;
+  if (p.Top + pos.h > work_area.Bottom) p.Top = work_area.Bottom - pos.h - 50;
+  if (p.Top <= work_area.Top) p.Top = work_area.Top + 50;
+  p.UseStoredSize = monitor_dpi == pos.dpi;
+  return p;
+}
+
 void WaitSeconds(int n) {
   for (int i = 0; i < n * 10; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

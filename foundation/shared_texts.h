@@ -108,6 +108,28 @@ std::string DefaultZipName();
 // it puts the newest first.
 int CompareDateTexts(std::string_view a, std::string_view b);
 
+// ---- Window placement (the geometry; the forms apply it) ---------------------
+
+// A rectangle in screen pixels; Right and Bottom are exclusive.
+struct TScreenRect {
+  int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+struct TFormPlacement {
+  int Left = 0;
+  int Top = 0;
+  bool UseStoredSize = false;  // pos.w x pos.h is the client size to set
+};
+// Where a window stored in `pos` goes on the monitor with `work_area`: left
+// and top from xmult/ymult on a multi-monitor desktop, else xprim/yprim; a
+// width above the area's width - 100 becomes width - 50, a height above
+// height - 100 becomes height - 100 (both written back to pos); a window
+// passing the right or bottom edge is moved 50 pixels inside it, one at or
+// beyond the left or top edge is put 50 pixels inside. The stored size is
+// used only when the monitor's pixels per inch equal pos.dpi (otherwise
+// the form keeps its designed size and stores that in pos.w/pos.h).
+TFormPlacement PlaceFormPos(TFormPos& pos, bool multi_monitor, const TScreenRect& work_area,
+                            int monitor_dpi);
+
 // ---- Waiting ---------------------------------------------------------------------
 
 // Waits n seconds in steps of 100 ms, handling pending messages after each

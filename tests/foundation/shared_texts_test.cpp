@@ -167,6 +167,34 @@ TEST_F(SharedTextsTest, Captions) {
   EXPECT_EQ(GetProgramTitle(2).rfind(title + GetBitnessText() + " (Version ", 0), 0u);
 }
 
+TEST(SharedTextsPlacement, WindowsStayInsideTheWorkArea) {
+  const TScreenRect work{0, 0, 1920, 1040};
+  struct Case {
+    TFormPos pos;
+    bool multi;
+    int dpi;
+    int left, top, w, h;
+    bool stored_size;
+  } cases[] = {
+      // Wider than the screen: 50 narrower than the area, 50 from its left.
+      {{100, 100, 0, 0, 2500, 600, 0, 96}, false, 96, 50, 100, 1870, 600, true},
+      // Passing the right and bottom edges.
+      {{1800, 900, 0, 0, 400, 300, 0, 96}, false, 96, 1470, 690, 400, 300, true},
+      // Multi-monitor position; another pixel density keeps the designed size.
+      {{10, 10, 300, 200, 400, 300, 0, 96}, true, 144, 300, 200, 400, 300, false},
+      // At the top-left corner.
+      {{0, -5, 0, 0, 400, 1200, 0, 96}, false, 96, 50, 50, 400, 940, true},
+  };
+  for (Case& c : cases) {
+    TFormPlacement p = PlaceFormPos(c.pos, c.multi, work, c.dpi);
+    EXPECT_EQ(p.Left, c.left);
+    EXPECT_EQ(p.Top, c.top);
+    EXPECT_EQ(c.pos.w, c.w);
+    EXPECT_EQ(c.pos.h, c.h);
+    EXPECT_EQ(p.UseStoredSize, c.stored_size);
+  }
+}
+
 TEST(SharedTextsWait, ZeroSecondsReturnsAtOnce) {
   struct CountingPump : MessagePump {
     int calls = 0;
