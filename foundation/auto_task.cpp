@@ -127,7 +127,7 @@ void TAutoTask::LoadFromIni(const TMemIniFile& ini, std::string_view sekt) {
   SchedProps.LastZyk = ini.ReadInteger(sekt, "LastCycle", 1000);
 }
 
-void TAutoTask::WriteCycleKeys(TUnicodeIniFile& ini, std::string_view sekt) const {
+void TAutoTask::WriteActCycle(TUnicodeIniFile& ini, std::string_view sekt) const {
   ini.WriteInteger(sekt, "ActCycle", SchedProps.WeekZyk * 1000 + SchedProps.AktZyk);
 }
 
@@ -158,7 +158,7 @@ void TAutoTask::SaveToIni(TUnicodeIniFile& ini, std::string_view sekt) {
   ini.WriteInteger(sekt, "ErrorStatus", ErrStatus);
   ini.WriteInteger(sekt, "StepMode", SchedProps.StepMode);
   ini.WriteInteger(sekt, "Cycles", SchedProps.FullZyk * 1000 + SchedProps.NumZyk);
-  WriteCycleKeys(ini, sekt);
+  WriteActCycle(ini, sekt);
   ini.WriteInteger(sekt, "SchedMode", SchedProps.SchedMode);
   ini.WriteInteger(sekt, "LastCycle", SchedProps.LastZyk);
   ini.WriteInteger(sekt, "WeekDay",
@@ -171,7 +171,7 @@ void TAutoTask::SaveScheduleToIni(TUnicodeIniFile& ini, std::string_view sekt,
   ErrStatus = exit_code;
   ini.WriteInteger(sekt, "ErrorStatus", ErrStatus);
   if (!bu_succeeded) return;
-  WriteCycleKeys(ini, sekt);
+  WriteActCycle(ini, sekt);
   ini.WriteInteger(sekt, "LastCycle", SchedProps.LastZyk);
   WriteTimeKeys(ini, sekt);
 }

@@ -67,7 +67,7 @@ class TAutoTask {
   std::string GetAltSchedDesc() const;
 
  private:
-  void WriteCycleKeys(TUnicodeIniFile& ini, std::string_view sekt) const;
+  void WriteActCycle(TUnicodeIniFile& ini, std::string_view sekt) const;
   void WriteTimeKeys(TUnicodeIniFile& ini, std::string_view sekt) const;
 };
 
