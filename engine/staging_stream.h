@@ -1,0 +1,42 @@
+// TStagingStream: where a worker parks intermediate data (deflate data before
+// it is encrypted, decrypted data before it is inflated, restored data before
+// a comparison): memory for small data, else a named file in the worker's
+// temporary folder, created anew and removed when the object goes away, also
+// after a failure.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "foundation/stream.h"
+
+namespace sv {
+
+// Above this much data a worker stages in a file (50 MiB).
+constexpr int64_t kMemoryStagingLimit = 52428800;
+// Decrypted data before it is inflated is kept in memory up to 1 MiB.
+constexpr int64_t kDecryptStagingLimit = 1048576;
+
+class TStagingStream {
+ public:
+  TStagingStream() = default;
+  ~TStagingStream();
+  TStagingStream(const TStagingStream&) = delete;
+  TStagingStream& operator=(const TStagingStream&) = delete;
+
+  // A memory stream when in_file is false; else temp_dir + name, replacing
+  // a file of that name (a link there is removed, never followed). 0, or
+  // 257 with the message in `message`.
+  int Create(bool in_file, const std::string& temp_dir, const std::string& name,
+             std::string& message);
+  TStream& Stream() { return *stream_; }
+  bool InFile() const { return !file_.empty(); }
+  // Closes and deletes the staging file now (the destructor does it too).
+  void Release();
+
+ private:
+  std::unique_ptr<TStream> stream_;
+  std::string file_;
+};
+
+}  // namespace sv
