@@ -1,0 +1,96 @@
+#include "engine/copy_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/aes_encryption.h"
+#include "foundation/date_time.h"
+#include "foundation/file_times.h"
+#include "tests/engine/single_file_test_util.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(CopyDispatcher, OptionsChooseTheFormat) {
+  test::TempDir dir;
+  const std::string src = dir / "src.dat";
+  test::WriteFile(src, test::Pattern(40000, 4));
+  ASSERT_EQ(SetFileWriteTime(src, UnixTimeToFileTime(1234567890), false), 0);
+  TEncryption enc("pw", 1, 4096);
+  const TCopyOptions base = CopyOptions({coAttributes, coTimeStamp, coCheckTime});
+  const TCopyOptions gz = CopyOptionBit(coCompress);
+  const TCopyOptions verify = CopyOptionBit(coVerify);
+  const struct {
+    const char* what;
+    TCopyOptions options;
+    bool encrypt;
+    TShellCopyModes shell;
+    int type;
+    std::string magic;
+  } cases[] = {
+      {"plain", base, false, 0, 0x1000, test::Pattern(40000, 4).substr(0, 4)},
+      {"plain, verified", base | verify, false, 0, 0x1000, test::Pattern(40000, 4).substr(0, 4)},
+      {"gzip", base | gz, false, 0, 0x2000, "\x1f\x8b\x08\x0c"},
+      {"gzip, verified", base | gz | verify, false, 0, 0x2000, "\x1f\x8b\x08\x0c"},
+      {"encrypted gzip", base | gz | verify, true, 0, 0x2000, "\x1f\x8b\x08\x2c"},
+      {"encrypted file", base | verify, true, 0, 0x5000, "ZKE\x4b"},
+      {"shell copy beats compression", base | gz | verify, false, ShellCopyBit(scmCopy), 0x2000,
+       test::Pattern(40000, 4).substr(0, 4)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dest = dir / "out";
+    fs::remove(dest);
+    TWinCopyThread w(src, dest, c.encrypt ? &enc : nullptr, c.options, 4096);
+    w.ShellCopy = c.shell;
+    EXPECT_EQ(w.ErrorType(), c.type);
+    ASSERT_EQ(test::Run(w), 0) << w.SysErrorMsg();
+    EXPECT_EQ(test::ReadFile(dest).substr(0, 4), c.magic);
+    EXPECT_EQ(FileTimeToUnixTime(GetFileWriteTime(dest)), 1234567890);
+  }
+  TWinCopyThread zip(src, dir / "z", nullptr, CopyOptionBit(coZipCompress) | gz, 4096);
+  EXPECT_EQ(zip.ErrorType(), 0x4000);
+}
+
+TEST(CopyDispatcher, WithoutTimeStampOptionTheTimeOfWritingStays) {
+  test::TempDir dir;
+  const std::string src = dir / "s";
+  test::WriteFile(src, "abc");
+  ASSERT_EQ(SetFileWriteTime(src, UnixTimeToFileTime(1000000000), false), 0);
+  TWinCopyThread w(src, dir / "d", nullptr, CopyOptionBit(coCompress), 4096);
+  ASSERT_EQ(test::Run(w), 0);
+  EXPECT_NE(FileTimeToUnixTime(GetFileWriteTime(dir / "d")), 1000000000);
+  EXPECT_EQ(w.Ratio() > 0, true);
+}
+
+TEST(CopyDispatcher, FailuresCarryTheOperationBits) {
+  test::TempDir dir;
+  test::WriteFile(dir / "exists", "x");
+  test::WriteFile(dir / "s", "data");
+  TEncryption enc("pw", 1, 4096);
+  const struct {
+    const char* what;
+    std::string src;
+    TCopyOptions options;
+    bool encrypt;
+    int code;
+  } cases[] = {
+      {"missing source, gzip", dir / "none", CopyOptionBit(coCompress), false, 0x210E},
+      {"existing destination, encrypt", dir / "s", 0, true, 0x5101},
+      {"existing destination, plain", dir / "s", 0, false, 0x1101},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TWinCopyThread w(c.src, dir / "exists", c.encrypt ? &enc : nullptr, c.options, 4096);
+    EXPECT_EQ(test::Run(w), c.code);
+    EXPECT_EQ(test::ReadFile(dir / "exists"), "x");
+  }
+}
+
+}  // namespace
+}  // namespace sv
