@@ -59,6 +59,9 @@ class TGZipThread : public TCopyThread {
   // Provided by the one-entry zip module (single_zip*.cpp).
   int WriteSingleZip(bool compress);
   int VerifySingleZip();
+  // The data of one zip entry (source nullptr: the worker's own source);
+  // sets CRC, UTotal and CTotal.
+  int WriteZipData(TStream* source, TStream& dest, bool compress, bool speed_limit);
 
   std::string FName;
 };
