@@ -1,0 +1,84 @@
+// THeadlessRunInterface: answers as an unattended run must, and turns
+// SIGINT and SIGTERM into a cancel of the run.
+#include "backup/run/run_interface.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace sv {
+
+namespace {
+
+volatile std::sig_atomic_t g_signal = 0;
+int g_instances = 0;
+struct sigaction g_old_int;
+struct sigaction g_old_term;
+
+extern "C" void OnCancelSignal(int) { g_signal = 1; }
+
+}  // namespace
+
+THeadlessRunInterface::THeadlessRunInterface() {
+  PrintProgress = isatty(STDOUT_FILENO) != 0;
+  if (g_instances++ == 0) {
+    struct sigaction action {};
+    action.sa_handler = OnCancelSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, &g_old_int);
+    sigaction(SIGTERM, &action, &g_old_term);
+  }
+}
+
+THeadlessRunInterface::~THeadlessRunInterface() {
+  if (--g_instances == 0) {
+    sigaction(SIGINT, &g_old_int, nullptr);
+    sigaction(SIGTERM, &g_old_term, nullptr);
+  }
+}
+
+bool THeadlessRunInterface::SignalReceived() { return g_signal != 0; }
+void THeadlessRunInterface::RaiseCancelSignal() { g_signal = 1; }
+void THeadlessRunInterface::ClearCancelSignal() { g_signal = 0; }
+
+bool THeadlessRunInterface::Stopped() const { return stopped_ || g_signal != 0; }
+bool THeadlessRunInterface::CancelAll() const { return g_signal != 0; }
+
+void THeadlessRunInterface::SetPrompt(const std::string& hint, const std::string& text) {
+  if (PrintProgress) std::printf("%s %s\n", text.c_str(), hint.c_str());
+}
+
+void THeadlessRunInterface::SetStatus(int /*line*/, const std::string& text) {
+  if (PrintProgress) std::printf("  %s\n", text.c_str());
+}
+
+bool THeadlessRunInterface::Confirm(const std::string& text) {
+  LastQuestion = text;
+  return false;
+}
+
+bool THeadlessRunInterface::RetryMedium(const std::string& text, bool& skipped) {
+  LastQuestion = text;
+  skipped = true;
+  return false;
+}
+
+bool THeadlessRunInterface::InputPassword(const std::string& /*title*/, const std::string& text,
+                                          std::string& /*password*/) {
+  LastQuestion = text;
+  return false;
+}
+
+void THeadlessRunInterface::ShowError(const std::string& text) {
+  LastError = text;
+  if (PrintProgress) std::printf("%s\n", text.c_str());
+}
+
+int THeadlessRunInterface::ShowResult(TResultStatus /*mode*/, const std::string& title, int /*wait*/,
+                                      int code, const std::string& /*line2*/,
+                                      const std::string& line1) {
+  if (PrintProgress) std::printf("%s: %s\n", title.c_str(), line1.c_str());
+  return code;
+}
+
+}  // namespace sv

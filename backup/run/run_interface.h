@@ -1,0 +1,105 @@
+// What a backup run asks of its user: progress, questions, media and
+// password prompts, messages and the result window. The run talks only to
+// this interface; the progress window implements it in the forms, and
+// THeadlessRunInterface implements it for runs without a display.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace sv {
+
+// Modes of the result window.
+enum TResultStatus { psOK, psCancel, psError, psWarning };
+
+class TRunInterface {
+ public:
+  virtual ~TRunInterface() = default;
+
+  // ---- Progress ------------------------------------------------------------
+  virtual void ShowProgressWindow(const std::string& /*title*/) {}
+  virtual void CloseProgressWindow() {}
+  virtual void SetDestination(const std::string& /*dest*/) {}
+  // What is being done (hint) and to what (text).
+  virtual void SetPrompt(const std::string& /*hint*/, const std::string& /*text*/) {}
+  // Status line 1 or 2 of the progress window.
+  virtual void SetStatus(int /*line*/, const std::string& /*text*/) {}
+  virtual void SetTotalProgress(int /*percent*/) {}
+  virtual void SetStepProgress(int /*percent*/) {}
+
+  // ---- Stop state ----------------------------------------------------------
+  // The user (or a signal) asked to cancel the run.
+  virtual bool Stopped() const = 0;
+  // Marks the run as stopped (full destination, time-out policy, ...).
+  virtual void Stop() = 0;
+  // The cancel covers the following tasks too.
+  virtual bool CancelAll() const { return false; }
+  // The user paused the run.
+  virtual bool Paused() const { return false; }
+
+  // ---- Questions and messages ------------------------------------------------
+  // Yes/No (or Yes/Cancel) question; true for Yes.
+  virtual bool Confirm(const std::string& text) = 0;
+  // Retry/Cancel (or Retry/Skip) while a medium is missing; true for Retry.
+  // `skipped` is set when the user chose Skip rather than closing the prompt.
+  virtual bool RetryMedium(const std::string& text, bool& skipped) = 0;
+  // A password prompt; false when it was cancelled.
+  virtual bool InputPassword(const std::string& title, const std::string& text,
+                             std::string& password) = 0;
+  virtual void ShowError(const std::string& text) = 0;
+
+  // ---- End of the run -------------------------------------------------------
+  // Shows the final state; returns the window's result code (see TBackupRun:
+  // 1 none, 7 cancelled, 9-12 end actions, 13 repeat, +0x100 show the log).
+  // `code` is the code the window starts with.
+  virtual int ShowResult(TResultStatus mode, const std::string& title, int wait, int code,
+                         const std::string& line2, const std::string& line1) = 0;
+};
+
+// The interface of a run without a display: it never blocks. Questions are
+// answered No, missing media are skipped, password prompts it has no answer
+// for are cancelled, the result window shows nothing. Progress is printed to
+// standard output when that is a terminal. While an instance exists, SIGINT
+// and SIGTERM cancel the run cleanly instead of ending the process.
+class THeadlessRunInterface : public TRunInterface {
+ public:
+  THeadlessRunInterface();
+  ~THeadlessRunInterface() override;
+  THeadlessRunInterface(const THeadlessRunInterface&) = delete;
+  THeadlessRunInterface& operator=(const THeadlessRunInterface&) = delete;
+
+  void SetPrompt(const std::string& hint, const std::string& text) override;
+  void SetStatus(int line, const std::string& text) override;
+
+  bool Stopped() const override;
+  void Stop() override { stopped_ = true; }
+  bool CancelAll() const override;
+  // Clears a stop of the previous task (not a signal: that ends all tasks).
+  void Reset() { stopped_ = false; }
+
+  bool Confirm(const std::string& text) override;
+  bool RetryMedium(const std::string& text, bool& skipped) override;
+  bool InputPassword(const std::string& title, const std::string& text,
+                     std::string& password) override;
+  void ShowError(const std::string& text) override;
+  int ShowResult(TResultStatus mode, const std::string& title, int wait, int code,
+                 const std::string& line2, const std::string& line1) override;
+
+  // What the run told the user, for the caller and for tests.
+  std::string LastError;
+  std::string LastQuestion;
+  // Printing to the terminal; on by default when stdout is a terminal.
+  bool PrintProgress = false;
+
+  // True once SIGINT or SIGTERM arrived while an instance existed.
+  static bool SignalReceived();
+  // For tests: behave as if the signal had arrived / clear it.
+  static void RaiseCancelSignal();
+  static void ClearCancelSignal();
+
+ private:
+  std::atomic<bool> stopped_{false};
+};
+
+}  // namespace sv

@@ -1,0 +1,304 @@
+// TRunLog: opening with rotation and locked-file fall-back, level filtering,
+// numbered errors, the summary and the "SvErrors.log" block.
+#include "backup/run/run_log.h"
+
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+#include "foundation/bu_consts.h"
+#include "foundation/error_texts.h"
+#include "foundation/file_utils.h"
+#include "foundation/format.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
+#include "foundation/system_info.h"
+#include "foundation/translate.h"
+#include "foundation/win_api_services.h"
+#include "platform/win_errors.h"
+
+namespace sv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool IsAbsoluteName(const std::string& name) {
+  return !name.empty() && (name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos);
+}
+
+std::string WithoutExtension(const std::string& name) {
+  const fs::path p(name);
+  if (!p.has_extension()) return name;
+  return name.substr(0, name.size() - p.extension().string().size());
+}
+
+std::string ExtensionOf(const std::string& name) { return fs::path(name).extension().string(); }
+
+// Opens an existing file for appending; nullptr with `error` set on failure.
+std::FILE* OpenAppend(const std::string& name, int& error) {
+  std::FILE* f = std::fopen(name.c_str(), "ab");
+  error = f ? 0 : ErrnoToWinError(errno);
+  return f;
+}
+
+// A file that exists and cannot be opened for writing.
+bool IsLocked(const std::string& name) {
+  std::error_code ec;
+  if (!fs::exists(name, ec)) return false;
+  int error = 0;
+  std::FILE* f = OpenAppend(name, error);
+  if (!f) return true;
+  std::fclose(f);
+  return false;
+}
+
+std::string TempFolder() {
+  const TSvSettings& settings = TSuiteGlobals::Current().ProgramSettings;
+  return ForceDirOrDefault(settings.Directories.TempDir, GetWorkTempDir());
+}
+
+std::string WithDelimiter(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+}  // namespace
+
+TRunLog::~TRunLog() {
+  if (fProt) std::fclose(fProt);
+  if (fMail) std::fclose(fMail);
+  if (!TempLogName.empty()) std::remove(TempLogName.c_str());
+}
+
+bool TRunLog::LevelPasses(int log_mode, int line_mode) const {
+  const int p = log_mode & 7;
+  if ((p & 3) == 0) return false;
+  if ((p & 3) >= (line_mode & 3)) return true;
+  return (p & 4) != 0 && (p & 3) == 1 && (line_mode & 4) != 0;
+}
+
+void TRunLog::WriteRaw(std::FILE* f, const std::string& line, bool flush) {
+  if (!f) return;
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fwrite("\r\n", 1, 2, f);
+  if (flush) std::fflush(f);
+}
+
+int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
+  int mode;
+  bool new_file;
+  if (CmdProtMode >= 0) {
+    mode = CmdProtMode % 10;
+    new_file = CmdProtMode > 10;
+  } else {
+    mode = APm & 0xFF;
+    new_file = (APm & 0x100) != 0;
+  }
+  if (fProt) {
+    std::fclose(fProt);
+    fProt = nullptr;
+  }
+  ActMode = mode & 7;
+  ErrorSummary = (mode & 0x80) != 0;
+  print_ = (mode & 0x40) != 0;
+  TempMode = 0;
+  if (MailLog || print_) TempMode = (mode & 7) ? (mode & 7) : 1;
+  int result = 0;
+  const TSuiteGlobals& globals = TSuiteGlobals::Current();
+  if (ActMode > 0) {
+    std::string name;
+    if (ALogName.empty()) {
+      name = globals.DefaultLogName.empty() ? GetLogDir() + "SvMain.log" : globals.DefaultLogName;
+    } else if (IsAbsoluteName(ALogName)) {
+      name = ALogName;
+    } else {
+      name = GetLogDir() + ALogName;
+    }
+    ForceDirectories(fs::path(name).parent_path().string());
+    const std::string base = WithoutExtension(name);
+    for (int n = 1; IsLocked(name); ++n) name = base + "-" + std::to_string(n) + ".log";
+    LastLogFile = name;
+    // Rotation of a file beyond the size limit.
+    std::string moved_to;
+    std::error_code ec;
+    const int64_t limit = int64_t(globals.ProgramSettings.LogSettings.LogSize) *
+                          (globals.ProgramSettings.LogSettings.DecimalSizes ? 1000 : 1024);
+    if (fs::exists(name, ec) && static_cast<int64_t>(fs::file_size(name, ec)) > limit && !ec) {
+      const std::string dated = WithoutExtension(name) + " " + FormatDateTime("yyyy-mm-dd", Now()) +
+                                ExtensionOf(name);
+      if (!fs::exists(dated, ec)) {
+        fs::rename(name, dated, ec);
+        if (!ec) moved_to = dated;
+      }
+    }
+    if (new_file && moved_to.empty()) std::remove(name.c_str());
+    if (!fs::exists(name, ec)) result = CreateUtf8File(name);
+    if (result == 0) {
+      fProt = OpenAppend(name, result);
+      if (fProt && !moved_to.empty()) {
+        WriteRaw(fProt, Format(_("Continuation of \"%s\""), {moved_to}), false);
+        WriteRaw(fProt, std::string(), false);
+      }
+    }
+    if (result != 0) ActMode = 0;
+  }
+  CloseTempLog();
+  TempLogName.clear();
+  LogHeader.clear();
+  if (result == 0 && (MailLog || print_)) {
+    const std::string temp = WithDelimiter(TempFolder()) + globals.ProgramSettings.LogSettings.MailLogPrefix +
+                             FormatDateTime(" yy-mm-dd hh-nn-ss", Now()) + ".log";
+    const int created = CreateUtf8File(temp);
+    if (created == 0) {
+      int error = 0;
+      fMail = OpenAppend(temp, error);
+      TempProt = fMail != nullptr;
+      TempLogName = temp;
+      if (!fMail) result = error;
+    } else {
+      result = created;
+    }
+  }
+  LogErrorList.clear();
+  ErrorWindow.clear();
+  ErrorListActive = true;
+  return result;
+}
+
+void TRunLog::CheckLogError(int ErrorCode, bool Prompt, void (*show_error)(const std::string&)) {
+  if (ErrorCode <= 0) return;
+  if (Prompt) {
+    if (show_error)
+      show_error(_("Error opening log file!") + "\r\n" + SystemErrorMessage(ErrorCode) + "\r\n" +
+                 LastLogFile);
+  } else if (EventSourceRegistered("Savrin")) {
+    WriteEventLog("Savrin", 1, 1, {}, static_cast<int>(0xC000000D));
+  }
+}
+
+void TRunLog::InitLog(const std::string& Action) {
+  LogTime = false;
+  LogInfo.clear();
+  LogHeader = GetProgramTitle(4) + Format(" [%.2x] - ", {ActMode}) + Action;
+  WriteToLog(1, LogHeader);
+  WriteToLog(2, "  " + _("Operating system: ") + GetWindowsVersionText());
+}
+
+void TRunLog::BeginLog(TDateTime dt, const std::string& Desc) {
+  LogBegin = "  ==> " + _("Start: ") + TimeStampToText(dt) + " - " + Desc;
+  WriteToLog(1, LogBegin);
+}
+
+void TRunLog::WriteToLog(int Mode, const std::string& AMsg) {
+  std::string line = AMsg;
+  if (CurrentLogMode() == 3 && LogTime && !AMsg.empty()) {
+    size_t cut = 0;
+    while (cut < 4 && cut < line.size() && line[cut] == ' ') ++cut;
+    line = "  " + FormatDateTime("hh:nn:ss.zzz", Now()) + ": " + line.substr(cut);
+  }
+  const bool verbose = CurrentLogMode() == 3;
+  if (fProt && LevelPasses(ActMode, Mode)) WriteRaw(fProt, line, verbose);
+  if (TempProt && fMail && LevelPasses(TempMode, Mode)) WriteRaw(fMail, line, verbose);
+}
+
+void TRunLog::WriteErrorToLog(int Mode, const std::string& GMsg, const std::string& AMsg,
+                              const std::string& EMsg1, const std::string& EMsg2) {
+  std::string line;
+  if (CurrentLogMode() > 1 && CurrentLogMode() >= Mode && ErrorSummary && ErrorListActive) {
+    const size_t n = LogErrorList.size() + 1;
+    std::string item = "(" + std::to_string(n) + ")" + (GMsg.empty() ? "" : " " + GMsg) + ": " + AMsg;
+    LogErrorList.push_back(item);
+    if (ShowErrors) ErrorWindow.push_back("(" + std::to_string(n) + ") " + AMsg);
+    line = "  *** " + item;
+  } else {
+    line = "  *** " + AMsg;
+  }
+  WriteToLog(Mode, line);
+  if (CurrentLogMode() > 1 || (ActMode & 4) != 0) {
+    if (!EMsg1.empty()) WriteToLog(Mode, "      -> " + EMsg1);
+    if (!EMsg2.empty()) WriteToLog(Mode, "      -> " + EMsg2);
+  }
+}
+
+void TRunLog::WriteErrorToLog(int Mode, const std::string& GMsg, const std::string& AMsg,
+                              int ErrCode) {
+  std::string detail;
+  if (ErrCode != 0) detail = Format(_("System error: %s"), {SystemErrorMessage(ErrCode)});
+  WriteErrorToLog(Mode, GMsg, AMsg, detail, std::string());
+}
+
+void TRunLog::WriteErrorSummary() {
+  LogTime = false;
+  if (!ErrorListActive || !ErrorSummary || LogErrorList.empty()) return;
+  WriteToLog(2, "  *** " + _("Summary of errors:"));
+  const size_t shown = std::min<size_t>(LogErrorList.size(), 100);
+  for (size_t i = 0; i < shown; ++i) WriteToLog(2, "      => " + LogErrorList[i]);
+  if (LogErrorList.size() > 100)
+    WriteToLog(2, "      => " + Format(_("%u more errors"), {int64_t(LogErrorList.size() - 100)}));
+}
+
+void TRunLog::FlushLogFile(int Mode) {
+  if (fProt && CurrentLogMode() >= Mode) std::fflush(fProt);
+}
+
+void TRunLog::ReleaseLogFile(int Mode) {
+  if (fProt && CurrentLogMode() >= Mode) {
+    std::fclose(fProt);
+    fProt = nullptr;
+  }
+}
+
+void TRunLog::ReopenLogFile(int Mode) {
+  if (!fProt && CurrentLogMode() >= Mode && !LastLogFile.empty()) {
+    int error = 0;
+    fProt = OpenAppend(LastLogFile, error);
+  }
+}
+
+void TRunLog::CloseTempLog() {
+  if (fMail) {
+    std::fclose(fMail);
+    fMail = nullptr;
+  }
+  TempProt = false;
+}
+
+void TRunLog::CloseLogFile(bool ErrorLog, int ExitState) {
+  if (ErrorLog && ExitState != 0 && !Portable) {
+    if (ExitState != 5) ++FailedRuns;
+    const std::string name = GetLogDir() + kErrorLogName;
+    std::error_code ec;
+    if (!fs::exists(name, ec)) CreateUtf8File(name);
+    int error = 0;
+    std::FILE* f = OpenAppend(name, error);
+    if (!f) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+      f = OpenAppend(name, error);
+    }
+    if (f) {
+      WriteRaw(f, LogHeader, false);
+      WriteRaw(f, LogBegin, false);
+      if (!LogInfo.empty()) WriteRaw(f, LogInfo, false);
+      WriteRaw(f, "  *** " + GetBackupErrorText(ExitState), false);
+      WriteRaw(f, std::string(), false);
+      std::fclose(f);
+    }
+  }
+  if (fProt) {
+    if (ActMode > 0) WriteRaw(fProt, std::string(), false);
+    std::fclose(fProt);
+    fProt = nullptr;
+  }
+  ActMode = 0;
+  TempMode = 0;
+  CloseTempLog();
+  if (!TempLogName.empty()) {
+    std::remove(TempLogName.c_str());
+    TempLogName.clear();
+  }
+  LogErrorList.clear();
+  ErrorListActive = false;
+}
+
+}  // namespace sv
