@@ -26,7 +26,8 @@ TOptionStates ComputeOptionStates(const TOptionRuleInput& in) {
 
   // Backup-mode box: separate-file methods show the mode of the archive
   // switches; zip methods always write anew.
-  bool clear = in.ClearDest;
+  // One folder that receives several source folders is only updated.
+  bool clear = in.ClearDest && !many_into_one;
   int index;
   if (clear && !zip) {
     index = (in.UseArch ? 2 : 0) | (in.ArchBit ? 1 : 0);
