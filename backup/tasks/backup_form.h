@@ -111,6 +111,21 @@ class TBackupForm {
   void SetTaskDefaults();
   // Defaults, no source folders, no file name, the default date selection.
   void NewEmptyTask();
+  // Clears the source list and reads the whole task (no prompts); on
+  // success the file becomes the task being edited.
+  bool LoadTask(const std::string& FileName);
+  // Writes the task to its file when CheckTaskPassword passes; otherwise
+  // the error "Unauthorized attempt to overwrite the taskfile!". True when
+  // stored.
+  bool SaveTask();
+  // Stores the task under a new name as a new task: BackupCount 1, the
+  // file becomes the task being edited.
+  bool SaveAsNewTask(const std::string& FileName);
+  // True without a task password; otherwise the password prompt must give
+  // exactly the task password.
+  bool CheckTaskPassword();
+  // "Reset count": BackupCount := 1.
+  void ResetCount() { Task.BackupCount = 1; }
   // The default date selection: all files, modification time, 06:00, from
   // today minus 1461 days to today.
   static TTimePeriod DefaultPeriod();

@@ -8,6 +8,7 @@
 #include "backup/tasks/comma_text.h"
 #include "backup/tasks/security_copy_names.h"
 #include "foundation/date_time.h"
+#include "foundation/format.h"
 #include "foundation/ini_file.h"
 #include "foundation/path_utils.h"
 #include "foundation/program_identity.h"
@@ -65,6 +66,45 @@ void TBackupForm::NewEmptyTask() {
   ActTaskName.clear();
   ACaptType = ctNew;
   NewPeriod = DefaultPeriod();
+}
+
+bool TBackupForm::LoadTask(const std::string& FileName) {
+  ClearDirList();
+  ACaptType = ctBuTask;
+  if (!ReadTaskFile(FileName, true, iaNone)) return false;
+  ActTaskName = FileName;
+  return true;
+}
+
+bool TBackupForm::CheckTaskPassword() {
+  if (Task.TaskPwd.empty()) return true;
+  std::string entered;
+  if (!Prompts().QueryPassword(
+          _("Save current task"),
+          Format(_("To overwrite the task file:\r\n%s\r\nrequires a password!"), {ActTaskName}),
+          entered)) {
+    return false;
+  }
+  return entered == Task.TaskPwd;
+}
+
+bool TBackupForm::SaveTask() {
+  if (!CheckTaskPassword()) {
+    Prompts().ShowError(_("Unauthorized attempt to overwrite the taskfile!"));
+    return false;
+  }
+  if (!WriteTaskFile(ActTaskName)) return false;
+  SetEditStatus(esSaved);
+  return true;
+}
+
+bool TBackupForm::SaveAsNewTask(const std::string& FileName) {
+  Task.BackupCount = 1;
+  if (!WriteTaskFile(FileName)) return false;
+  ActTaskName = FileName;
+  ACaptType = ctBuTask;
+  SetEditStatus(esSaved);
+  return true;
 }
 
 std::string TbProfileFolder() {

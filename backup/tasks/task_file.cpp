@@ -431,7 +431,9 @@ bool TBackupForm::ReadTaskFile(const std::string& FileName, bool WholeTask,
     ReadDirSection(*ini, section, *entry);
     if (entry->ICount < 0 || entry->IBytes < 0) rescan = true;
     entry->DoUpdate = rescan || !ReplSourceDir.empty();
-    AddDir(std::move(entry), i);
+    // Imported folders belong to another file: this task's file holds no
+    // section of theirs until it is saved.
+    AddDir(std::move(entry), WholeTask ? i : -1);
     if (!ReplSourceDir.empty()) break;
   }
   ini.reset();

@@ -29,6 +29,11 @@ class TTaskPrompts {
                             std::string& /*folder*/) {
     return false;
   }
+  // The password prompt (no skip button); true with an entered password.
+  virtual bool QueryPassword(const std::string& /*title*/, const std::string& /*text*/,
+                             std::string& /*password*/) {
+    return false;
+  }
   // The FTP settings dialog (backup mode, first page); true when confirmed.
   virtual bool EditFtpParams(TFtpParams& /*params*/) { return false; }
 

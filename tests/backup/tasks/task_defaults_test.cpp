@@ -111,3 +111,74 @@ TEST(TaskDefaultsTest, CommaText) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+class PasswordPrompts : public TTaskPrompts {
+ public:
+  bool QueryPassword(const std::string&, const std::string&, std::string& password) override {
+    ++asked;
+    password = entry;
+    return true;
+  }
+  void ShowError(const std::string& message) override { errors.push_back(message); }
+  std::string entry;
+  int asked = 0;
+  std::vector<std::string> errors;
+};
+
+TEST(TaskCommandsTest, TaskPasswordGuardsTheFile) {
+  test::TempDir dir;
+  PasswordPrompts prompts;
+  TBackupForm form;
+  form.SetPrompts(&prompts);
+  form.NewEmptyTask();
+  form.Task.Destination = "/nonexistent/first";
+  form.AddDir(std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal));
+  form.Dir(0).VPath = form.Dir(0).SPath = "/nonexistent/src";
+  form.Task.TaskPwd = "guard";
+  form.Task.BackupCount = 9;
+  ASSERT_TRUE(form.SaveAsNewTask(dir / "t.buj"));
+  EXPECT_EQ(form.ActTaskName, dir / "t.buj");
+  EXPECT_EQ(form.EditStatus, esSaved);
+
+  form.Task.Destination = "/nonexistent/second";
+  prompts.entry = "wrong";
+  EXPECT_FALSE(form.SaveTask());
+  EXPECT_EQ(prompts.errors.back(), "Unauthorized attempt to overwrite the taskfile!");
+  TBackupForm check;
+  ASSERT_TRUE(check.LoadTask(dir / "t.buj"));
+  EXPECT_EQ(check.Task.Destination, "/nonexistent/first");
+
+  prompts.entry = "guard";
+  EXPECT_TRUE(form.SaveTask());
+  ASSERT_TRUE(check.LoadTask(dir / "t.buj"));
+  EXPECT_EQ(check.Task.Destination, "/nonexistent/second");
+  EXPECT_EQ(check.Task.TaskPwd, "guard");
+  EXPECT_EQ(check.ActTaskName, dir / "t.buj");
+  EXPECT_EQ(prompts.asked, 2);
+}
+
+TEST(TaskCommandsTest, ImportedFoldersGetNoCountersBeforeSaving) {
+  test::TempDir dir;
+  const std::string own = dir / "own.buj";
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(own, true);
+    ini.WriteInteger("Global", "DirCount", 1);
+    ini.WriteString("Dir000", "Source", "/nonexistent/own");
+    ini.WriteInteger("Dir000", "FileCount", 1);
+  }
+  TBackupForm form;
+  ASSERT_TRUE(form.LoadTask(own));
+  ASSERT_TRUE(form.ReadTaskFile(test::DataPath("tasks/gaps.buj").string(), false, iaNone));
+  ASSERT_EQ(form.DirCount(), 3);
+  for (int i = 0; i < 3; ++i) form.Dir(i).ICount = 100 + i;
+  form.UpdateTaskStatistics(own);
+  EXPECT_EQ(TUnicodeIniFile::CreateForRead(own).ReadSections(),
+            (std::vector<std::string>{"Unicode", "Global", "Dir000"}));
+  EXPECT_EQ(TUnicodeIniFile::CreateForRead(own).ReadInteger("Dir000", "FileCount", 0), 100);
+}
+
+}  // namespace
+}  // namespace sv
