@@ -113,6 +113,7 @@ int TGZipThread::WriteSingleZip(bool compress) {
     aes.Method = size > 0 ? kZipDeflated : kZipStored;
     aes.AppendTo(extra);
   }
+  AppendZipUnicodePath(extra, name, utf8);
   const uint32_t size32 = zip64 ? 0xFFFFFFFFu : 0;
   std::vector<uint8_t> local;
   AppendZipLocalHeader(local, version, flags, method, time, 0, size32, size32, name, extra);
@@ -159,6 +160,7 @@ int TGZipThread::WriteSingleZip(bool compress) {
       if (big_c) ZipPut64(cextra, static_cast<uint64_t>(CTotal));
     }
     if (encrypted) aes.AppendTo(cextra);
+    AppendZipUnicodePath(cextra, name, utf8);
     std::vector<uint8_t> dir;
     ZipPut32(dir, kZipCentralSig);
     ZipPut16(dir, version);

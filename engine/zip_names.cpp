@@ -322,8 +322,12 @@ int CopyZipSegments(const std::string& source, const std::string& dest) {
 
 int RenameZipSegments(const std::string& old_name, const std::string& new_name, int wait) {
   if (!XlFileExists(MakeXlPath(old_name))) return ERROR_FILE_NOT_FOUND;
+  return RenameZipPartSet(old_name, new_name, GetZipSegmentCount(old_name), wait);
+}
+
+int RenameZipPartSet(const std::string& old_name, const std::string& new_name, int count,
+                     int wait, std::string* failed) {
   const int pause_ms = wait != 0 ? wait * 1000 / 25 : 0;
-  const int count = GetZipSegmentCount(old_name);
   std::vector<std::pair<std::string, std::string>> moves;
   for (int i = 0; i < count; ++i) {
     moves.emplace_back(GetZipSegmentName(old_name, i), GetZipSegmentName(new_name, i));
@@ -342,6 +346,7 @@ int RenameZipSegments(const std::string& old_name, const std::string& new_name, 
     if (code != 0) break;
   }
   if (code == 0) return 0;
+  if (failed) *failed = moves[done].first;
   // Put back what was renamed: a set under two names can be neither
   // restored nor cleaned up as one archive.
   while (done > 0) {

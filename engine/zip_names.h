@@ -96,8 +96,12 @@ int CopyZipSegments(const std::string& source, const std::string& dest);
 // of wait x 1000 / 25 ms while fewer than 26 attempts were made for the
 // whole archive. When one still fails, the parts renamed so far are renamed
 // back, so that the set never ends up under two names; its code is
-// returned. 2 when the old archive does not exist; 183 (nothing renamed)
-// when a part of the new name exists already.
+// returned (183 when a name of the new set exists already). 2 when the old
+// archive does not exist.
 int RenameZipSegments(const std::string& old_name, const std::string& new_name, int wait);
+// The same for a set of `count` numbered parts known to the caller (the
+// writer); `failed` gets the name whose rename failed.
+int RenameZipPartSet(const std::string& old_name, const std::string& new_name, int count,
+                     int wait, std::string* failed = nullptr);
 
 }  // namespace sv

@@ -1,6 +1,8 @@
 #include "engine/zip_records.h"
 
+#include "engine/compression_streams.h"
 #include "engine/copy_result.h"
+#include "engine/zip_names.h"
 
 namespace sv {
 
@@ -35,6 +37,18 @@ void AppendZip64LocalExtra(std::vector<uint8_t>& out, uint64_t usize, uint64_t c
   ZipPut16(out, 16);
   ZipPut64(out, usize);
   ZipPut64(out, csize);
+}
+
+void AppendZipUnicodePath(std::vector<uint8_t>& out, std::string_view stored, bool utf8) {
+  bool ascii = true;
+  for (char c : stored) ascii = ascii && static_cast<uint8_t>(c) < 0x80;
+  if (ascii) return;
+  const std::string name = ZipDecodeName(stored, utf8);
+  ZipPut16(out, kZipUnicodePathTag);
+  ZipPut16(out, static_cast<uint16_t>(5 + name.size()));
+  out.push_back(1);
+  ZipPut32(out, Crc32(0, stored.data(), stored.size()));
+  ZipPutBytes(out, name);
 }
 
 bool WalkZipExtra(const uint8_t* extra, size_t length,
@@ -129,6 +143,8 @@ void AppendZipCentralHeader(std::vector<uint8_t>& out, const TPkHeader& entry,
       extra.insert(extra.end(), entry.EBuffer.begin(), entry.EBuffer.end());
     }
   }
+  if ((entry.GpFlag & kZipFlagEncName) == 0)
+    AppendZipUnicodePath(extra, entry.FName, (entry.GpFlag & kZipFlagUtf8) != 0);
   const uint32_t crc = entry.EncMode != 0 && entry.EncVers == 2 ? 0 : entry.CRC;
   ZipPut32(out, kZipCentralSig);
   ZipPut16(out, version_made_by != 0 ? version_made_by : entry.PkVersion);

@@ -37,6 +37,7 @@ constexpr int kZip64LocatorSize = 20;
 constexpr uint16_t kZip64Tag = 0x0001;
 constexpr uint16_t kZipAesTag = 0x9901;
 constexpr uint16_t kZipEncNameTag = 0x9909;
+constexpr uint16_t kZipUnicodePathTag = 0x7075;
 constexpr int kZipAesExtraSize = 11;
 constexpr int kZip64LocalExtraSize = 20;
 
@@ -101,6 +102,13 @@ struct TPKExtraEncField {
 
 // Local zip64 field: tag 1, 16 data bytes, uncompressed then compressed size.
 void AppendZip64LocalExtra(std::vector<uint8_t>& out, uint64_t usize, uint64_t csize);
+
+// The Info-ZIP Unicode path field (version 1, CRC-32 of the stored name
+// bytes, the UTF-8 name), written after the other fields for names that are
+// not plain ASCII and not encrypted: without it Info-ZIP's unzip on Linux
+// shows the names of archives made on "MS-DOS" hosts in the wrong character
+// set. Readers that do not know it skip it. Nothing for ASCII names.
+void AppendZipUnicodePath(std::vector<uint8_t>& out, std::string_view stored, bool utf8);
 
 // Calls `field` for each extra field of `extra` (tag, data, data length) in
 // order. A field that runs past the area ends the walk; false then.

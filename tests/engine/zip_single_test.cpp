@@ -72,7 +72,10 @@ TEST(OneEntryZip, HeaderFieldsByCase) {
     EXPECT_EQ(U32(z, 14) == 0, c.crc_zero);
     const uint16_t name_len = U16(z, 26);
     if (c.name == "\xc3\xbc.txt") EXPECT_EQ(z.substr(30, name_len), "\x81.txt");
-    EXPECT_EQ(U16(z, 28), c.aes_version ? 11 : 0);
+    // AES field, and the Unicode path field for names that are not ASCII.
+    bool ascii = true;
+    for (char ch : c.name) ascii = ascii && static_cast<uint8_t>(ch) < 0x80;
+    EXPECT_EQ(U16(z, 28), (c.aes_version ? 11 : 0) + (ascii ? 0 : 9 + c.name.size()));
     if (c.aes_version) {
       EXPECT_EQ(U16(z, 30 + name_len + 4), c.aes_version);
       EXPECT_EQ(static_cast<uint8_t>(z[30 + name_len + 8]), 3);  // key strength
