@@ -593,10 +593,14 @@ void TBackupForm::WriteDirSection(TMemIniFile& ini, const std::string& s, const 
   ini.WriteString(s, "DirFilter", ListToCommaText(e.DirMask));
   ini.WriteBool(s, "IncludeDirs", e.IncludeDirs);
   int count = 0;
+  // Tagged sub-folders that no longer exist are dropped; while the folder
+  // itself cannot be reached (a medium not inserted) nothing is known to be
+  // gone, and the selection is kept.
+  const bool source_there = XlDirectoryExists(RemovePathDelimiter(e.SPath));
   for (const TSubDirList::Entry& sub : e.SubDirList.Entries()) {
     if (sub.ByFilter) continue;
     const std::string path = RemovePathDelimiter(sub.Path);
-    if (!XlDirectoryExists(path)) continue;
+    if (source_there && !XlDirectoryExists(path)) continue;
     const std::string rel = GetRelativePath(RemovePathDelimiter(e.SPath), path);
     if (rel.empty() || IsAbsolutePath(rel)) continue;
     ini.WriteString(s, NumberedKey("SubDir", count++), QuoteIfBlank(rel));

@@ -486,3 +486,34 @@ TEST(TaskFileTest, UnwritableTargetReportsSaveError) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(TaskFileTest, TaggedSubFoldersAreKeptWhileTheSourceIsAway) {
+  test::TempDir dir;
+  fs::create_directories(dir / "src/kept one");
+  TBackupForm form;
+  form.NewEmptyTask();
+  form.Task.Destination = dir / "dest";
+  for (const std::string& src : {dir / "src", std::string("/nonexistent/away")}) {
+    auto e = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
+    e->VPath = e->SPath = src;
+    e->SubDirList.Add(src + "/kept one/");
+    e->SubDirList.Add(src + "/gone/");
+    e->SubDirList.Add(src + "/by filter/", true);
+    form.AddDir(std::move(e));
+  }
+  ASSERT_TRUE(form.WriteTaskFile(dir / "t.buj"));
+  EXPECT_EQ(ReadValue(dir / "t.buj", "Dir000", "SubCount"), "1");
+  EXPECT_EQ(ReadValue(dir / "t.buj", "Dir000", "SubDir000"), "\"kept one\"");
+  EXPECT_EQ(ReadValue(dir / "t.buj", "Dir001", "SubCount"), "2");
+  TBackupForm back;
+  ASSERT_TRUE(back.ReadTaskFile(dir / "t.buj", true, iaNone));
+  ASSERT_EQ(back.Dir(0).SubDirList.Count(), 1);
+  EXPECT_EQ(back.Dir(0).SubDirList.Strings(0), dir / "src/kept one/");
+  EXPECT_EQ(back.Dir(1).SubDirList.Count(), 2);
+}
+
+}  // namespace
+}  // namespace sv
