@@ -38,14 +38,6 @@ std::string Relative(const std::string& dir, const std::string& path) {
   return path;
 }
 
-std::string ApplyCase(const std::string& path, TTextChange mode) {
-  switch (mode) {
-    case tcLower: return AnsiLowerCase(path);
-    case tcUpper: return AnsiUpperCase(path);
-    default: return path;
-  }
-}
-
 }  // namespace
 
 bool TLoggedFileOps::Stopped() const { return ui_ && ui_->Stopped(); }
@@ -163,7 +155,7 @@ int TLoggedFileOps::RenameFileLogged(const std::string& Dir, const std::string& 
                          ErrMsg, std::string());
   } else if (attr_failed) {
     log_.WriteErrorToLog(Level + 4, "B",
-                         GetCopyErrorText(etCopy | cwAttributes, NewName, AttrToLetters(Attr)),
+                         GetCopyErrorText(int(etCopy) | int(cwAttributes), NewName, AttrToLetters(Attr)),
                          ErrMsg, std::string());
   } else {
     log_.WriteToLog(3, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""),
@@ -218,7 +210,7 @@ int TLoggedFileOps::SetAttributesLogged(const std::string& Path, uint32_t Attr,
   if (tries > 6) tries = 6;
   const std::string text = Format(_("Attributes of \"%s\" were changed to %s"), {Path, AttrToLetters(Attr)});
   if (error != 0) {
-    log_.WriteErrorToLog(6, Letter, GetCopyErrorText(etCopy | cwAttributes, Path, AttrToLetters(Attr)),
+    log_.WriteErrorToLog(6, Letter, GetCopyErrorText(int(etCopy) | int(cwAttributes), Path, AttrToLetters(Attr)),
                          Format(_("System error: %s"), {SystemErrorMessage(error)}) + " (" +
                              std::to_string(tries) + ")",
                          std::string());

@@ -1,0 +1,506 @@
+// TBackupRun: DoBackupJob and the phases of RunBackup.
+#include "backup/run/backup_run.h"
+
+#include <filesystem>
+
+#include "engine/aes_encryption.h"
+#include "foundation/destinations.h"
+#include "foundation/error_texts.h"
+#include "foundation/format.h"
+#include "foundation/log_names.h"
+#include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
+#include "foundation/placeholders.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
+#include "foundation/system_info.h"
+#include "foundation/translate.h"
+#include "foundation/win_api_services.h"
+#include "platform/time_source.h"
+
+namespace sv {
+
+namespace fs = std::filesystem;
+
+bool TNoMailReport::SendMail(const std::string&, const std::string&, TDateTime, TDateTime,
+                             const std::string&, const std::string&,
+                             const std::vector<std::string>&, bool, std::string& error) {
+  error = _("Mail is not available on this system");
+  return false;
+}
+
+TBackupRun::TBackupRun(TBackupForm& form, TRunInterface& ui)
+    : form_(form), ui_(ui), file_ops_(Log, &ui) {
+  file_ops_.RetryWaitMs =
+      TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime * 1000 / 5;
+}
+
+TBackupRun::~TBackupRun() = default;
+
+void TBackupRun::Mail1(const std::string& line, int level) {
+  MailBody.push_back(line);
+  if (level > 0) Log.WriteToLog(level, line);
+}
+
+namespace {
+
+std::string RelativeToTaskDir(const std::string& path) {
+  const std::string dir = TSuiteGlobals::Current().ProgramSettings.Directories.TaskDir;
+  if (!dir.empty() && path.compare(0, dir.size(), dir) == 0) return path.substr(dir.size());
+  return path;
+}
+
+// Wait value of the result window for an interaction.
+int WaitValue(TInteraction ia, int wait_seconds) {
+  switch (ia) {
+    case iaDelay: return wait_seconds;
+    case iaQuiet: return -1;
+    case iaErrorPrompt: return wait_seconds + 4096;
+    case iaQuietError: return -2;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+std::string TBackupRun::RunTitle(int Nr, const std::string& ATaskPath) const {
+  if (Nr > 0) return Format(_("Automatic backup %u: "), {Nr}) + fs::path(ATaskPath).stem().string();
+  if (!ATaskPath.empty()) return _("Backup task") + ": " + RelativeToTaskDir(ATaskPath);
+  return _("New backup task");
+}
+
+TCommandContext TBackupRun::CommandContext() const {
+  TCommandContext c;
+  c.TaskName = ActTaskName;
+  c.Dest = BaseDest;
+  c.ZipName = form_.Task.DestMode >= 4 ? ZipName : std::string();
+  c.TaskDir = ActTaskName.empty() ? std::string() : fs::path(ActTaskName).parent_path().string();
+  c.LogFile = Log.LastLogFile;
+  c.BackupCount = form_.Task.BackupCount;
+  c.HideCommands = form_.Task.CmdEnc == 1;
+  return c;
+}
+
+TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::string& ATaskPath,
+                                  TThreadPriority Priority) {
+  // Nothing of a previous task carries over into this one.
+  exit_state_ = 0;
+  Totals = TRunCounters();
+  RunErrorText.clear();
+  StatusText.clear();
+  MailBody.clear();
+  ExternalProgramFailed = false;
+  SyncErrors = false;
+  form_.ClearDirList();
+  const bool prompt_errors = InterAct == iaPrompt || InterAct == iaErrorPrompt;
+  std::error_code ec;
+  if (ATaskPath.empty() || !fs::is_regular_file(ATaskPath, ec)) {
+    exit_state_ = 1;
+    const int open = Log.OpenLogFile(1, std::string(), false);
+    Log.CheckLogError(open, prompt_errors);
+    Log.InitLog(_("Data backup"));
+    const std::string title = Nr > 0 ? Format(_("Automatic backup %u: "), {Nr}) +
+                                           fs::path(ATaskPath).stem().string()
+                                     : _("Backup task") + ": " + RelativeToTaskDir(ATaskPath);
+    Log.BeginLog(Now(), title);
+    Log.WriteToLog("  *** " + TimeStampToText(Now()) + " - " + _("File not found") + ": " + ATaskPath);
+    if (InterAct == iaQuiet) {
+      if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 1, 1, {ATaskPath}, int(0xC000000E));
+    } else {
+      std::string text = Format(_("File\r\n\"%s\"\r\nnot found!"), {ATaskPath});
+      if (Nr > 0) text = Format(_("Automatic backup %u: "), {Nr}) + text;
+      ui_.ShowError(text);
+    }
+    Log.CloseLogFile(true, exit_state_);
+    return brError;
+  }
+  TBuResult result = brError;
+  if (form_.ReadTaskFile(ATaskPath, true, InterAct)) {
+    ActTaskName = ATaskPath;
+    LoadedTaskName = ATaskPath;
+    const std::string dest = form_.Task.BuFtp ? std::string() : form_.Task.Destination;
+    const std::string volume = form_.DirCount() > 0 ? form_.Dir(0).VName : std::string();
+    const std::string log_name =
+        ExpandLogNameForDest(form_.Task.TaskLogName, ATaskPath,
+                             ExpandDestPlaceholders(dest, volume, form_.Task.BackupCount));
+    const int open = Log.OpenLogFile(form_.Task.TaskProtMode | (form_.Task.ShowErrors ? 0 : 0),
+                                     log_name, form_.Task.MailMode != mmNone && Mail && Mail->Available());
+    Log.ShowErrors = form_.Task.ShowErrors;
+    Log.CheckLogError(open, prompt_errors);
+    ZipName = MakeZipName(!CmdZip.empty() ? CmdZip : form_.Task.ZipName);
+    CopyPriority = Priority;
+    result = RunBackup(Nr, ATaskPath, InterAct);
+    if (result != brError && form_.ReplSourceDir.empty()) {
+      // A run that did not back up everything must not move the reference of
+      // "changed since the last backup": the files it missed would be skipped.
+      const TDateTime run_start = form_.StartTime;
+      if (exit_state_ != 0 || BuStatus != bsOK) form_.StartTime = form_.Task.LastBackupTime;
+      const size_t old_lines = form_.LogLines.size();
+      form_.UpdateTaskStatistics(ATaskPath);
+      for (size_t i = old_lines; i < form_.LogLines.size(); ++i) Log.WriteToLog(form_.LogLines[i]);
+      form_.StartTime = run_start;
+    }
+  } else {
+    if (!form_.Prompts().LastError.empty()) ui_.ShowError(form_.Prompts().LastError);
+  }
+  Log.CloseLogFile(true, exit_state_);
+  return result;
+}
+
+bool TBackupRun::AskEncryptionPassword(TInteraction InterAct, const std::string& title) {
+  const TBackupTaskData& task = form_.Task;
+  if (task.FixPassword && !task.CryptPwd.empty()) {
+    ActPwd = task.CryptPwd;
+    return true;
+  }
+  if (!SuppliedPassword.empty()) {
+    ActPwd = SuppliedPassword;
+    return true;
+  }
+  // A run that may not ask has no one to answer: it fails instead of
+  // waiting or silently backing up without encryption.
+  const bool may_ask = InterAct == iaPrompt || InterAct == iaErrorPrompt;
+  if (!may_ask) {
+    Log.WriteToLog("  *** " + _("Canceled by user") + " (" +
+                   _("No encryption password available for an unattended run") + ")");
+    return false;
+  }
+  std::string password;
+  if (!ui_.InputPassword(_("File encryption"), title + "\r\n" + _("uses file encryption!"), password)) {
+    Log.WriteToLog("  *** " + _("Canceled by user"));
+    return false;
+  }
+  if (password.empty()) {
+    if (!ui_.Confirm(_("No encryption password specified!\r\nContinue backup without encryption?"))) {
+      Log.WriteToLog("  *** " + _("Canceled by user"));
+      return false;
+    }
+  }
+  ActPwd = password;
+  return true;
+}
+
+void TBackupRun::WriteHeader(int Nr, const std::string& ATaskPath) {
+  const TBackupTaskData& task = form_.Task;
+  if (Nr < 1) {
+    Log.WriteToLog(3, "  " + _("Filename: ") + ATaskPath);
+    const int source = TSuiteGlobals::Current().StartSource;
+    if (source >= 1 && source <= 5) {
+      static const char* const kTexts[] = {"", "Started by Windows Task Scheduler", "Started by Veltmail",
+                                           "Started by SvStarter", "Started by SvPlaner",
+                                           "Started by ZeVaz"};
+      Log.LogInfo = "  ->  " + _(kTexts[source]);
+      Log.WriteToLog(1, Log.LogInfo);
+    }
+  } else {
+    Mail1("      " + _("Filename: ") + LoadedTaskName, 2);
+  }
+  Mail1("  " + _("Computer: ") + GetLocalComputerName(), 2);
+  Log.WriteToLog(1, "  " + _("Method: ") + GetDestModeText(task.DestMode, task.MaxZipSize));
+  if (Log.CurrentLogMode() < 2) return;
+  std::vector<std::string> settings;
+  if (task.DestMode < 4) {
+    if (task.Compress) settings.push_back(_("Compress files") + (task.CompressAsZip ? " " + _("as zip") : ""));
+    else if (task.CompressAsZip) settings.push_back(_("as zip"));
+    if (task.CopyAltStreams) settings.push_back(_("Copy alternate data streams"));
+    if (task.CopySummary) settings.push_back(_("Copy document summary"));
+    if (task.CopyPermissions) settings.push_back(_("Copy file permissions"));
+    if (task.CreationTime) settings.push_back(_("Copy creation time"));
+  }
+  if (task.CopyNoAttributes) settings.push_back(_("Do not copy file attributes"));
+  if (Encrypt) settings.push_back(_("Encrypt files"));
+  if (task.EncryptFilenames) settings.push_back(_("Encrypt filenames"));
+  if (task.Verify) settings.push_back(_("Verify copied files"));
+  if (task.EmptyDirs) settings.push_back(_("Delete empty directories at destination"));
+  if (task.DeleteSource) settings.push_back(_("Delete source files after backup"));
+  auto write_list = [&](const std::string& head, const std::vector<std::string>& items) {
+    for (size_t i = 0; i < items.size(); ++i)
+      Log.WriteToLog(2, (i == 0 ? head : std::string(head.size(), ' ')) + items[i]);
+  };
+  write_list("  " + _("Settings: "), settings);
+  std::vector<std::string> options;
+  if (task.SyncMode != 0) {
+    static const char* const kSync[] = {"", "All files", "Selected files, retain other",
+                                        "Selected files, delete other"};
+    options.push_back(_("Synchronize") + " - " + _(kSync[std::clamp(task.SyncMode, 1, 3)]));
+  }
+  if (task.KeepBak || task.KeepSync) {
+    std::string when;
+    if (task.KeepBak) when = _("During backup");
+    if (task.KeepSync) when += (when.empty() ? "" : " " + _("and") + " ") + _("During synchronization");
+    options.push_back(_("Security backup of old file versions") + ": " + when);
+  }
+  if (task.MailMode != mmNone) options.push_back(_("Send mail after backup"));
+  const bool pre = (task.BuPreCmd.Wait & epEnabled) && !task.BuPreCmd.Command.empty();
+  const bool post = (task.BuPostCmd.Wait & epEnabled) && !task.BuPostCmd.Command.empty();
+  const TCommandContext ctx = CommandContext();
+  const std::string ext_head = _("External programs: ");
+  if (pre || post) {
+    std::string first = ext_head;
+    if (pre) first += Format(_("before Backup (%s)"), {GetCommandDisplayText(task.BuPreCmd.Command, -2, ctx)});
+    if (post) {
+      const std::string after = Format(_("after Backup (%s)"), {GetCommandDisplayText(task.BuPostCmd.Command, -2, ctx)});
+      if (pre) {
+        options.push_back(first);
+        first = std::string(ext_head.size(), ' ') + after;
+      } else {
+        first += after;
+      }
+    }
+    options.push_back(first);
+  }
+  write_list("  " + _("Options:  "), options);
+}
+
+TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteraction InterAct) {
+  TBackupTaskData& task = form_.Task;
+  // 1. Start.
+  for (int i = 0; i < form_.DirCount(); ++i) {
+    TExtensionList& d = form_.Dir(i);
+    d.SCount = d.ICount;
+    d.SBytes = d.IBytes;
+    d.SSyncCount = d.SyncCount;
+  }
+  Log.InitLog(_("Data backup"));
+  // 2. Title.
+  Title = RunTitle(Nr, ATaskPath);
+  // 3. Configuration check.
+  StartTime = Now();
+  form_.StartTime = StartTime;
+  ActPwd.clear();
+  TimeOutCount = task.TimeOutMax;
+  BuStatus = bsOK;
+  form_.BuStatus = bsOK;
+  Totals = TRunCounters();
+  const std::string dest_text = task.BuFtp ? task.FtpPar.Host : task.Destination;
+  if (dest_text.empty() || form_.DirCount() < 1) {
+    Log.BeginLog(StartTime, Title);
+    Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
+    exit_state_ = 6;
+    return brError;
+  }
+  if (task.DestMode == 3 && form_.HasDuplicateLastDirNames()) {
+    // Two source folders of the same last name would write into, clear and
+    // synchronise one destination folder: refused like the task check does.
+    Log.BeginLog(StartTime, Title);
+    Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
+    Log.WriteToLog("      -> " + Format(_("The selected method \"%s\" requires\r\n"
+                                           "unique names of the last subdirectory of each selected path!"),
+                                         {_("Separated by root directory")}));
+    exit_state_ = 6;
+    return brError;
+  }
+  // 4. Run lock.
+  const bool own_lock = CreateLockFile(TSuiteGlobals::Current().SettingsDir, ATaskPath);
+  auto cleanup = [&]() {
+    if (own_lock) RemoveLockFile();
+    Encryption.reset();
+    if (!ActPwd.empty()) std::fill(ActPwd.begin(), ActPwd.end(), '\0');
+    ActPwd.clear();
+  };
+  // 5. Encryption password.
+  Encrypt = false;
+  if (task.Encrypt) {
+    if (!AskEncryptionPassword(InterAct, Title)) {
+      // Nothing was backed up: this is a failure, never a success.
+      exit_state_ = 5;
+      cleanup();
+      return brError;
+    }
+    Encrypt = !ActPwd.empty();
+    if (Encrypt && task.DestMode < 4)
+      Encryption = std::make_unique<TEncryption>(ActPwd, form_.GetEncryptionMode(ActPwd),
+                                                 task.TaskBufferSize);
+  }
+  // 6. Interaction.
+  const int wait = WaitValue(InterAct, WaitSeconds);
+  const bool questions = InterAct == iaPrompt || InterAct == iaErrorPrompt;
+  const bool media_prompts = questions || InterAct == iaQuietError;
+  Heute = Today();
+  Selection.Heute = Heute;
+  Selection.LastBackupTime = task.LastBackupTime;
+  Selection.CmdTmPeriod = form_.CmdTmPeriod;
+  // 7. Synchronisation allowed.
+  SyncAllowed = task.SyncMode >= 1 &&
+                (task.DestMode == 0 || task.DestMode == 1 || task.DestMode == 3 ||
+                 (task.DestMode == 2 && form_.DirCount() < 2));
+  // 8. Backup mode.
+  int mode_index = 0;
+  std::string mode_label;
+  ApplyBackupMode(mode_index, mode_label);
+  std::string suffix;
+  if (Nr < 1 && SpecMode > 0) {
+    static const char* const kSuffix[] = {"", " (F)", " (D)", " (I)"};
+    suffix = kSuffix[mode_index];
+  } else if (SyncAllowed) {
+    suffix = " (S)";
+  } else if (Nr > 0 && mode_index > 0) {
+    static const char* const kSuffix[] = {"", " (F)", " (D)", " (I)"};
+    suffix = kSuffix[mode_index];
+  }
+  if (Encrypt) suffix += (suffix.empty() ? " " : "+") + _("(Encrypted)");
+  Title += suffix;
+  // 9. Mail and log header.
+  Log.BeginLog(StartTime, Title);
+  WriteHeader(Nr, ATaskPath);
+  // 10. Time slot.
+  bool cancelled = false;
+  if (form_.CmdTmPeriod.Mode == tmPrompt) {
+    Log.WriteToLog("  *** " + _("Canceled by user"));
+    cancelled = true;
+  } else if (form_.CmdTmPeriod.Mode == tmError) {
+    Log.WriteToLog("  *** " + _("Invalid time slot from command line!"));
+    cancelled = true;
+  }
+  // 11. Progress window and command before.
+  if (!cancelled) {
+    ui_.ShowProgressWindow(Title);
+    BaseDest = ExpandDestPlaceholders(ReplaceModePlaceholder(task.Destination, mode_index),
+                                      form_.DirCount() > 0 ? form_.Dir(0).VName : std::string(),
+                                      task.BackupCount);
+    if ((task.BuPreCmd.Wait & epEnabled) && !task.BuPreCmd.Command.empty()) {
+      const TCommandContext ctx = CommandContext();
+      const std::string shown = GetCommandDisplayText(task.BuPreCmd.Command, -1, ctx);
+      ui_.SetPrompt(_("External program before backup"), shown);
+      const TExtProgResult r = RunExternalProgram(task.BuPreCmd, InterAct, -1, ctx, Log, ui_);
+      switch (r.Result) {
+        case 1: Mail1("  ### " + Format(_("External program was successful: %s"), {shown}), 0); break;
+        case 2:
+          Mail1("  ### " + Format(_("Error executing:%s%s"), {"\r\n", shown}), 0);
+          cancelled = true;
+          break;
+        case 3:
+          Mail1("  ### " + Format(_("Error executing:%s%s"), {"\r\n", shown}) + " (" +
+                    Format(_("Returned errorlevel = %u"), {r.Code}) + ")", 0);
+          cancelled = true;
+          break;
+        case 4: Mail1("  ### " + Format(_("External program not found:%s%s"), {"\r\n", shown}), 0); break;
+        default: break;
+      }
+      if (r.Result != 1 && r.Result != 0) ExternalProgramFailed = true;
+    }
+    if (ui_.Stopped()) cancelled = true;
+    if (cancelled) ui_.CloseProgressWindow();
+  }
+  // 12. Cancelled before the copy.
+  if (cancelled) {
+    Log.WriteToLog(3, std::string());
+    Mail1("  ==> " + _("End") + ": " + TimeStampToText(Now()) + " - " + Title);
+    std::string error;
+    if (task.MailMode != mmNone && Mail && Mail->Available())
+      Mail->SendMail(_("Backup on "), LoadedTaskName, StartTime, Now(), _("Canceled by user"),
+                     _("Backup was canceled!"), MailBody, true, error);
+    exit_state_ = 4;
+    cleanup();
+    return brError;
+  }
+  TBuResult result = brError;
+  try {
+    // 13. Shadow copy.
+    if (task.UseVss) {
+      TShadowCopyProvider& vss = ShadowCopies ? *ShadowCopies : no_vss_;
+      const std::string drive = GetPathDrive(form_.Dir(0).SPath);
+      Mail1("  ### " + Format(_("Creating a Volume Shadow Copy for drive %s"), {drive}));
+      const std::string vss_log = GetLogDir() + "SvVss.log";
+      AppendVssLog(vss_log, "Savrin is creating a Volume Shadow Copy: " + TimeStampToText(Now()) + "\n");
+      std::string device, why;
+      if (vss.CreateSnapshot(GetPathRoot(form_.Dir(0).SPath), device, why)) {
+        ShadowCopyActive = true;
+        VssDocument = GetWorkTempDir() + "VssBackupDoc.xml";
+        if (!vss.SaveDocument(VssDocument)) VssDocument.clear();
+        ReplSourceDrv = drive + "=" + device;
+        Log.WriteToLog("  ### " + Format(_("Volume Shadow Copy was created: %s"), {device}));
+      } else {
+        AppendVssLog(vss_log, why + "\nSnapshot creation failed\n");
+        Mail1("  *** " + Format(_("Creating of Volume Shadow Copy for drive %s failed!"), {drive}));
+        ReplSourceDrv.clear();
+      }
+    }
+    // 14. Totals.
+    const bool by_size = TSuiteGlobals::Current().ProgramSettings.ViewSettings.SizeProgress;
+    TotalSize = 0;
+    for (int i = 0; i < form_.DirCount(); ++i) {
+      const TExtensionList& d = form_.Dir(i);
+      if (!d.Selected) continue;
+      TotalSize += by_size ? std::max<int64_t>(d.IBytes, 0) : std::max<int32_t>(d.ICount, 0);
+    }
+    // 15. Destination.
+    std::string folder;
+    const bool ready = PrepareLocalDestination(folder);
+    // 16. Backup mode and destination folder.
+    if (ready) {
+      BaseDir = folder;
+      if (task.DestMode >= 4)
+        Mail1("  " + _("Backup mode") + ": " + _("Create new zip archives"));
+      else
+        Mail1("  " + _("Backup mode") + ": " + mode_label + " " + _("to") + " \"" + BaseDir + "\"");
+      if (ClearDest) LastTimeStamp = ReadTimeStampFile(BaseDir);
+      if (Log.CurrentLogMode() >= 3 && (!ClearDest && (mode_index == 0 || task.DestMode >= 4))) {
+        const std::string indent(_("Backup mode").size() + 4, ' ');
+        if (UseArch) {
+          std::string line = _("Archive bit:") + " " + _("Use");
+          if (ArchBit) line += " + " + _("Reset");
+          if (task.OnlyArch) line += " (" + _("Only files with archive bit set") + ")";
+          Log.WriteToLog(3, indent + line);
+        } else if (task.DestMode < 4) {
+          std::string line = _("Compare timestamps");
+          if (ArchBit) line += " (" + _("Archive bit:") + " " + _("Reset") + ")";
+          Log.WriteToLog(3, indent + line);
+        }
+      }
+      // 17. Source folders.
+      BackupSourceFolders(questions, media_prompts);
+      // 18. After the loop.
+      Log.WriteErrorSummary();
+      Log.WriteToLog(3, std::string());
+      AfterAllFolders();
+    }
+    // 19. End of the run.
+    result = EndOfRun(Nr, wait, SyncAllowed);
+  } catch (const std::exception& e) {
+    Log.WriteToLog("  *** " + _("Unexpected error during backup") + " (" + e.what() + ")");
+    ui_.ShowResult(psError, _("Backup completed"), wait, 7, " ", _("Unexpected error during backup"));
+    exit_state_ = 4;
+    result = brError;
+  }
+  // 20. Clean-up.
+  CopyThread.reset();
+  cleanup();
+  return result;
+}
+
+void TBackupRun::BackupSourceFolders(bool interactive, bool media_prompts) {
+  for (int i = 0; i < form_.DirCount(); ++i) {
+    if (ui_.Stopped()) {
+      if (BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
+      break;
+    }
+    BackupOneFolder(i, interactive, media_prompts);
+    if (BuStatus != bsOK) break;
+  }
+  form_.BuStatus = BuStatus;
+}
+
+void TBackupRun::LogFolderHeader(int index, const TExtensionList& entry, const std::string& resolved,
+                                 const std::string& rel, const std::string& drive) {
+  if (Log.CurrentLogMode() == 3) Log.WriteToLog(3, std::string());
+  Log.LogTime = false;
+  Log.WriteToLog(1, "  " + OrdinalText(index + 1) + _("Directory") + ": ");
+  std::string source = "  " + _("Source: ");
+  if (!entry.VName.empty())
+    source += ":" + entry.VName + ":/" + rel + " (" + resolved + ")";
+  else
+    source += entry.SPath;
+  MailBody.push_back(source);
+  Log.WriteToLog(1, "  " + source);
+  if (!ReplSourceDrv.empty())
+    Log.WriteToLog(1, std::string(std::string("  Source: ").size() + 2, ' ') + "(" + ReadPath(resolved) + ")");
+  (void)drive;
+}
+
+std::string TBackupRun::ReadPath(const std::string& path) const {
+  if (ReplSourceDrv.empty()) return path;
+  return ReplaceSourceDrive(path, ReplSourceDrv);
+}
+
+}  // namespace sv

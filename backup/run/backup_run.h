@@ -1,0 +1,233 @@
+// TBackupRun: one backup task from its task file to its exit state. It runs
+// the task held by a TBackupForm (backup/tasks/backup_form.h): reads the
+// task file into it, opens the run log, runs the program before the
+// backup, prepares the destination, walks every ticked source folder and
+// copies what the selection and the backup mode ask for through the
+// transfer engine's workers, then runs the program after the backup,
+// writes the summary and returns the run's result with its exit state.
+//
+// The run executes on the calling thread; each file copy runs in a worker
+// thread of the engine. Everything the run asks of its user goes through a
+// TRunInterface (the headless one never blocks).
+//
+// Exit states: 0 success, 1 task not found, 2 destination not available,
+// 3 source folder not found, 4 errors during the backup, 5 cancelled,
+// 6 invalid task configuration. Each DoBackupJob starts again at 0.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/run/copy_workers.h"
+#include "backup/run/external_programs.h"
+#include "backup/run/run_interface.h"
+#include "backup/run/run_log.h"
+#include "backup/run/shadow_copy.h"
+#include "backup/run/source_scan.h"
+#include "backup/run/tree_delete.h"
+#include "backup/tasks/backup_form.h"
+#include "foundation/bu_consts.h"
+#include "foundation/file_times.h"
+
+namespace sv {
+
+class TEncryption;
+
+// The mail report of a run. The mail code fills it in; until then the run
+// uses TNoMailReport, which says mail is not available.
+class TRunMailReport {
+ public:
+  virtual ~TRunMailReport() = default;
+  virtual bool Available() const = 0;
+  // Sends the report; false with `error` set when it could not be sent.
+  virtual bool SendMail(const std::string& subject, const std::string& task_file,
+                        TDateTime start, TDateTime end, const std::string& status,
+                        const std::string& summary, const std::vector<std::string>& body,
+                        bool had_errors, std::string& error) = 0;
+};
+
+class TNoMailReport : public TRunMailReport {
+ public:
+  bool Available() const override { return false; }
+  bool SendMail(const std::string&, const std::string&, TDateTime, TDateTime, const std::string&,
+                const std::string&, const std::vector<std::string>&, bool,
+                std::string& error) override;
+};
+
+// The counters of a run (and of one source folder).
+struct TRunCounters {
+  int SelectedFiles = 0;
+  int CopiedFiles = 0;
+  int Errors = 0;
+  int Warnings = 0;
+  int64_t SelectedBytes = 0;
+  int64_t CopiedBytes = 0;
+  int64_t FailedBytes = 0;
+  int DeletedFiles = 0;  // while clearing destinations
+  int SyncDeleted = 0;   // by synchronisation
+};
+
+class TBackupRun {
+ public:
+  // The task form and the interface are borrowed and must outlive the run.
+  TBackupRun(TBackupForm& form, TRunInterface& ui);
+  ~TBackupRun();
+  TBackupRun(const TBackupRun&) = delete;
+  TBackupRun& operator=(const TBackupRun&) = delete;
+
+  // Runs the task file ATaskPath. Nr: own schedule 1-16, 0 command line or
+  // task list, -1 the user may choose an end action. The exit state starts
+  // at 0 for every call. Statistics go back into the task file unless the
+  // run ended in brError or used a replacement source folder.
+  TBuResult DoBackupJob(int Nr, TInteraction InterAct, const std::string& ATaskPath,
+                        TThreadPriority Priority = tpNormal);
+  // The run itself, on the task loaded into the form with the log open.
+  TBuResult RunBackup(int Nr, const std::string& ATaskPath, TInteraction InterAct);
+
+  // Exit state of the last run (see the file comment).
+  int ExitState() const { return exit_state_; }
+  // Sets the exit state; a later, different failure never overwrites it.
+  void SetExitState(int state) { exit_state_ = state; }
+
+  // ---- Inputs set before a run (command line, program) ----------------------
+  std::string CmdZip;            // /zipname:
+  int SpecMode = 0;              // /mode: 1 full, 2 differential, 3 incremental
+  std::string ReplSourceDrv;     // source drive replacement ("X=device")
+  bool DelTemp = true;           // remove incomplete output of a failed copy (/retain clears it)
+  int WaitSeconds = 5;           // /wait:
+  TShadowCopyProvider* ShadowCopies = nullptr;  // null: the platform's provider
+  TRunMailReport* Mail = nullptr;               // null: mail not available
+  // An encryption password for a run that may not ask (a caller that has
+  // one from elsewhere); used only when the task has no fixed password.
+  std::string SuppliedPassword;
+
+  // ---- Results ----------------------------------------------------------------
+  TRunLog Log;
+  TRunCounters Totals;
+  std::string RunErrorText;     // destination or archive failure
+  std::string StatusText;       // the status of the summary
+  std::vector<std::string> MailBody;
+  bool ExternalProgramFailed = false;
+  bool SyncErrors = false;
+
+  // ---- Services the parts of the run share (public for the parts' tests) ----
+  // A line for the mail report (and, at `level` > 0, the log).
+  void Mail1(const std::string& line, int level = 1);
+  TBackupForm& Form() { return form_; }
+  TRunInterface& Ui() { return ui_; }
+  TLoggedFileOps& FileOps() { return file_ops_; }
+
+  // Destination folders and modes (dest_folders.cpp).
+  std::string MakeZipName(const std::string& Template);
+  static std::string ReplaceModePlaceholder(const std::string& Dest, int ModeIndex);
+  bool IsNotInEarlierSource(const std::string& Path, int Index) const;
+  static bool HoldsOnlyTimeStamp(const std::string& Folder);
+  static bool WriteTimeStampFile(const std::string& Folder, TDateTime Time);
+  static TDateTime ReadTimeStampFile(const std::string& Folder);
+  // The destination folder of a source folder by the layout (trailing '/').
+  std::string DestDirForSource(const std::string& SourcePath, const std::string& Drive,
+                               const std::string& RelPath, std::string& DriveLevelDir) const;
+
+  // Destination preparation (dest_prepare.cpp).
+  bool PrepareLocalDestination(std::string& Folder);
+  bool CheckDestDirForSource(const std::string& DestRoot, const std::string& Source) const;
+  int ResolveSourceDir(const TExtensionList& Entry, std::string& RelPath, std::string& Drive,
+                       std::string& Resolved, bool Prompt);
+
+  // Directory backup (directory_backup.cpp).
+  void BackupDirectory(const std::string& SourceRoot, const std::string& DestRoot,
+                       TExtensionList& List, TRunCounters& C, bool Interactive,
+                       bool ParentIncluded, uint32_t DirAttr, const TFileTimestamps& DirTimestamps,
+                       const std::string& LinkRoot, const std::string& RelDir);
+  // Writes "<link>.svlink" (the whole link name kept, ".svlink" appended to it).
+  bool WriteLinkFile(const std::string& DestLinkDir, const std::string& Target, TReparseType Kind);
+  static std::string LinkFileName(const std::string& DestLinkDir);
+
+  // Copy workers (copy_workers.cpp).
+  void StartCopy(TCopyProps& Props, bool Compress);
+  int FinishCopy(TCopyProps& Props);
+  int HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C, bool Interactive,
+                       const std::string& SourceRoot);
+  void UpdateTotalProgress(const TRunCounters& C);
+
+ private:
+  friend class TBackupRunTestPeer;
+  // Phases of RunBackup.
+  std::string RunTitle(int Nr, const std::string& ATaskPath) const;
+  void WriteHeader(int Nr, const std::string& ATaskPath);
+  bool AskEncryptionPassword(TInteraction InterAct, const std::string& title);
+  void ApplyBackupMode(int& mode_index, std::string& mode_label);
+  void BackupSourceFolders(bool interactive, bool media_prompts);
+  void BackupOneFolder(int index, bool interactive, bool media_prompts);
+  void ClearDestFolder(int index, const std::string& dest_dir);
+  void EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
+                       uint32_t attr, const TFileTimestamps& times);
+  void AfterAllFolders();
+  TBuResult EndOfRun(int Nr, int wait, bool sync_allowed);
+  void LogFolderHeader(int index, const TExtensionList& entry, const std::string& resolved,
+                       const std::string& rel, const std::string& drive);
+  std::string ReadPath(const std::string& path) const;  // path with the drive replacement
+  TCommandContext CommandContext() const;
+  bool CopyOption(bool value) const { return value; }
+  void FinishPendingCopy(TRunCounters& C, bool interactive, const std::string& source_root,
+                         bool& stop);
+
+  TBackupForm& form_;
+  TRunInterface& ui_;
+  TLoggedFileOps file_ops_;
+  TNoShadowCopyProvider no_vss_;
+  TNoMailReport no_mail_;
+  int exit_state_ = 0;
+
+  // Run-wide state.
+ public:
+  std::string ActTaskName;
+  std::string LoadedTaskName;
+  std::string ZipName;
+  std::string BaseDest;
+  std::string BaseDir;
+  std::string CurDir;
+  std::string DriveLevelDir;
+  std::string LastDestDir;
+  std::string ActPwd;
+  bool Encrypt = false;
+  std::unique_ptr<TEncryption> Encryption;
+  bool ClearDest = false;
+  bool UseArch = false;
+  bool ArchBit = false;
+  TDateTime StartTime = 0;
+  TDateTime EndTime = 0;
+  TDateTime Heute = 0;
+  TDateTime LastTimeStamp = 0;  // read from "$TimeStamp.svu" when clearing
+  int TimeOutCount = 5;
+  int64_t TotalSize = 0;
+  TBuStatus BuStatus = bsOK;
+  int BuAction = 0;
+  TThreadPriority CopyPriority = tpNormal;
+  TFileSystem SourceType = fsNotAvail;
+  TFileSystem TargetType = fsNotAvail;
+  int DstIgnore = 0;
+  TSelectionContext Selection;
+  bool WroteTimeStampFolder = false;
+  std::string Title;
+  std::string VssDocument;      // the saved writer document; empty without shadow copy
+  bool ShadowCopyActive = false;
+  // The pending copy (at most one).
+  std::unique_ptr<TWinCopyThread> CopyThread;
+  TCopyProps Pending;
+  bool HasPending = false;
+  bool DirKeptArchive = false;  // a copied file of the directory kept its archive bit
+  bool SyncAllowed = false;
+  // Tick (ms) of the pending worker's last progress report; shared with the
+  // worker's handler, which may outlive a worker that was given up.
+  std::shared_ptr<std::atomic<int64_t>> ProgressTick = std::make_shared<std::atomic<int64_t>>(0);
+};
+
+// Text of the link description file: UTF-8 with byte-order mark, the lines
+// "# Junction", the target and the link type, each ended by CR LF.
+std::string LinkFileContent(const std::string& Target, TReparseType Kind);
+
+}  // namespace sv

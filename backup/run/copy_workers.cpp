@@ -1,0 +1,291 @@
+// Starting, waiting for and closing the pending copy of the backup run, and
+// booking its result.
+#include "backup/run/backup_run.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/copy_result.h"
+#include "foundation/error_texts.h"
+#include "foundation/file_attributes.h"
+#include "foundation/format.h"
+#include "foundation/long_path_files.h"
+#include "foundation/process_messages.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/trash.h"
+#include "foundation/translate.h"
+#include "foundation/volumes.h"
+#include "platform/win_errors.h"
+#include "platform/time_source.h"
+
+namespace sv {
+
+namespace {
+
+int64_t NowMs() { return static_cast<int64_t>(TimeSource::Current().TickCount()); }
+
+std::string WithoutExtension(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
+  return name.substr(0, dot);
+}
+
+std::string ExtensionOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  const size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+  return name.substr(dot);
+}
+
+}  // namespace
+
+void TBackupRun::StartCopy(TCopyProps& Props, bool Compress) {
+  const TBackupTaskData& task = form_.Task;
+  TCopyOptions options = 0;
+  if (Compress) options |= CopyOptionBit(coCompress);
+  if (task.CompressAsZip) options |= CopyOptionBit(coZipCompress);
+  if (task.Verify) options |= CopyOptionBit(coVerify);
+  if (task.NoWriteCache) options |= CopyOptionBit(coNoCache);
+  if (task.ResetArchiveDest) options |= CopyOptionBit(coResetArchive);
+  Props.Compressed = Compress || task.CompressAsZip;
+  Props.CRatio = -1;
+  Props.ErrMsg.clear();
+  CopyThread = std::make_unique<TWinCopyThread>(Props.RName, Props.TName,
+                                                Encryption ? Encryption.get() : nullptr, options,
+                                                task.TaskBufferSize > 0 ? task.TaskBufferSize : 0x400000,
+                                                CopyPriority);
+  CopyThread->SetTempDir(GetWorkTempDir());
+  CopyThread->VerifyDelay = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
+  auto tick = ProgressTick;
+  tick->store(NowMs());
+  CopyThread->SetOnProgress([tick](TFileAction, int64_t, bool) { tick->store(NowMs()); });
+  CopyThread->Start();
+  Pending = Props;
+  HasPending = true;
+}
+
+int TBackupRun::FinishCopy(TCopyProps& Props) {
+  const TBackupTaskData& task = form_.Task;
+  // 1. Wait for the worker.
+  int code = 0;
+  const int64_t timeout_ms = int64_t(task.CopyTimeout) * 1000;
+  bool cancelled = false;
+  while (!CopyThread->WaitFor(std::chrono::milliseconds(50))) {
+    ProcessMessages();
+    if (ui_.Stopped() && !cancelled) {
+      CopyThread->SetPaused(false);
+      CopyThread->CancelThread();
+      cancelled = true;
+    }
+    if (CopyThread->Paused() || ui_.Paused()) ProgressTick->store(NowMs());
+    if (timeout_ms > 0 && NowMs() - ProgressTick->load() > timeout_ms) break;
+  }
+  if (CopyThread->Done()) {
+    code = CopyThread->ErrorCode();
+    Props.CRatio = CopyThread->Ratio();
+    Props.ErrMsg = code != 0 ? CopyThread->SysErrorMsg() : std::string();
+    CopyThread.reset();
+  } else {
+    std::shared_ptr<TCopyThread> given_up(CopyThread.release());
+    code = TCopyThread::Abandon(given_up);
+    Props.ErrMsg.clear();
+  }
+  HasPending = false;
+  ui_.SetStepProgress(100);
+  // 2. Result.
+  int result;
+  if (code == 0) {
+    result = fcCopied;
+  } else if ((code & 0xFF) == 7) {
+    const uint64_t free_bytes = GetDiskFree(Props.DDir);
+    if (free_bytes < static_cast<uint64_t>(task.TaskBufferSize)) {
+      Log.WriteToLog(3, "   => " + Format(_("%s remaining on drive %s"),
+                                           {FormatSizeText(int64_t(free_bytes)), Props.DDir}));
+      result = fcDestFull;
+    } else {
+      result = (code & 0xFF00) | 5;
+    }
+  } else {
+    result = code;
+  }
+  // 3. Failure: the incomplete output goes; the old version stays.
+  if ((code & 0x100) || (code & 0x80)) {
+    const bool source_side = (code & 0xFF) == 2 || (code & 0xFF) == 4 || (code & 0xFF) == 0x0E;
+    Log.WriteErrorToLog(3, "B", GetCopyErrorText(code, source_side ? Props.RelName : Props.TName),
+                        Props.ErrMsg, std::string());
+    const bool exists_error = !Props.DExist && IsFileExistsErrorText(Props.ErrMsg);
+    if (!exists_error && DelTemp && Props.TName != Props.EName && XlFileExists(Props.TName, false)) {
+      const int error = XlDeleteFile(Props.TName, true);
+      if (error == 0) Log.WriteToLog(3, "      " + Format(_("File was deleted: \"%s\""), {Props.TName}));
+      else Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {Props.TName}), error);
+    } else if (!exists_error && DelTemp && !Props.DExist && XlFileExists(Props.TName, false)) {
+      XlDeleteFile(Props.TName, true);
+    }
+    return result;
+  }
+  if (result != fcCopied && !IsCopyWarning(result)) return result;
+  // 4. Replace the old version only now that the new one is complete.
+  std::string final_name = Props.EName;
+  if (Props.DExist && Props.TName != Props.EName) {
+    Log.WriteToLog(3, "      " + Format(_("Temporary file was copied successfully: \"%s\""), {Props.TName}));
+    if (XlFileExists(Props.EName, false) && XlDeleteFile(Props.EName, true) != 0) result = fcNotDeleted;
+    if (XlFileExists(Props.TName, false) && XlFileExists(Props.EName, false)) {
+      final_name = WithoutExtension(Props.EName) + "-dup" + ExtensionOf(Props.EName);
+      Log.WriteErrorToLog(3, "B", _("Copying to replacement file") + ": " + final_name);
+      XlDeleteFileIfExists(final_name, true);
+    }
+    std::string err;
+    if (file_ops_.RenameFileLogged(Props.DDir, Props.TName, -1, 3, err, final_name) != 0) {
+      return fcNotRenamed;
+    }
+  }
+  // Other forms of the same file go once the new copy stands in their place.
+  for (const char* ext : {"", ".zip", ".gz", ".gze", ".enc"}) {
+    const std::string other = Props.DName + ext;
+    if (other == Props.EName || other == final_name) continue;
+    if (XlFileExists(other, false)) {
+      const int error = XlDeleteFile(other, true);
+      if (error != 0) Log.WriteErrorToLog(6, "B", Format(_("Error deleting file: \"%s\""), {other}), error);
+    }
+  }
+  // 5. Properties of the new copy.
+  if (!task.CopyNoAttributes) {
+    uint32_t attr = Props.SInfo.Attr & 0x31A7;
+    if (task.ResetArchiveDest) attr &= ~faArchive;
+    if (file_ops_.SetAttributesLogged(final_name, attr, "B", true) != 0) result = fcWarning;
+  }
+  const bool clip = !(UseArch || task.CompareMode != 0);
+  if (Props.Timestamps.Valid) {
+    const int error = XlSetFileTimestamps(final_name, Props.Timestamps, clip, false, task.CreationTime);
+    if (error != 0) {
+      Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), Props.TName), error);
+      result = fcWarning;
+    }
+  }
+  return result;
+}
+
+int TBackupRun::HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C, bool Interactive,
+                                 const std::string& SourceRoot) {
+  const TBackupTaskData& task = form_.Task;
+  (void)SourceRoot;
+  if (Result == fcDestFull) {
+    if (Interactive &&
+        ui_.Confirm(_("The destination volume is full!\r\nInsert new media and continue backup?\r\nNext File: ") +
+                    Props.RelName)) {
+      if (file_ops_.ForceDirLogged(BaseDir) && file_ops_.ForceDirLogged(Props.DDir)) {
+        Log.WriteToLog(1, "      " + _("Storage medium changed at: ") + Props.RelName);
+        return 2;
+      }
+    }
+    Log.WriteToLog(1, "  *** " + _("Canceled because of full destination volume"));
+    ui_.Stop();
+    BuStatus = bsFull;
+    return 1;
+  }
+  const int64_t size = Props.SInfo.Size;
+  if (Result == fcCopied) {
+    C.CopiedBytes += size;
+    ++C.CopiedFiles;
+    std::string text;
+    if (ArchBit) {
+      const int32_t attr = XlFileGetAttr(Props.SName);
+      const int error = attr < 0 ? 2 : XlFileSetAttr(Props.SName, static_cast<uint32_t>(attr) & ~faArchive);
+      if (error == 0) {
+        text = "(A";
+      } else {
+        Log.WriteErrorToLog("B", Format(_("Error setting attributes of \"%s\""), {Props.SName}) + " (" +
+                                     AttrToLetters(attr) + ")", error);
+        ++C.Errors;
+        DirKeptArchive = true;
+      }
+    }
+    if (Props.DExist) text += text.empty() ? "(U" : ",U";
+    text += (text.empty() ? "(" : " - ") + FormatSizeText(size);
+    if (Props.CRatio >= 0 && Props.Compressed)
+      text += " - " + Format("%.1f", {Props.CRatio / 10.0}) + "%)";
+    else
+      text += ")";
+    if (task.DeleteSource) {
+      const int error = MoveToTrash(Props.SName);
+      if (error == 0) {
+        text += " - " + _("Source deleted");
+        Log.WriteToLog(3, "      " + Format(_("File was moved to Recycle Bin: \"%s\""), {Props.SName}));
+      } else {
+        Log.WriteErrorToLog("B", _("Could not delete source file: ") + Props.SName, error);
+        ++C.Errors;
+      }
+    }
+    ui_.SetStatus(1, FormatCount(_("No files copied"), _("1 file copied"), _("%u files copied"), true, C.CopiedFiles));
+    const std::string line = (task.Verify && task.DestMode < 4) ? _("Copied and verified: \"%s\" %s")
+                                                                 : _("Copied: \"%s\" %s");
+    Log.WriteToLog(2, GetLogIndent(Log.CurrentLogMode()) + Format(line, {Props.RelName, text}));
+    return 0;
+  }
+  int ret = 0;
+  if (Result & 0x100) {
+    C.FailedBytes += size;
+    ++C.Errors;
+  } else if (Result & 0x200) {
+    C.CopiedBytes += size;
+    ++C.Warnings;
+    ++C.CopiedFiles;
+  }
+  const int reason = Result & 0xFF;
+  if (reason == 17 || reason == 29) {
+    --TimeOutCount;
+    const bool stop = Interactive ? ui_.Confirm(_("Time out while copying files!\r\nCancel backup?"))
+                                  : TimeOutCount <= 0;
+    if (stop) {
+      ui_.Stop();
+      BuStatus = bsCanceled;
+      ret = 1;
+    }
+  }
+  if (reason == 128 || ui_.Stopped()) {
+    if (BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
+    ret = 1;
+  }
+  if (Result & 0x200) {
+    if (Log.CurrentLogMode() < 3) {
+      Log.WriteErrorToLog(6, "B", GetCopyErrorText(Result, Props.RelName), Props.ErrMsg, std::string());
+      Log.WriteToLog(2, "      " + Format(_("Copied: \"%s\" %s"), {Props.RelName, "(" + FormatSizeText(size) + ")"}));
+    } else {
+      Log.WriteToLog(3, "     -> " + Format(_("Copied: \"%s\" %s"), {Props.RelName, "(" + FormatSizeText(size) + ")"}));
+    }
+  } else if ((Result & 0x100) && Log.CurrentLogMode() < 3) {
+    Log.WriteErrorToLog("B", GetCopyErrorText(Result, Props.RelName), Props.ErrMsg, std::string());
+  } else if ((Result & 0x100) && Log.CurrentLogMode() >= 3) {
+    // FinishCopy logged the failure at level 3 already.
+  }
+  return ret;
+}
+
+void TBackupRun::UpdateTotalProgress(const TRunCounters& C) {
+  if (TotalSize <= 0) return;
+  const bool by_size = TSuiteGlobals::Current().ProgramSettings.ViewSettings.SizeProgress;
+  const double done = by_size ? double(C.SelectedBytes) : double(C.SelectedFiles);
+  ui_.SetTotalProgress(static_cast<int>(100.0 / double(TotalSize) * done));
+}
+
+void TBackupRun::FinishPendingCopy(TRunCounters& C, bool interactive, const std::string& source_root,
+                                   bool& stop) {
+  stop = false;
+  while (HasPending) {
+    TCopyProps props = Pending;
+    const int result = FinishCopy(props);
+    const int handled = HandleCopyResult(result, props, C, interactive, source_root);
+    if (handled == 2) {
+      StartCopy(props, props.Compressed && !form_.Task.CompressAsZip);
+      continue;
+    }
+    if (handled == 1) stop = true;
+    break;
+  }
+  UpdateTotalProgress(C);
+}
+
+}  // namespace sv

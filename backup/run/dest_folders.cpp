@@ -1,0 +1,331 @@
+// Destination folders, backup modes, zip names, clearing and the work on a
+// destination folder after its source folder was backed up.
+#include "backup/run/dest_folders.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "foundation/destinations.h"
+#include "foundation/error_texts.h"
+#include "foundation/file_attributes.h"
+#include "foundation/file_search.h"
+#include "foundation/file_utils.h"
+#include "foundation/format.h"
+#include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
+#include "foundation/placeholders.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/translate.h"
+#include "foundation/unicode.h"
+
+namespace sv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithDelimiter(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string WithoutDelimiter(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+// Last folder name of a path (a trailing delimiter ignored).
+std::string LastName(const std::string& path) {
+  const std::string p = WithoutDelimiter(path);
+  const size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+}  // namespace
+
+std::string TBackupRun::MakeZipName(const std::string& Template) {
+  std::string name;
+  if (!Template.empty()) {
+    name = ExpandDestPlaceholders(Template, form_.DirCount() > 0 ? form_.Dir(0).VName : std::string(),
+                                  form_.Task.BackupCount);
+  } else {
+    name = "SV-Zip-" + FormatDateTime("yyyy-mm-dd", Now());
+  }
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  if (name.size() < 4 || LowerCase(name.substr(name.size() - 4)) != ".zip") name += ".zip";
+  return name;
+}
+
+std::string TBackupRun::ReplaceModePlaceholder(const std::string& Dest, int ModeIndex) {
+  static const char* const kModes[] = {"Updt", "Full", "Diff", "Incr"};
+  return ReplaceWord(Dest, "%mode%", kModes[std::clamp(ModeIndex, 0, 3)]);
+}
+
+bool TBackupRun::IsNotInEarlierSource(const std::string& Path, int Index) const {
+  const int last = std::min(Index, form_.DirCount());
+  const std::string p = WithDelimiter(Path);
+  for (int i = 0; i < last; ++i) {
+    const std::string earlier = WithDelimiter(form_.Dir(i).SPath);
+    if (p.compare(0, earlier.size(), earlier) == 0) return false;
+  }
+  return true;
+}
+
+bool TBackupRun::HoldsOnlyTimeStamp(const std::string& Folder) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(Folder, ec)) {
+    if (entry.path().filename() != kTimeStampFile) return false;
+  }
+  return !ec;
+}
+
+bool TBackupRun::WriteTimeStampFile(const std::string& Folder, TDateTime Time) {
+  const std::string name = WithDelimiter(Folder) + kTimeStampFile;
+  if (XlFileExists(name) && XlDeleteFile(name, true) != 0) return false;
+  {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    char bytes[8];
+    static_assert(sizeof(double) == 8);
+    std::memcpy(bytes, &Time, 8);
+    out.write(bytes, 8);
+    if (!out) return false;
+  }
+  XlSetFileTime(name, DateTimeToFileTime(Time));
+  return true;
+}
+
+TDateTime TBackupRun::ReadTimeStampFile(const std::string& Folder) {
+  std::ifstream in(WithDelimiter(Folder) + kTimeStampFile, std::ios::binary);
+  char bytes[8];
+  if (!in || !in.read(bytes, 8)) return 0;
+  TDateTime t;
+  std::memcpy(&t, bytes, 8);
+  return t;
+}
+
+void TBackupRun::ApplyBackupMode(int& mode_index, std::string& mode_label) {
+  TBackupTaskData& task = form_.Task;
+  ClearDest = task.ClearDest;
+  UseArch = task.UseArch;
+  ArchBit = task.ArchBit;
+  if (SpecMode >= 1 && SpecMode <= 3) {
+    UseArch = (SpecMode & 2) != 0;
+    ArchBit = (SpecMode & 1) != 0;
+    if (SpecMode >= 2 && task.DestMode < 4) ClearDest = true;
+    if (SpecMode == 1) ClearDest = true;
+    mode_index = SpecMode;
+  } else if (!ClearDest) {
+    mode_index = 0;
+  } else if (!UseArch) {
+    mode_index = 1;
+  } else {
+    mode_index = ArchBit ? 3 : 2;
+  }
+  static const char* const kLabels[] = {"Update", "Full (new)", "Differential", "Incremental"};
+  mode_label = _(kLabels[mode_index]);
+}
+
+std::string TBackupRun::DestDirForSource(const std::string& SourcePath, const std::string& Drive,
+                                         const std::string& RelPath, std::string& DriveLevel) const {
+  const TBackupTaskData& task = form_.Task;
+  const std::string base = WithDelimiter(BaseDir);
+  DriveLevel = base;
+  switch (task.DestMode) {
+    case 0:
+    case 6: {
+      const std::string driveid = task.DriveId.empty() ? GetDefaultDriveId() : task.DriveId;
+      DriveLevel = base + MakeDriveFolder(driveid, Drive);
+      return WithDelimiter(DriveLevel + RelPath);
+    }
+    case 1:
+    case 7: return WithDelimiter(base + RelPath);
+    case 2: return base;
+    case 3: {
+      const std::string last = LastName(SourcePath);
+      return last.empty() ? base : WithDelimiter(base + last);
+    }
+    default: return base;
+  }
+}
+
+void TBackupRun::ClearDestFolder(int index, const std::string& dest_dir) {
+  const TExtensionList& entry = form_.Dir(index);
+  if (!IsNotInEarlierSource(entry.SPath, index)) {
+    const std::string text = Format(_("Overlapping directory was not deleted: \"%s\""), {dest_dir});
+    MailBody.push_back("  *** " + text);
+    Log.WriteErrorToLog("B", text);
+    return;
+  }
+  if (UseArch && !(StartTime - std::fmod(StartTime, 1.0) > LastTimeStamp - std::fmod(LastTimeStamp, 1.0)))
+    return;  // archive-bit mode: one clearing per day
+  ui_.SetPrompt(_("is being deleted"), dest_dir);
+  int deleted = 0, errors = 0;
+  const bool ok = file_ops_.DeleteDirTreeLogged(dest_dir, std::string(), deleted, errors, Totals.DeletedFiles,
+                                                0, true, true, false, "B");
+  Totals.DeletedFiles += deleted;
+  if (deleted > 0) {
+    const std::string text = Format(_("Contents of directory was deleted: \"%s\""), {dest_dir});
+    MailBody.push_back("  ->  " + text);
+    Log.WriteToLog(1, "  ->  " + text + " " + GetFileCountText(deleted, true));
+  }
+  if (!ok) {
+    const std::string text = Format(_("Error deleting contents of directory: \"%s\""), {dest_dir});
+    MailBody.push_back("  *** " + text);
+    Log.WriteErrorToLog("B", text);
+  }
+}
+
+void TBackupRun::EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
+                                 uint32_t attr, const TFileTimestamps& times) {
+  const TBackupTaskData& task = form_.Task;
+  const std::string dir = WithoutDelimiter(dest_dir);
+  if (!XlDirectoryExists(dir) || IsDriveRoot(dir)) return;
+  if (XlIsEmptyDirectory(dir) && task.EmptyDirs) {
+    std::string d = dir;
+    const std::string base = WithoutDelimiter(BaseDir);
+    while (d != base && XlIsEmptyDirectory(d)) {
+      if (!task.CopyNoAttributes) XlFileSetAttr(d, faArchive | faDirectory);
+      const int error = XlRemoveDirectoryEx(d, true);
+      if (error != 0) {
+        Log.WriteToLog(3, "      " + Format(_("Error deleting directory: \"%s\""), {d}) + " (" +
+                              AttrToLetters(XlFileGetAttr(d)) + ")");
+        Log.WriteToLog(3, "      => " + Format(_("System error: %s"), {SystemErrorMessage(error)}));
+        break;
+      }
+      Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {d}));
+      d = WithoutDelimiter(fs::path(d).parent_path().string());
+    }
+    return;
+  }
+  if (!task.CopyNoAttributes && task.DestMode != 2)
+    file_ops_.SetAttributesLogged(dir, attr | faDirectory, "B", true);
+  if (times.Valid) {
+    const int error = XlSetDirTimestamps(dir, times, true, task.CreationTime);
+    if (error != 0)
+      Log.WriteErrorToLog(6, "B", GetCopyErrorText(0x1000 | 0x20F, dir), error);
+    else
+      Log.WriteToLog(3, "      " + Format(_("Set timestamp: \"%s\" => %s"),
+                                         {dir, TimeStampToText(FileTimeToLocalDateTime(times.LastWriteTime))}));
+  }
+  (void)source_dir;
+}
+
+void TBackupRun::AfterAllFolders() {
+  const TBackupTaskData& task = form_.Task;
+  const std::string base = WithoutDelimiter(BaseDir);
+  if (HoldsOnlyTimeStamp(base)) {
+    XlDeleteFileIfExists(WithDelimiter(base) + kTimeStampFile, true);
+    const bool fixed_dest = WithoutDelimiter(ResolveVolumePathText(BaseDest, false)) == base &&
+                            !HasDateTimePlaceholder(task.Destination);
+    if (!fixed_dest) XlRemoveDirectory(base);
+    return;
+  }
+  if (ClearDest || task.WriteTsFile) WriteTimeStampFile(base, StartTime);
+  if (!VssDocument.empty() && task.DestMode != 4) {
+    std::error_code ec;
+    fs::copy_file(VssDocument, WithDelimiter(DriveLevelDir) + "VssBackupDoc.xml",
+                  fs::copy_options::overwrite_existing, ec);
+    if (ec) Log.WriteErrorToLog("B", ec.message());
+  }
+  if (WithoutDelimiter(LastDestDir) != base || task.DestMode == 2) {
+    TFileTimestamps times;
+    times.Valid = true;
+    times.LastWriteTime = LocalDateTimeToFileTime(StartTime);
+    times.LastAccessTime = times.LastWriteTime;
+    const int error = XlSetDirTimestamps(base, times, false, false);
+    if (error != 0) Log.WriteErrorToLog("B", GetCopyErrorText(0x1000 | 0x20F, base, TimeStampToText(StartTime)), error);
+  }
+}
+
+void TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts) {
+  TBackupTaskData& task = form_.Task;
+  TExtensionList& entry = form_.Dir(index);
+  if (!entry.Selected) {
+    Log.WriteToLog(2, "  " + OrdinalText(index + 1) + _("Directory") + ": " +
+                          Format(_("Not selected: \"%s\""), {entry.SPath}));
+    return;
+  }
+  std::string rel, drive, resolved;
+  const int res = ResolveSourceDir(entry, rel, drive, resolved, media_prompts && !task.SkipDir);
+  if (res == 1223) {
+    BuStatus = bsOK;
+    ui_.Stop();
+    return;
+  }
+  int list_error = 0;
+  if (res == 0 && !XlCanListDirectory(resolved, list_error)) {}
+  const int error = res != 0 ? res : list_error;
+  if (error != 0) {
+    entry.IsAvailable = false;
+    LogFolderHeader(index, entry, resolved, rel, drive);
+    const std::string text = Format(GetDirErrorFormat(error), {entry.SPath});
+    if (media_prompts && !task.SkipDir && res != 1246) ui_.ShowError(text);
+    MailBody.push_back("  *** " + text);
+    Log.WriteErrorToLog("B", text, error);
+    ++Totals.Errors;
+    exit_state_ = 3;
+    return;
+  }
+  entry.IsAvailable = true;
+  SourceType = GetDestFileSystem(resolved);
+  DstIgnore = task.DstIgnore;
+  if (DstIgnore & 2) {
+    const bool fat_s = SourceType == fsFat || SourceType == fsExtFat;
+    const bool fat_t = TargetType == fsFat || TargetType == fsExtFat;
+    DstIgnore = (SourceType == TargetType || (!fat_s && !fat_t)) ? 2 : 3;
+  }
+  LogFolderHeader(index, entry, resolved, rel, drive);
+  if (Log.CurrentLogMode() >= 2 && entry.IncludeDirs)
+    Log.WriteToLog(2, "    " + _("Subdirectories") + ": " + _("Selected only"));
+  // Destination folder.
+  std::string drive_level;
+  const std::string dest_dir = DestDirForSource(resolved, drive, rel, drive_level);
+  DriveLevelDir = drive_level;
+  ui_.SetDestination(dest_dir);
+  Mail1("  " + _("Dest.: ") + dest_dir, 0);
+  Log.WriteToLog(1, "    " + _("Dest.: ") + dest_dir);
+  Log.LogTime = true;
+  if (ClearDest) ClearDestFolder(index, dest_dir);
+  uint32_t attr = faDirectory;
+  TFileTimestamps times;
+  if (!IsDriveRoot(WithoutDelimiter(resolved))) {
+    const int32_t a = XlFileGetAttr(resolved);
+    if (a >= 0) attr = static_cast<uint32_t>(a);
+    XlGetDirTimestamps(resolved, true, times);
+  }
+  if (ui_.Stopped()) {
+    BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
+    return;
+  }
+  if (!task.EmptyDirs && !file_ops_.ForceDirLogged(WithoutDelimiter(dest_dir), "B", false)) {
+    ++Totals.Errors;
+    return;
+  }
+  Mail1("  ->  " + _("Data backup"));
+  CurDir = WithoutDelimiter(dest_dir);
+  const TRunCounters before = Totals;
+  TRunCounters c = Totals;
+  BackupDirectory(WithDelimiter(resolved), dest_dir, entry, c, interactive, false, attr, times,
+                  std::string(), std::string());
+  Totals = c;
+  LastDestDir = dest_dir;
+  const int copied = c.CopiedFiles - before.CopiedFiles;
+  const int errors = c.Errors - before.Errors;
+  std::string status = "    => " + _("Status: ") +
+                       FormatCount(_("No files copied"), _("1 file copied"), _("%u files copied"), true, copied);
+  if (task.Verify) status += " " + _("and verified");
+  MailBody.push_back(status);
+  if (errors > 0) status += " (" + FormatCount("", _("1 error"), _("%u errors"), true, errors) + ")";
+  Log.WriteToLog(1, status);
+  if (BuStatus == bsOK || BuStatus == bsFull) {
+    entry.ICount = c.SelectedFiles - before.SelectedFiles;
+    entry.IBytes = c.SelectedBytes - before.SelectedBytes;
+  }
+  EndOfFolderWork(dest_dir, resolved, attr, times);
+}
+
+}  // namespace sv

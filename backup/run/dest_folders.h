@@ -1,0 +1,16 @@
+// Destination folders, backup modes and zip names of the backup run are
+// methods of TBackupRun (backup/run/backup_run.h), implemented in
+// dest_folders.cpp: MakeZipName, ReplaceModePlaceholder,
+// IsNotInEarlierSource, HoldsOnlyTimeStamp, the time-stamp file
+// "$TimeStamp.svu" (8 bytes: the start time as a TDateTime), the folder of
+// each source folder by the layout, clearing and the end-of-folder work.
+#pragma once
+
+#include "backup/run/backup_run.h"
+
+namespace sv {
+
+// The time-stamp file of a backup destination.
+inline constexpr const char* kTimeStampFile = "$TimeStamp.svu";
+
+}  // namespace sv

@@ -1,0 +1,121 @@
+// Making the destination usable and the source folders reachable.
+#include "backup/run/dest_prepare.h"
+
+#include <filesystem>
+
+#include "foundation/destinations.h"
+#include "foundation/error_texts.h"
+#include "foundation/format.h"
+#include "foundation/long_path_files.h"
+#include "foundation/network_shares.h"
+#include "foundation/path_utils.h"
+#include "foundation/shared_texts.h"
+#include "foundation/system_info.h"
+#include "foundation/translate.h"
+#include "foundation/volumes.h"
+#include "foundation/win_api_services.h"
+
+namespace sv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string WithDelimiter(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string WithoutDelimiter(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+}  // namespace
+
+bool TBackupRun::CheckDestDirForSource(const std::string& DestRoot, const std::string& Source) const {
+  const TBackupTaskData& task = form_.Task;
+  const std::string drive = GetPathDrive(Source);
+  std::string rel = Source.substr(std::min(drive.size(), Source.size()));
+  while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
+  const std::string root = WithDelimiter(DestRoot);
+  switch (task.DestMode) {
+    case 2:
+    case 4:
+    case 5: return CanWriteToDirectory(root);
+    case 1:
+    case 7: return CanWriteToDirectory(rel.empty() ? root : root + rel);
+    case 3: {
+      const std::string last = fs::path(WithoutDelimiter(Source)).filename().string();
+      return CanWriteToDirectory(root + last);
+    }
+    default: {
+      const std::string driveid = task.DriveId.empty() ? GetDefaultDriveId() : task.DriveId;
+      return CanWriteToDirectory(root + MakeDriveFolder(driveid, drive));
+    }
+  }
+}
+
+bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
+  std::string dest = BaseDest;
+  if (!form_.BuDir.empty()) {
+    if (form_.BuDir[0] == '/' || form_.BuDir.find(':') != std::string::npos)
+      dest = form_.BuDir;
+    else
+      dest = WithDelimiter(dest) + form_.BuDir;
+  }
+  const std::string first_source = form_.DirCount() > 0 ? form_.Dir(0).SPath : std::string();
+  std::string failure;
+  bool ready = false;
+  std::string label;
+  std::string resolved = dest;
+  const int vol = dest.empty() ? 2 : ResolveVolumePath(resolved, label, false);
+  if (vol == 1) {
+    dest = resolved;
+    ready = CheckDestDirForSource(dest, first_source);
+    if (!ready) failure = Format(_("Could not write to path \"%s\"!"), {dest});
+  } else if (vol == 0) {
+    if (!dest.empty() && dest[0] != '/') {
+      std::error_code ec;
+      dest = (fs::current_path(ec) / dest).string();
+    }
+    ready = CheckDestDirForSource(dest, first_source);
+    if (!ready) failure = Format(_("Could not write to path \"%s\"!"), {dest});
+  }
+  if (ready && !file_ops_.ForceDirLogged(WithoutDelimiter(dest), "B", false)) {
+    ready = false;
+    failure = Format(_("Could not write to path \"%s\"!"), {dest});
+  }
+  if (!failure.empty()) Log.WriteToLog(1, "  *** " + failure);
+  if (ready) {
+    TargetType = GetDestFileSystem(dest);
+    form_.TargetType = TargetType;
+    file_ops_.TargetType = TargetType;
+    const int64_t free_bytes = GetDiskFree(dest);
+    const int64_t total_bytes = GetDiskSize(dest);
+    Mail1("  " + _("Destination volume: ") + FormatSizeText(free_bytes) + " " + _("free of") + " " +
+          FormatSizeText(total_bytes));
+    Log.WriteToLog(2, "  " + _("File system: ") + FileSystemText(TargetType));
+    Log.WriteToLog(2, "  " + _("User name: ") + GetUserLoginName());
+    Folder = WithoutDelimiter(dest);
+    return true;
+  }
+  exit_state_ = 2;
+  const std::string text = Format(_("Directory \"%s\" not available for backup!"), {dest});
+  Mail1("  *** " + text);
+  RunErrorText = text;
+  return false;
+}
+
+int TBackupRun::ResolveSourceDir(const TExtensionList& Entry, std::string& RelPath,
+                                 std::string& Drive, std::string& Resolved, bool Prompt) {
+  const int result = form_.ResolveSourceDir(Entry.SPath, Entry.VName, RelPath, Drive, Resolved, Prompt);
+  if (result != 0) return result;
+  if (Resolved.empty()) Resolved = Entry.SPath;
+  Resolved = WithDelimiter(Resolved);
+  std::error_code ec;
+  if (!fs::is_directory(Resolved, ec)) return fs::exists(WithoutDelimiter(Resolved), ec) ? 267 : 3;
+  return 0;
+}
+
+}  // namespace sv

@@ -1,0 +1,386 @@
+// TBackupRun::BackupDirectory: one source folder and its subtree.
+#include "backup/run/directory_backup.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "engine/backup_probes.h"
+#include "engine/copy_result.h"
+#include "engine/zip_names.h"
+#include "foundation/error_texts.h"
+#include "foundation/file_attributes.h"
+#include "foundation/file_links.h"
+#include "foundation/format.h"
+#include "foundation/long_path_files.h"
+#include "foundation/process_messages.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/translate.h"
+#include "foundation/unicode.h"
+#include "foundation/volumes.h"
+#include "platform/win_errors.h"
+
+namespace sv {
+
+namespace {
+
+std::string WithDelimiter(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string WithoutDelimiter(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+bool IsInside(const std::string& path, const std::string& root) {
+  if (root.empty()) return false;
+  const std::string p = WithDelimiter(path), r = WithDelimiter(root);
+  return p.compare(0, r.size(), r) == 0;
+}
+
+std::string TargetName(const std::string& name, const TBackupTaskData& task) {
+  std::string s = name;
+  if (task.FnMode == tcLower) s = LowerCase(s);
+  else if (task.FnMode == tcUpper) s = UpperCase(s);
+  if (task.ReplMode == cpSimple) {
+    const std::string repl = CodePointToUtf8(task.ReplChar);
+    std::string out;
+    for (char c : s) {
+      if (static_cast<unsigned char>(c) < 32 || std::string("\"*/:<>?\\|").find(c) != std::string::npos)
+        out += repl;
+      else
+        out += c;
+    }
+    s = out;
+  }
+  return s;
+}
+
+// The size a backup file says its source had; 0 when it cannot be read.
+int64_t StoredSize(const std::string& name, bool as_zip, bool compressed, bool encrypted) {
+  TGzFileInfo info;
+  try {
+    if (as_zip) return GetZipFileInfo(name, info) == 0 ? info.USize : 0;
+    if (compressed) return GetGzFileInfo(name, info) ? info.USize : 0;
+    if (encrypted) return GetEncFileInfo(name, info) ? info.USize : 0;
+  } catch (const std::exception&) {
+    return 0;
+  }
+  return XlGetFileSize(name);
+}
+
+struct TDirEntry {
+  std::string Name;
+  uint32_t Attr = 0;
+};
+
+}  // namespace
+
+std::string LinkFileContent(const std::string& Target, TReparseType Kind) {
+  std::string s = "\xEF\xBB\xBF# Junction\r\n";
+  s += Target + "\r\n";
+  s += std::to_string(static_cast<int>(Kind)) + "\r\n";
+  return s;
+}
+
+std::string TBackupRun::LinkFileName(const std::string& DestLinkDir) {
+  // The whole name of the link is kept: "v1.2" gives "v1.2.svlink".
+  return WithoutDelimiter(DestLinkDir) + ".svlink";
+}
+
+bool TBackupRun::WriteLinkFile(const std::string& DestLinkDir, const std::string& Target,
+                               TReparseType Kind) {
+  const std::string name = LinkFileName(DestLinkDir);
+  const std::string parent = name.substr(0, name.find_last_of('/'));
+  if (!file_ops_.ForceDirLogged(parent)) return false;
+  std::ofstream out(name, std::ios::binary | std::ios::trunc);
+  const std::string content = LinkFileContent(Target, Kind);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  return static_cast<bool>(out);
+}
+
+void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::string& DestRoot,
+                                 TExtensionList& List, TRunCounters& C, bool Interactive,
+                                 bool ParentIncluded, uint32_t DirAttr,
+                                 const TFileTimestamps& DirTimestamps, const std::string& LinkRoot,
+                                 const std::string& RelDir) {
+  const TBackupTaskData& task = form_.Task;
+  const bool is_root = RelDir.empty();
+  const std::string src_dir = WithDelimiter(SourceRoot) + (is_root ? "" : WithDelimiter(RelDir));
+  const std::string dest_dir = WithoutDelimiter(WithDelimiter(DestRoot) + RelDir);
+  bool included = List.IncludeDirs ? (is_root || ParentIncluded || List.SubDirList.Contains(src_dir))
+                                   : !List.SubDirList.Contains(src_dir);
+  std::string link_root = LinkRoot.empty() ? WithoutDelimiter(src_dir) : LinkRoot;
+  // Links below the root.
+  if (!is_root && (DirAttr & faSymLink)) {
+    std::string target;
+    TReparseType kind = rtNone;
+    GetReparseInfo(WithoutDelimiter(src_dir), int32_t(DirAttr), target, kind);
+    if (!included) return;
+    const char* fmt = kind == rtJunction ? "Directory junction: \"%s\" => \"%s\""
+                      : kind == rtSymbolic ? "Symbolic link: \"%s\" => \"%s\""
+                                           : "Other reparse point: \"%s\" => \"%s\"";
+    const std::string text = Format(_(fmt), {WithoutDelimiter(src_dir), target});
+    if (task.UseJunctions) {
+      const std::string holder = LinkRoot.empty() ? WithoutDelimiter(SourceRoot) : LinkRoot;
+      // A target inside the followed tree, or one that holds the link, would
+      // lead the walk round in a circle.
+      if (target.empty() || IsInside(target, holder) || IsInside(src_dir, target)) {
+        Log.WriteToLog(3, "      " + text + " - " + _("recursive (skipped)"));
+        return;
+      }
+      Log.WriteToLog(2, "      " + text);
+      link_root = target;
+    } else {
+      if (!task.IgnoreJunctions && !target.empty() && task.DestMode < 4) {
+        WriteLinkFile(dest_dir, target, kind);
+        Log.WriteToLog(2, "      " + text + " - " + _("write info"));
+      } else {
+        Log.WriteToLog(2, "      " + text + " - " + _("ignored"));
+      }
+      return;
+    }
+  }
+  const std::string letters = AttrToLetters(int32_t(DirAttr));
+  if (included)
+    Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\" (%s)"), {src_dir, letters}));
+  else if (List.IncludeDirs)
+    Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\" (%s)"), {src_dir, letters}));
+  else
+    Log.WriteToLog(3, "      " + Format(_("Excluded directory: \"%s\" (%s)"), {src_dir, letters}));
+  if (!included && !List.IncludeDirs) return;
+  if (included && !(is_root && task.EmptyDirs) && !task.EmptyDirs) {
+    if (!file_ops_.ForceDirLogged(dest_dir, "B", true)) {
+      ++C.Errors;
+      return;
+    }
+  }
+  // Sub-folders first, then the folder's own files.
+  std::vector<TDirEntry> dirs, files;
+  TSearchRec rec;
+  int code = FindFirst(src_dir + "*", faAnyFile, rec);
+  while (code == 0) {
+    if (rec.Attr & faDirectory)
+      dirs.push_back({rec.Name, uint32_t(rec.Attr)});
+    else
+      files.push_back({rec.Name, uint32_t(rec.Attr)});
+    code = FindNext(rec);
+  }
+  FindClose(rec);
+  if (code != 0 && code != ERROR_NO_MORE_FILES && code != ERROR_FILE_NOT_FOUND) {
+    Log.WriteErrorToLog("B", Format(GetDirErrorFormat(code), {src_dir}), code);
+    ++C.Errors;
+    return;
+  }
+  for (const TDirEntry& d : dirs) {
+    if (ui_.Stopped()) break;
+    if (!included && (d.Attr & faSymLink)) continue;
+    TFileTimestamps times;
+    XlGetDirTimestamps(src_dir + d.Name, false, times);
+    BackupDirectory(SourceRoot, DestRoot, List, C, Interactive, included, d.Attr, times, link_root,
+                    WithDelimiter(RelDir) + d.Name);
+    if (BuStatus != bsOK) break;
+  }
+  bool stop = ui_.Stopped() || BuStatus != bsOK;
+  DirKeptArchive = false;
+  if (!stop && included) {
+    if (List.IncludeDirs && is_root) {
+      Log.WriteToLog(3, "      " + _("Files in root directory are excluded"));
+    } else {
+      ui_.SetPrompt(_("is being scanned:"), src_dir);
+      Log.WriteToLog(3, "      " + Format(_("Scan for files in \"%s\""), {src_dir}));
+      for (const TDirEntry& f : files) {
+        if (ui_.Stopped()) break;
+        ProcessMessages();
+        if (f.Name == "SvMain.lock") continue;
+        TFileInfo info;
+        const std::string source = src_dir + f.Name;
+        if (!GetFileInfo(source, info)) continue;
+        info.Name = f.Name;
+        const std::string rel_name = WithDelimiter(RelDir) + f.Name;
+        const std::string rel_shown = RelDir.empty() ? f.Name : rel_name;
+        std::string type;
+        bool selected = IsTypeSelected(f.Name, List, type) && IsFileSelected(info, List, Selection);
+        if (selected && !ReplSourceDrv.empty() && !XlFileExists(ReadPath(source))) selected = false;
+        if (!selected) {
+          Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {rel_shown}) + " (" +
+                                FormatSizeText(info.Size) + " " + AttrToLetters(int32_t(info.Attr)) + ")");
+          continue;
+        }
+        ++C.SelectedFiles;
+        C.SelectedBytes += info.Size;
+        const bool has_archive = (info.Attr & faArchive) != 0;
+        if (UseArch && (task.OnlyArch || ClearDest || task.DestMode > 3) && !has_archive) {
+          Log.WriteToLog(3, "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {rel_shown}));
+          continue;
+        }
+        // Form of the target.
+        bool compress = task.Compress;
+        if (compress) {
+          for (const std::string& t : task.AktNoComp)
+            if (SameText(t, type)) compress = false;
+        }
+        const bool encrypt = Encryption != nullptr;
+        TCopyProps props;
+        props.SName = source;
+        props.RName = ReadPath(source);
+        props.DDir = dest_dir;
+        props.DName = dest_dir + "/" + TargetName(f.Name, task);
+        props.RelName = rel_shown;
+        props.SInfo = info;
+        XlGetDirTimestamps(source, false, props.Timestamps);
+        if (task.CompressAsZip) props.EName = props.DName + ".zip";
+        else if (compress && encrypt) props.EName = props.DName + ".gze";
+        else if (compress) props.EName = props.DName + ".gz";
+        else if (encrypt) props.EName = props.DName + ".enc";
+        else props.EName = props.DName;
+        // Decision.
+        TFileInfo dinfo;
+        props.DExist = GetFileInfo(props.EName, dinfo);
+        if (props.DExist) props.LwTime = dinfo.FileTime;
+        int reason = -1;  // -1 up to date
+        bool attr_update = false;
+        if (UseArch && (has_archive || !props.DExist)) {
+          if (has_archive || !props.DExist) reason = 4;
+        } else if (props.DExist) {
+          if (!task.CopyNoAttributes && ((info.Attr ^ dinfo.Attr) & 7) != 0) attr_update = true;
+          bool size_compare = task.CompareMode == 3;
+          if (!size_compare) {
+            const int64_t d = FileTimeToUnixTime(info.FileTime) - FileTimeToUnixTime(dinfo.FileTime);
+            const bool hour = (DstIgnore & 1) != 0;
+            bool copy;
+            if (task.CompareMode == 0) {
+              copy = d > task.DeltaTime;
+              if (copy && hour) copy = std::llabs(d - 3600) > task.DeltaTime;
+            } else {
+              copy = std::llabs(d) > task.DeltaTime;
+              if (copy && hour) copy = std::llabs(std::llabs(d) - 3600) > task.DeltaTime;
+            }
+            if (copy) reason = 1;
+            else if (task.CompareMode == 2) size_compare = true;
+          }
+          if (size_compare && reason < 0) {
+            const int64_t stored = StoredSize(props.EName, task.CompressAsZip, compress, encrypt);
+            const bool packed = task.CompressAsZip || compress || encrypt;
+            if (info.Size > 0 && stored > 0 && info.Size != stored) reason = 3;
+            // A packed copy whose header cannot be read is not known to be
+            // up to date: copy it again.
+            else if (packed && stored == 0 && info.Size > 0) reason = 3;
+          }
+          if (reason < 0 && task.CompressAsZip && form_.Task.EncChg) {
+            int key_mode = -1;
+            const bool enc = IsEncryptedZip(props.EName, key_mode) && key_mode > 0;
+            if (enc != encrypt) reason = 1;
+          }
+        } else {
+          reason = 0;
+        }
+        if (reason >= 0 && !compress && !task.CompressAsZip && info.Size > 4294967295LL &&
+            (TargetType == fsFat || TargetType == fsNotAvail)) {
+          Log.WriteErrorToLog("B", Format(_("File size exceeds maximum of 4GB for FAT32 destinations: \"%s\""),
+                                          {rel_shown}) + " (" + FormatSizeText(info.Size) + ")");
+          ++C.Errors;
+          C.FailedBytes += info.Size;
+          continue;
+        }
+        if (reason < 0) {
+          if (attr_update) {
+            uint32_t attr = info.Attr & 0x31A7;
+            if (task.ResetArchiveDest) attr &= ~faArchive;
+            file_ops_.SetAttributesLogged(props.EName, attr, "B", false);
+          }
+          std::string a_text;
+          if (ArchBit && has_archive && !UseArch) {
+            if (XlFileSetAttr(source, info.Attr & ~faArchive & 0x31A7) == 0) a_text = " (A)";
+          }
+          Log.WriteToLog(3, "      " + Format(_("File at destination is up to date: \"%s\""), {rel_shown}) +
+                                " (" + FormatSizeText(info.Size) + ")" + a_text);
+          UpdateTotalProgress(C);
+          continue;
+        }
+        // Copy: close the pending one first.
+        FinishPendingCopy(C, Interactive, SourceRoot, stop);
+        if (stop || ui_.Stopped()) {
+          stop = true;
+          break;
+        }
+        if (props.DExist) {
+          props.TName = XlFileExists(props.EName + ".tmp", false) ? props.EName + ".~tmp" : props.EName + ".tmp";
+        } else {
+          props.TName = props.EName;
+        }
+        if (Log.CurrentLogMode() >= 3) {
+          std::string letters_opt = compress ? "C" : "N";
+          if (encrypt) letters_opt += "E";
+          if (task.Verify) letters_opt += "V";
+          if (task.CreationTime) letters_opt += "T";
+          if (task.ResetArchiveDest) letters_opt += "R";
+          if (task.CopyNoAttributes) letters_opt += "X";
+          Log.WriteToLog(3, "      " + Format(GetCopyActionText(false, compress, encrypt),
+                                               {rel_shown, FormatSizeText(info.Size), props.TName}) +
+                                " [" + letters_opt + "]");
+          std::string why;
+          switch (reason) {
+            case 4: why = _("Archive bit is set"); break;
+            case 3: why = "(" + FormatSizeText(StoredSize(props.EName, task.CompressAsZip, compress, encrypt)) + ")"; break;
+            case 1: why = TimeStampToText(FileTimeToLocalDateTime(props.LwTime)); break;
+            default: why = _("not present"); break;
+          }
+          Log.WriteToLog(3, std::string(9, ' ') + " " + AttrToLetters(int32_t(info.Attr)) + " " +
+                                TimeStampToText(info.DateTime) + " -> " + why);
+        }
+        ui_.SetPrompt(_("is being copied"), source);
+        if (dest_dir != CurDir) {
+          if (!file_ops_.ForceDirLogged(dest_dir, "B", true)) {
+            ++C.Errors;
+            break;
+          }
+          CurDir = dest_dir;
+        }
+        if (props.DExist) XlDeleteFileIfExists(props.TName, true);
+        if (!compress && !task.CompressAsZip && info.Size > 4294967295LL &&
+            GetDiskFree(dest_dir) <= static_cast<uint64_t>(info.Size)) {
+          Log.WriteErrorToLog("B", Format(_("Not enough free space on \"%s\" to copy file \"%s\""),
+                                          {dest_dir, props.EName}) + " (" + FormatSizeText(info.Size) + ")");
+          ++C.Errors;
+          continue;
+        }
+        StartCopy(props, compress && !task.CompressAsZip ? true : compress);
+      }
+    }
+  }
+  // End of the directory: the pending copy never outlives it.
+  bool stop_end = false;
+  FinishPendingCopy(C, Interactive, SourceRoot, stop_end);
+  if (!is_root && XlDirectoryExists(dest_dir)) {
+    if (task.EmptyDirs && XlIsEmptyDirectory(dest_dir)) {
+      const int error = XlRemoveDirectoryEx(dest_dir, true);
+      if (error == 0)
+        Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {dest_dir}));
+      else
+        Log.WriteErrorToLog("B", Format(_("Error deleting directory: \"%s\""), {dest_dir}) + " (" +
+                                     AttrToLetters(XlFileGetAttr(dest_dir)) + ")", error);
+    } else {
+      if (!task.CopyNoAttributes)
+        file_ops_.SetAttributesLogged(dest_dir, (DirAttr & 0x31A7) | faDirectory, "B", true);
+      if (DirTimestamps.Valid) {
+        const int error = XlSetDirTimestamps(dest_dir, DirTimestamps, true, task.CreationTime);
+        if (error != 0) Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), dest_dir), error);
+      }
+    }
+  }
+  if (task.DeleteSource && (task.DelSourceDelDir & 1) && !is_root && XlIsEmptyDirectory(src_dir)) {
+    const int error = XlRemoveDirectory(WithoutDelimiter(src_dir));
+    if (error == 0)
+      Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {src_dir}));
+    else
+      Log.WriteErrorToLog("B", Format(_("Error deleting directory: \"%s\""), {src_dir}) + " (" +
+                                   AttrToLetters(int32_t(DirAttr)) + ")", error);
+  }
+  UpdateTotalProgress(C);
+}
+
+}  // namespace sv

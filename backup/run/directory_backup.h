@@ -1,0 +1,8 @@
+// The directory backup is TBackupRun::BackupDirectory (backup/run/
+// backup_run.h), implemented in directory_backup.cpp: the walk of one
+// source folder with the selection rules of source_scan.h, the decision
+// whether each file needs a new copy, the pending copy worker and the link
+// description files.
+#pragma once
+
+#include "backup/run/backup_run.h"

@@ -1,0 +1,175 @@
+// The last phase of a backup run.
+#include "backup/run/run_end.h"
+
+#include "foundation/format.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/translate.h"
+#include "foundation/win_api_services.h"
+
+namespace sv {
+
+bool PostCommandRuns(int ErrorLevel, int FinalState, int CopiedFiles) {
+  if (FinalState == 0) return !((ErrorLevel & 4) && CopiedFiles == 0);
+  if (FinalState == 2 || FinalState == 5) return (ErrorLevel & 1) == 0;
+  return (ErrorLevel & 2) == 0;
+}
+
+TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed) {
+  const TBackupTaskData& task = form_.Task;
+  // 1. Shadow copy.
+  if (ShadowCopyActive) {
+    const std::string drive = ReplSourceDrv.substr(0, ReplSourceDrv.find('='));
+    ReplSourceDrv.clear();
+    Log.WriteToLog("  ### " + Format(_("Deleting Volume Shadow Copy for drive %s"), {drive}));
+    (ShadowCopies ? *ShadowCopies : no_vss_).DeleteSnapshot();
+    ShadowCopyActive = false;
+  }
+  // 2.-3. End time and final state.
+  EndTime = Now();
+  if (ui_.Stopped() && BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
+  int final_state;
+  if (BuStatus != bsOK) {
+    final_state = 5;
+  } else {
+    final_state = exit_state_;
+    if (Totals.Errors + Totals.Warnings > 0 || (final_state == 0 && !RunErrorText.empty()))
+      final_state = 4;
+  }
+  // 5. End line.
+  Mail1("  ==> " + _("End") + ": " + TimeStampToText(EndTime) + " - " + Title);
+  // 6. Command after the backup.
+  if ((task.BuPostCmd.Wait & epEnabled) && !task.BuPostCmd.Command.empty()) {
+    const TCommandContext ctx = CommandContext();
+    if (PostCommandRuns(task.BuPostCmd.ErrorLevel, final_state, Totals.CopiedFiles)) {
+      ui_.SetPrompt(_("External program after backup"), GetCommandDisplayText(task.BuPostCmd.Command, -1, ctx));
+      const TExtProgResult r = RunExternalProgram(task.BuPostCmd, iaNone, final_state, ctx, Log, ui_);
+      const std::string shown = GetCommandDisplayText(task.BuPostCmd.Command, final_state, ctx);
+      switch (r.Result) {
+        case 1: MailBody.push_back("  ### " + Format(_("External program was successful: %s"), {shown})); break;
+        case 2: MailBody.push_back("  ### " + Format(_("Error executing:%s%s"), {"\r\n", shown})); break;
+        case 3:
+          MailBody.push_back("  ### " + Format(_("Error executing:%s%s"), {"\r\n", shown}) + " (" +
+                             Format(_("Returned errorlevel = %u"), {r.Code}) + ")");
+          break;
+        case 4: MailBody.push_back("  ### " + Format(_("External program not found:%s%s"), {"\r\n", shown})); break;
+        default: break;
+      }
+      if (r.Result != 1 && r.Result != 0) ExternalProgramFailed = true;
+    } else {
+      Log.WriteToLog("  ### " + _("External program after backup") + " " + _("was skipped") + " [" +
+                     std::to_string(final_state) + "]");
+    }
+  }
+  // 8. Result code of the window.
+  int code = (BuAction >= 1 && BuAction <= 4) ? BuAction + 8 : 1;
+  const std::string progress = GetCopyProgressText(Totals.CopiedFiles, Totals.SelectedFiles,
+                                                   Totals.CopiedBytes, Totals.SelectedBytes);
+  bool failed = false;
+  if (BuStatus != bsOK) {
+    // 9. Cancelled, full or broken.
+    ui_.CloseProgressWindow();
+    const std::string message = BuStatus == bsFull ? _("Canceled because of full destination volume")
+                                : BuStatus == bsBroken ? _("FTP connection lost!")
+                                                       : _("Canceled by user");
+    StatusText = message;
+    Mail1("  *** " + message, 0);
+    exit_state_ = 5;
+    if (wait != -1)
+      code = ui_.ShowResult(psCancel, _("Backup completed"), wait, 7, " ", message + " - " + progress);
+    else if (EventSourceRegistered("Savrin"))
+      WriteEventLog("Savrin", 1, 1, {message}, int(0xC0000011));
+    failed = true;
+  } else {
+    // 10. Run not cancelled.
+    const std::string line2 = SyncErrors ? _("Warning: There were errors during synchronization!") : " ";
+    if (RunErrorText.empty() && Totals.Errors + Totals.Warnings == 0) {
+      std::string line1 = progress;
+      if (sync_allowed && Totals.SyncDeleted > 0)
+        line1 += " (" + FormatCount("", _("1 file deleted"), _("%u files deleted"), true, Totals.SyncDeleted) + ")";
+      StatusText = "OK";
+      code = ui_.ShowResult(psOK, _("Backup completed"), wait, code, line2, line1);
+    } else if (RunErrorText.empty()) {
+      if (Totals.Errors > 0) {
+        RunErrorText = FormatCount("", _("1 error"), _("%u errors"), true, Totals.Errors) + " " + _("during backup");
+        if (Totals.FailedBytes > 0) RunErrorText += " (" + FormatSizeText(Totals.FailedBytes) + ")";
+      } else {
+        RunErrorText = FormatCount("", _("1 warning"), _("%u warnings"), true, Totals.Warnings) + " " + _("during backup");
+      }
+      if (exit_state_ == 0) exit_state_ = 4;
+      if (wait == -1) {
+        if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 1, 1, {RunErrorText}, int(0xC0000011));
+      } else {
+        code = ui_.ShowResult(Totals.Errors > 0 ? psError : psWarning, _("Backup completed"), wait, code,
+                              line2, RunErrorText + " - " + progress);
+      }
+      StatusText = RunErrorText;
+    } else {
+      if (exit_state_ == 0) exit_state_ = 4;
+      if (wait == -1) {
+        if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 1, 1, {RunErrorText}, int(0xC0000011));
+      } else {
+        code = ui_.ShowResult(psError, _("Backup completed"), wait, 7, std::string(), RunErrorText);
+      }
+      StatusText = RunErrorText;
+      failed = true;
+    }
+  }
+  // 12. Summary lines.
+  const int64_t elapsed = static_cast<int64_t>((EndTime - StartTime) * 86400.0 + 0.5);
+  const std::string head = "  " + _("Status: ");
+  const std::string indent(head.size(), ' ');
+  std::vector<std::string> summary;
+  summary.push_back(head + StatusText + (ExternalProgramFailed ? " (" + _("External program failed") + ")" : "") +
+                    " - " + _("Elapsed time: ") +
+                    Format("%.2d:%.2d:%.2d", {elapsed / 3600, (elapsed / 60) % 60, elapsed % 60}));
+  summary.push_back(indent + _("Backup: ") + progress);
+  if (sync_allowed)
+    summary.push_back(indent + _("Synchronization: ") +
+                      FormatCount(_("No files deleted"), _("1 file deleted"), _("%u files deleted"), true, Totals.SyncDeleted));
+  for (const std::string& line : summary) Log.WriteToLog(1, line);
+  // 14. End action.
+  if ((code & 0x100) == 0) {
+    static const char* const kActions[] = {"The system will be shut down!", "The user will be logged off!",
+                                           "The system will enter the standby state!",
+                                           "The system will enter the hibernate state!"};
+    if (code >= 9 && code <= 12) Mail1("  ==> " + _(kActions[code - 9]));
+  }
+  // 15. Counters: a failed run leaves those of the previous run.
+  if (failed) {
+    for (int i = 0; i < form_.DirCount(); ++i) {
+      TExtensionList& d = form_.Dir(i);
+      d.ICount = d.SCount;
+      d.IBytes = d.SBytes;
+      d.SyncCount = d.SSyncCount;
+    }
+  }
+  (void)Nr;
+  // 17. Mail report.
+  if (task.MailMode != mmNone) {
+    TRunMailReport& mail = Mail ? *Mail : no_mail_;
+    const bool had_errors = Totals.Errors > 0 || failed;
+    if (task.MailMode == mmAlways || had_errors) {
+      std::string error;
+      std::string joined;
+      for (const std::string& s : summary) joined += (joined.empty() ? "" : "\r\n") + s;
+      Log.CloseTempLog();
+      if (!mail.SendMail(_("Backup on "), LoadedTaskName, StartTime, EndTime, "  " + _("Status: ") + StatusText,
+                         joined, MailBody, had_errors, error))
+        Log.WriteToLog("  *** " + _("Sending mail") + " (" + error + ")");
+    }
+  }
+  // 18. Result.
+  switch (code & 0xFF) {
+    case 7: return brError;
+    case 9: return brShutdown;
+    case 10: return brLogOff;
+    case 11: return brStandby;
+    case 12: return brHibernate;
+    case 13: return brRepeat;
+    default: return brOK;
+  }
+}
+
+}  // namespace sv

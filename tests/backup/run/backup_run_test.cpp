@@ -1,0 +1,273 @@
+// End-to-end runs of backup tasks through TBackupRun::DoBackupJob on real
+// folders, checked by the destination tree, the run log and the task file.
+#include "backup/run/backup_run.h"
+
+#include <filesystem>
+#include <functional>
+#include <unistd.h>
+#include <fstream>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "foundation/bu_consts.h"
+#include "foundation/date_time.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+class BackupRunTest : public ::testing::Test {
+ protected:
+  BackupRunTest() : scoped_(globals_) {
+    globals_.SettingsDir = tmp_ / "settings/";
+    globals_.ProgramSettings.Directories.LogDir = tmp_ / "logs/";
+    globals_.ProgramSettings.Directories.TaskDir = tmp_ / "tasks/";
+    globals_.ProgramSettings.OtherSettings.MaxWaitTime = 0;
+    fs::create_directories(tmp_.path() / "settings");
+    fs::create_directories(tmp_.path() / "tasks");
+    src_ = tmp_ / "data/Docs";
+    dest_ = tmp_ / "backup";
+    WriteFile(fs::path(src_) / "a.txt", "alpha");
+    WriteFile(fs::path(src_) / "sub/b.txt", "bravo bravo");
+    WriteFile(fs::path(src_) / "sub/deep/c.dat", std::string(3000, 'c'));
+    task_ = tmp_ / "tasks/Docs.buj";
+  }
+
+  // Writes the task file: mode-3 layout, plain copies, long log with summary.
+  void WriteTask(const std::vector<std::string>& sources,
+                 const std::function<void(TBackupTaskData&)>& change = nullptr) {
+    TBackupForm form;
+    form.NewEmptyTask();
+    form.Task.Destination = dest_;
+    form.Task.DestMode = 3;
+    form.Task.Compress = false;
+    form.Task.TaskProtMode = 2 | 0x80;
+    form.Task.TaskLogName = tmp_ / "logs/run.log";
+    form.Task.CreationTime = false;
+    for (const std::string& s : sources) {
+      auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
+      entry->VPath = s;
+      entry->SPath = s;
+      form.AddDir(std::move(entry));
+    }
+    if (change) change(form.Task);
+    ASSERT_TRUE(form.WriteTaskFile(task_));
+  }
+
+  int Run(TInteraction ia = iaQuiet) {
+    TBackupForm form;
+    TBackupRun run(form, ui_);
+    result_ = run.DoBackupJob(0, ia, task_);
+    backup_count_ = form.Task.BackupCount;
+    last_backup_ = form.Task.LastBackupTime;
+    return run.ExitState();
+  }
+
+  std::string Log() { return ReadFile(tmp_.path() / "logs/run.log"); }
+  std::string LogAfter(size_t offset) { return Log().substr(offset); }
+  static bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+  }
+  TDateTime StoredLastBackup() {
+    TBackupForm form;
+    EXPECT_TRUE(form.ReadTaskFile(task_, true, iaQuiet));
+    return form.Task.LastBackupTime;
+  }
+
+  TempDir tmp_;
+  TSuiteGlobals globals_;
+  ScopedSuiteGlobals scoped_;
+  THeadlessRunInterface ui_;
+  std::string src_, dest_, task_;
+  TBuResult result_ = brError;
+  int backup_count_ = 0;
+  TDateTime last_backup_ = 0;
+};
+
+TEST_F(BackupRunTest, FirstRunMirrorsTreeAndRecordsLinks) {
+  fs::create_directories(tmp_.path() / "elsewhere");
+  fs::create_directory_symlink(tmp_.path() / "elsewhere", fs::path(src_) / "v1.2");
+  WriteTask({src_});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(result_, brOK);
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/sub/b.txt"), "bravo bravo");
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/sub/deep/c.dat"), std::string(3000, 'c'));
+  // The link keeps its whole name: "v1.2" -> "v1.2.svlink".
+  const std::string link = ReadFile(fs::path(dest_) / "Docs/v1.2.svlink");
+  EXPECT_EQ(link, "\xEF\xBB\xBF# Junction\r\n" + (tmp_ / "elsewhere") + "\r\n2\r\n");
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/v1.svlink"));
+  const std::string log = Log();
+  EXPECT_EQ(log.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_TRUE(Has(log, "  Method: Separate files - Separated by root directory\r\n")) << log;
+  EXPECT_TRUE(Has(log, "    => Status: 3 files copied\r\n")) << log;
+  EXPECT_TRUE(Has(log, "  Status: OK - Elapsed time: ")) << log;
+  EXPECT_TRUE(Has(log, "Backup: 3 of 3 files copied")) << log;
+  EXPECT_TRUE(Has(log, "Copied: \"a.txt\" ")) << log;
+  EXPECT_TRUE(Has(log, "  ==> Start: ")) << log;
+  EXPECT_TRUE(Has(log, "] - Data backup\r\n")) << log;
+  EXPECT_EQ(backup_count_ - 1, TBackupForm().Task.BackupCount) << "one run counted";
+  EXPECT_GT(StoredLastBackup(), 0);
+}
+
+TEST_F(BackupRunTest, SecondRunCopiesOnlyWhatChanged) {
+  WriteTask({src_});
+  ASSERT_EQ(Run(), 0);
+  size_t offset = Log().size();
+  ASSERT_EQ(Run(), 0);
+  std::string second = LogAfter(offset);
+  EXPECT_TRUE(Has(second, "    => Status: No files copied")) << second;
+  EXPECT_FALSE(Has(second, "Copied: ")) << second;
+  // A touched file goes again, through a temporary name.
+  WriteFile(fs::path(src_) / "sub/b.txt", "bravo changed");
+  fs::last_write_time(fs::path(src_) / "sub/b.txt",
+                      fs::last_write_time(fs::path(src_) / "sub/b.txt") + std::chrono::seconds(60));
+  offset = Log().size();
+  ASSERT_EQ(Run(), 0);
+  second = LogAfter(offset);
+  EXPECT_TRUE(Has(second, "Copied: \"sub/b.txt\" (U")) << second;
+  EXPECT_TRUE(Has(second, "    => Status: 1 file copied")) << second;
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/sub/b.txt"), "bravo changed");
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/sub/b.txt.tmp"));
+}
+
+TEST_F(BackupRunTest, CompressedAndEncryptedThenPlainRemovesOldForms) {
+  WriteTask({src_}, [](TBackupTaskData& t) {
+    t.Compress = true;
+    t.Encrypt = true;
+    t.FixPassword = true;
+    t.CryptPwd = "secret-password";
+  });
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "Docs/a.txt.gze"));
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "Docs/sub/deep/c.dat.gze"));
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/a.txt"));
+  EXPECT_TRUE(Has(Log(), "(Encrypted)")) << Log();
+  WriteTask({src_});
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/a.txt.gze"));
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/sub/deep/c.dat.gze"));
+}
+
+TEST_F(BackupRunTest, EncryptionWithoutPasswordFailsInUnattendedRun) {
+  WriteTask({src_}, [](TBackupTaskData& t) { t.Encrypt = true; });
+  EXPECT_NE(Run(iaQuiet), 0);
+  EXPECT_EQ(result_, brError);
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/a.txt"));
+  EXPECT_TRUE(Has(Log(), "  *** Canceled by user")) << Log();
+  // The prompt of an interactive run that is cancelled: a failure too.
+  EXPECT_NE(Run(iaPrompt), 0);
+  EXPECT_EQ(result_, brError);
+}
+
+struct FailureCase {
+  const char* name;
+  int exit_state;
+  const char* log_text;
+};
+
+TEST_F(BackupRunTest, FailureExitStates) {
+  // Missing task: 1.
+  {
+    TBackupForm form;
+    TBackupRun run(form, ui_);
+    EXPECT_EQ(run.DoBackupJob(0, iaQuiet, tmp_ / "tasks/missing.buj"), brError);
+    EXPECT_EQ(run.ExitState(), 1);
+  }
+  // Destination not available: 2.
+  WriteFile(tmp_.path() / "blocker", "a file where a folder should be");
+  dest_ = tmp_ / "blocker/inside";
+  WriteTask({src_});
+  EXPECT_EQ(Run(), 2);
+  EXPECT_TRUE(Has(Log(), "Directory \"" + dest_ + "\" not available for backup!")) << Log();
+  // Missing source: 3.
+  dest_ = tmp_ / "backup";
+  WriteTask({tmp_ / "data/Nowhere"});
+  EXPECT_EQ(Run(), 3);
+  // Empty source list: 6.
+  WriteTask({});
+  EXPECT_EQ(Run(), 6);
+  EXPECT_TRUE(Has(Log(), "  *** Invalid task configuration: " + task_)) << Log();
+}
+
+TEST_F(BackupRunTest, UnreadableFileGivesNumberedErrorAndSummary) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  chmod((src_ + "/a.txt").c_str(), 0);
+  WriteTask({src_});
+  const TDateTime before = StoredLastBackup();
+  EXPECT_EQ(Run(), 4);
+  chmod((src_ + "/a.txt").c_str(), 0644);
+  const std::string log = Log();
+  EXPECT_TRUE(Has(log, "  *** (1) B: ")) << log;
+  EXPECT_TRUE(Has(log, "  *** Summary of errors:\r\n      => (1) B: ")) << log;
+  EXPECT_TRUE(Has(log, "1 error during backup")) << log;
+  // A run with errors does not move the reference time of later runs.
+  EXPECT_EQ(StoredLastBackup(), before);
+  EXPECT_TRUE(Has(ReadFile(tmp_.path() / "logs/SvErrors.log"), "  *** Errors during backup!"));
+}
+
+TEST_F(BackupRunTest, FailingPreCommandCancelsBeforeCopying) {
+  WriteTask({src_}, [](TBackupTaskData& t) {
+    t.BuPreCmd.Command = "/bin/sh -c 'exit 7'";
+    t.BuPreCmd.ErrorLevel = 1;
+    t.BuPreCmd.Wait = epEnabled;
+  });
+  EXPECT_EQ(Run(), 4);
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/a.txt"));
+  EXPECT_TRUE(Has(Log(), "Returned errorlevel = 7")) << Log();
+}
+
+TEST_F(BackupRunTest, DuplicateLastNamesRefusedInMode3) {
+  WriteFile(tmp_.path() / "other/Docs/x.txt", "x");
+  WriteTask({src_, tmp_ / "other/Docs"});
+  EXPECT_EQ(Run(), 6);
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs"));
+  EXPECT_TRUE(Has(Log(), "unique names of the last subdirectory")) << Log();
+}
+
+TEST_F(BackupRunTest, ArchiveRuleClearsOncePerDayAndWritesTimeStamp) {
+  WriteTask({src_}, [](TBackupTaskData& t) {
+    t.ClearDest = true;
+    t.UseArch = true;
+    t.ArchBit = false;
+  });
+  // A stale file in the destination from an earlier day.
+  WriteFile(fs::path(dest_) / "Docs/stale.txt", "old");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/stale.txt"));
+  EXPECT_EQ(fs::file_size(fs::path(dest_) / "$TimeStamp.svu"), 8u);
+  WriteFile(fs::path(dest_) / "Docs/second.txt", "kept");
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "Docs/second.txt")) << "cleared twice on one day";
+}
+
+TEST_F(BackupRunTest, ExitStateDoesNotLeakIntoNextTask) {
+  TBackupForm form;
+  TBackupRun run(form, ui_);
+  WriteTask({tmp_ / "data/Nowhere"});
+  run.DoBackupJob(0, iaQuiet, task_);
+  EXPECT_EQ(run.ExitState(), 3);
+  WriteTask({src_});
+  run.DoBackupJob(0, iaQuiet, task_);
+  EXPECT_EQ(run.ExitState(), 0);
+}
+
+TEST_F(BackupRunTest, CancelledRunKeepsLastBackup) {
+  WriteTask({src_});
+  const TDateTime before = StoredLastBackup();
+  THeadlessRunInterface::RaiseCancelSignal();
+  const int state = Run();
+  THeadlessRunInterface::ClearCancelSignal();
+  EXPECT_NE(state, 0);
+  EXPECT_EQ(StoredLastBackup(), before);
+}
+
+}  // namespace
+}  // namespace sv
