@@ -251,10 +251,16 @@ bool IsEncryptedZip(const std::string& archive, int& key_mode) {
     uint8_t sig[4];
     if (s.Read(sig, 4) != 4) return false;
     if (ZipGet32(sig) != kZipSpanSig) s.Seek(0, soBeginning);
-    TZipFileInfo zi;
-    if (!ReadZipLocalHeader(s, zi)) return false;
-    key_mode = zi.KeyMode;
-    return (zi.Flag & kZipFlagEncrypted) != 0;
+    // Folder entries come first in most archives and are never encrypted:
+    // the first entry with data decides.
+    const int64_t size = s.GetSize();
+    for (;;) {
+      TZipFileInfo zi;
+      if (!ReadZipLocalHeader(s, zi)) return false;
+      key_mode = zi.KeyMode;
+      if ((zi.Flag & kZipFlagEncrypted) != 0) return true;
+      if (zi.CSize != 0 || zi.USize != 0 || s.GetPosition() >= size) return false;
+    }
   } catch (const std::exception&) {
     return false;
   }

@@ -70,8 +70,9 @@ int64_t ReadZipEntryCount(TStream& stream);
 int GetZipFileInfo(const std::string& file_name, TGzFileInfo& info);
 // GetZipFileInfo(name + ".zip") gives 0.
 bool IsSingleZipFile(const std::string& name);
-// The first entry of a (possibly split) archive is encrypted; key_mode gets
-// its AES key strength (-1 when the header could not be read).
+// The first entry with data (folder entries before it are passed over) of
+// a (possibly split) archive is encrypted; key_mode gets its AES key
+// strength (-1 when no header could be read).
 bool IsEncryptedZip(const std::string& archive, int& key_mode);
 // IsZipFile and UpdateCrc32 are in engine/backup_probes.h.
 
