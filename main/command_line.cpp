@@ -382,6 +382,15 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
     };
 
     switch (kw) {
+      case Kw::zipname: case Kw::taskdir: case Kw::backupdir: case Kw::tempdir:
+      case Kw::timeslot: case Kw::gap: case Kw::wait: case Kw::mode: case Kw::logmode:
+      case Kw::user: case Kw::repldrive: case Kw::retain: case Kw::lang:
+        cl.RunOptionWords.push_back(word);
+        break;
+      default:
+        break;
+    }
+    switch (kw) {
       case Kw::portable:
         cl.IsPortable = true;
         if (cl.IniName.empty()) {

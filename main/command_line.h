@@ -40,6 +40,10 @@ struct TStartScan {
 struct TCommandLine {
   std::string CmdTasks;  // task names joined by ','; quoted where needed
   std::vector<std::string> TaskWords;  // the task names as given, in order
+  // The option words, as given, that shape how a backup runs (mode, zip
+  // name, folders, period, log mode, wait, account, drive replacement,
+  // retain): a parallel run passes them on to its children.
+  std::vector<std::string> RunOptionWords;
   std::string User, Pwd;
   std::string IniName, DirName, SubDir, AltZip, ReplSDrv, SDir, LDir, TDir;
   bool IsPortable = false;
