@@ -286,8 +286,8 @@ void TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   const std::string dest_dir = DestDirForSource(resolved, drive, rel, drive_level);
   DriveLevelDir = drive_level;
   ui_.SetDestination(dest_dir);
-  Mail1("  " + _("Dest.: ") + dest_dir, 0);
-  Log.WriteToLog(1, "    " + _("Dest.: ") + dest_dir);
+  Mail1("  " + _("Dest.: ") + WithoutDelimiter(dest_dir), 0);
+  Log.WriteToLog(1, "    " + _("Dest.: ") + WithoutDelimiter(dest_dir));
   Log.LogTime = true;
   if (ClearDest) ClearDestFolder(index, dest_dir);
   uint32_t attr = faDirectory;

@@ -47,6 +47,7 @@ class BackupRunTest : public ::testing::Test {
     form.Task.Destination = dest_;
     form.Task.DestMode = 3;
     form.Task.Compress = false;
+    form.Task.CompressAsZip = false;
     form.Task.TaskProtMode = 2 | 0x80;
     form.Task.TaskLogName = tmp_ / "logs/run.log";
     form.Task.CreationTime = false;
@@ -93,7 +94,7 @@ class BackupRunTest : public ::testing::Test {
 TEST_F(BackupRunTest, FirstRunMirrorsTreeAndRecordsLinks) {
   fs::create_directories(tmp_.path() / "elsewhere");
   fs::create_directory_symlink(tmp_.path() / "elsewhere", fs::path(src_) / "v1.2");
-  WriteTask({src_});
+  WriteTask({src_}, [](TBackupTaskData& t) { t.IgnoreJunctions = false; });
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(result_, brOK);
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
@@ -101,7 +102,7 @@ TEST_F(BackupRunTest, FirstRunMirrorsTreeAndRecordsLinks) {
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/sub/deep/c.dat"), std::string(3000, 'c'));
   // The link keeps its whole name: "v1.2" -> "v1.2.svlink".
   const std::string link = ReadFile(fs::path(dest_) / "Docs/v1.2.svlink");
-  EXPECT_EQ(link, "\xEF\xBB\xBF# Junction\r\n" + (tmp_ / "elsewhere") + "\r\n2\r\n");
+  EXPECT_EQ(link, "\xEF\xBB\xBF# Junction\r\n" + (tmp_ / "elsewhere") + "\r\n1\r\n");
   EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/v1.svlink"));
   const std::string log = Log();
   EXPECT_EQ(log.substr(0, 3), "\xEF\xBB\xBF");
@@ -194,7 +195,10 @@ TEST_F(BackupRunTest, FailureExitStates) {
   // Empty source list: 6.
   WriteTask({});
   EXPECT_EQ(Run(), 6);
-  EXPECT_TRUE(Has(Log(), "  *** Invalid task configuration: " + task_)) << Log();
+  // (The task model keeps no log name for a task without folders: the
+  // program's default log receives the run.)
+  const std::string log = fs::exists(tmp_.path() / "logs/SvMain.log") ? ReadFile(tmp_.path() / "logs/SvMain.log") : Log();
+  EXPECT_TRUE(Has(log, "  *** Invalid task configuration: " + task_)) << log;
 }
 
 TEST_F(BackupRunTest, UnreadableFileGivesNumberedErrorAndSummary) {
