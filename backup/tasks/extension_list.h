@@ -122,8 +122,9 @@ class TExtTypeList {
   std::vector<Item> items_;
 };
 
-// The tagged sub-folders of a source folder: full paths, kept sorted and
-// without duplicates. Paths compare exactly (the file systems are
+// The tagged sub-folders of a source folder: full paths with a trailing
+// '/' (the walk compares them in that form), kept sorted and without
+// duplicates. Paths compare exactly (the file systems are
 // case-sensitive). An entry marked ByFilter was tagged by a sub-folder
 // filter of DirMask; such entries are not stored in the task file, they are
 // computed again whenever the filters are applied.
