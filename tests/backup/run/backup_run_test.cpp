@@ -6,12 +6,13 @@
 #include <functional>
 #include <unistd.h>
 #include <fstream>
-#include <sys/stat.h>
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
+#include "platform/fault_file_system.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -202,12 +203,14 @@ TEST_F(BackupRunTest, FailureExitStates) {
 }
 
 TEST_F(BackupRunTest, UnreadableFileGivesNumberedErrorAndSummary) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
-  chmod((src_ + "/a.txt").c_str(), 0);
   WriteTask({src_});
   const TDateTime before = StoredLastBackup();
-  EXPECT_EQ(Run(), 4);
-  chmod((src_ + "/a.txt").c_str(), 0644);
+  {
+    FaultFileSystem faults;
+    faults.FailOpen("data/Docs/a.txt", EACCES);
+    ScopedFileSystem use(faults);
+    EXPECT_EQ(Run(), 4);
+  }
   const std::string log = Log();
   EXPECT_TRUE(Has(log, "  *** (1) B: ")) << log;
   EXPECT_TRUE(Has(log, "  *** Summary of errors:\r\n      => (1) B: ")) << log;
