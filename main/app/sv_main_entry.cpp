@@ -1,7 +1,17 @@
 // Entry point of SvMain. Everything it does lives in the svmain library.
 #include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
 
-int main(int, char**) {
-  std::fputs("SvMain: not built yet\n", stderr);
-  return 6;
+#include "main/startup.h"
+
+int main(int argc, char** argv) {
+  try {
+    return sv::RunSvMain(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    // Whatever escaped the job: say what, and never end as a success.
+    std::fprintf(stderr, "SvMain: %s\n", e.what());
+    return 5;
+  }
 }

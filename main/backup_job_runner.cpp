@@ -1,0 +1,45 @@
+#include "main/backup_job_runner.h"
+
+#include "backup/run/backup_run.h"
+#include "backup/run/run_interface.h"
+#include "backup/tasks/backup_form.h"
+#include "foundation/path_utils.h"
+#include "foundation/string_utils.h"
+
+namespace sv {
+
+TRunBackupJobRunner::TRunBackupJobRunner(int wait_seconds)
+    : form_(std::make_unique<TBackupForm>()),
+      ui_(std::make_unique<THeadlessRunInterface>()),
+      run_(std::make_unique<TBackupRun>(*form_, *ui_)),
+      wait_seconds_(wait_seconds) {}
+
+TRunBackupJobRunner::~TRunBackupJobRunner() = default;
+
+void TRunBackupJobRunner::Prepare(const TCommandLine& cl) {
+  form_->ReplSourceDir = cl.SDir;
+  form_->CmdAltUser = {cl.User, cl.Pwd};
+  form_->CmdTmPeriod = cl.tp;
+  form_->BuDir = cl.SubDir;
+  run_->CmdZip = EndsText(".zip", cl.AltZip) ? RemoveExt(cl.AltZip) : cl.AltZip;
+  run_->SpecMode = cl.BuM;
+  run_->ReplSourceDrv = cl.ForceTask ? cl.ReplSDrv : std::string();
+  run_->DelTemp = cl.DelTemp;
+  run_->WaitSeconds = cl.WaitTime >= 0 ? cl.WaitTime : wait_seconds_;
+}
+
+TBuResult TRunBackupJobRunner::RunBackupJob(int Nr, TInteraction interaction,
+                                            const std::string& path, TThreadPriority priority,
+                                            int& exit_state) {
+  // A signal ends the whole list, not only the task it arrived in.
+  if (THeadlessRunInterface::SignalReceived()) {
+    exit_state = 5;
+    return brError;
+  }
+  ui_->Reset();
+  const TBuResult result = run_->DoBackupJob(Nr, interaction, path, priority);
+  exit_state = run_->ExitState();
+  return result;
+}
+
+}  // namespace sv

@@ -1,0 +1,38 @@
+// The backup run behind SvMain's command-line jobs: one task form, one
+// headless run interface and one run for the whole process, reused task
+// after task (the run starts every task from a clean state). SIGINT and
+// SIGTERM cancel the running task and every task after it.
+#pragma once
+
+#include <memory>
+
+#include "main/command_jobs.h"
+
+namespace sv {
+
+class TBackupForm;
+class TBackupRun;
+class THeadlessRunInterface;
+
+class TRunBackupJobRunner : public TBackupJobRunner {
+ public:
+  // `wait_seconds`: the program's setting for messages that close by
+  // themselves (a /wait: value replaces it).
+  explicit TRunBackupJobRunner(int wait_seconds);
+  ~TRunBackupJobRunner() override;
+  TRunBackupJobRunner(const TRunBackupJobRunner&) = delete;
+  TRunBackupJobRunner& operator=(const TRunBackupJobRunner&) = delete;
+
+  // Hands the command line's run values to the task form and the run.
+  void Prepare(const TCommandLine& cl) override;
+  TBuResult RunBackupJob(int Nr, TInteraction interaction, const std::string& path,
+                         TThreadPriority priority, int& exit_state) override;
+
+ private:
+  std::unique_ptr<TBackupForm> form_;
+  std::unique_ptr<THeadlessRunInterface> ui_;
+  std::unique_ptr<TBackupRun> run_;
+  int wait_seconds_;
+};
+
+}  // namespace sv

@@ -1,0 +1,29 @@
+// SvMain from process start to its exit code, without a window: the early
+// scan of the command line, where the settings live, the full parse, the
+// program settings, and the job the command line asks for.
+//
+// Batch starts (force, clean, restore, verify, showlog, directory:), edit,
+// end:, ini: and portable skip the single-instance check; they run in the
+// process that was started, whatever else runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sv {
+
+class TBackupJobRunner;
+class TJobPrompts;
+
+// The start options skip the single-instance check.
+bool SkipsInstanceCheck(int start_options);
+// "Savrin-Batch" for batch starts and end actions, else "Savrin".
+std::string ApplicationTitle(int start_options);
+
+// Runs SvMain with `args` (without the program name) and returns the exit
+// code. `runner` and `prompts` replace the backup run and the terminal
+// (tests); null takes the real ones.
+int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner = nullptr,
+              TJobPrompts* prompts = nullptr);
+
+}  // namespace sv
