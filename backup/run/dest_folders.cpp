@@ -168,9 +168,11 @@ void TBackupRun::ClearDestFolder(int index, const std::string& dest_dir) {
                                                 0, true, true, false, "B");
   Totals.DeletedFiles += deleted;
   if (deleted > 0) {
-    const std::string text = Format(_("Contents of directory was deleted: \"%s\""), {dest_dir});
+    const std::string text = Format(_("Contents of directory was deleted: \"%s\""), {WithoutDelimiter(dest_dir)});
     MailBody.push_back("  ->  " + text);
-    Log.WriteToLog(1, "  ->  " + text + " " + GetFileCountText(deleted, true));
+    std::string count = GetFileCountText(deleted, true);
+    if (!count.empty() && count[0] != ' ') count.insert(0, " ");
+    Log.WriteToLog(1, "  ->  " + text + count);
   }
   if (!ok) {
     const std::string text = Format(_("Error deleting contents of directory: \"%s\""), {dest_dir});

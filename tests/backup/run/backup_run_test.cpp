@@ -12,6 +12,7 @@
 
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
+#include "foundation/destinations.h"
 #include "platform/fault_file_system.h"
 #include "tests/support/test_support.h"
 
@@ -274,6 +275,87 @@ TEST_F(BackupRunTest, CancelledRunKeepsLastBackup) {
   THeadlessRunInterface::ClearCancelSignal();
   EXPECT_NE(state, 0);
   EXPECT_EQ(StoredLastBackup(), before);
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(BackupRunTest, EveryLayoutPlacesFilesByItsRule) {
+  for (int mode : {0, 1, 2, 3}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(dest_);
+    WriteTask({src_}, [mode](TBackupTaskData& t) {
+      t.DestMode = mode;
+      t.DriveId = "Drv?";
+    });
+    ASSERT_EQ(Run(), 0);
+    // The same rule the restore side reads a backup back with.
+    const std::string folder = BuildDestDir(mode, "Drv?", dest_, src_);
+    EXPECT_EQ(ReadFile(folder + "a.txt"), "alpha");
+    EXPECT_EQ(ReadFile(folder + "sub/b.txt"), "bravo bravo");
+  }
+}
+
+TEST_F(BackupRunTest, FullModeFromCommandLineClearsDestination) {
+  WriteTask({src_});
+  WriteFile(fs::path(dest_) / "Docs/stale.txt", "old");
+  TBackupForm form;
+  TBackupRun run(form, ui_);
+  run.SpecMode = 1;
+  run.DoBackupJob(0, iaQuiet, task_);
+  EXPECT_EQ(run.ExitState(), 0);
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/stale.txt"));
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  EXPECT_TRUE(Has(Log(), "Contents of directory was deleted: \"" + dest_ + "/Docs\" (1 file)")) << Log();
+  EXPECT_TRUE(Has(Log(), " (F)")) << Log();
+}
+
+TEST_F(BackupRunTest, UnreadableHeaderMeansCopyAgain) {
+  WriteTask({src_}, [](TBackupTaskData& t) {
+    t.Compress = true;
+    t.CompareMode = 3;  // sizes only
+  });
+  ASSERT_EQ(Run(), 0);
+  const fs::path packed = fs::path(dest_) / "Docs/a.txt.gz";
+  ASSERT_TRUE(fs::exists(packed));
+  const auto time = fs::last_write_time(packed);
+  fs::resize_file(packed, 0);  // a damaged copy: no header to read
+  fs::last_write_time(packed, time);
+  const size_t offset = Log().size();
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(Has(LogAfter(offset), "Copied: \"a.txt\" ")) << LogAfter(offset);
+  EXPECT_GT(fs::file_size(packed), 0u);
+}
+
+TEST_F(BackupRunTest, FailedReplacementKeepsOldCopy) {
+  WriteTask({src_});
+  ASSERT_EQ(Run(), 0);
+  WriteFile(fs::path(src_) / "sub/b.txt", std::string(5000, 'n'));
+  fs::last_write_time(fs::path(src_) / "sub/b.txt",
+                      fs::last_write_time(fs::path(src_) / "sub/b.txt") + std::chrono::seconds(60));
+  {
+    FaultFileSystem faults;
+    faults.FailWritesAfter(100, EIO, "backup/Docs/sub/b.txt");
+    ScopedFileSystem use(faults);
+    EXPECT_EQ(Run(), 4);
+  }
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/sub/b.txt"), "bravo bravo");
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/sub/b.txt.tmp"));
+}
+
+TEST_F(BackupRunTest, PostCommandGetsStatusAndLogsSuccess) {
+  const std::string marker = tmp_ / "post-status";
+  WriteTask({src_}, [&](TBackupTaskData& t) {
+    t.BuPostCmd.Command = "/bin/sh -c 'echo %status% > " + marker + "'";
+    t.BuPostCmd.ErrorLevel = 0;
+    t.BuPostCmd.Wait = epEnabled;
+  });
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadFile(marker), "0\n");
+  EXPECT_TRUE(Has(Log(), "  ### External program was successful: /bin/sh -c 'echo 0 > ")) << Log();
 }
 
 }  // namespace
