@@ -3,6 +3,7 @@
 #include "backup/run/backup_run.h"
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "engine/copy_result.h"
@@ -131,15 +132,23 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
   std::string final_name = Props.EName;
   if (Props.DExist && Props.TName != Props.EName) {
     Log.WriteToLog(3, "      " + Format(_("Temporary file was copied successfully: \"%s\""), {Props.TName}));
-    if (XlFileExists(Props.EName, false) && XlDeleteFile(Props.EName, true) != 0) result = fcNotDeleted;
-    if (XlFileExists(Props.TName, false) && XlFileExists(Props.EName, false)) {
-      final_name = WithoutExtension(Props.EName) + "-dup" + ExtensionOf(Props.EName);
-      Log.WriteErrorToLog(3, "B", _("Copying to replacement file") + ": " + final_name);
-      XlDeleteFileIfExists(final_name, true);
-    }
-    std::string err;
-    if (file_ops_.RenameFileLogged(Props.DDir, Props.TName, -1, 3, err, final_name) != 0) {
-      return fcNotRenamed;
+    // The new copy replaces the old one in one step, so that the name never
+    // stands empty; only when that is refused is the old one removed first.
+    std::error_code ec;
+    std::filesystem::rename(Props.TName, Props.EName, ec);
+    if (ec) {
+      if (XlFileExists(Props.EName, false) && XlDeleteFile(Props.EName, true) != 0) {
+        final_name = WithoutExtension(Props.EName) + "-dup" + ExtensionOf(Props.EName);
+        Log.WriteErrorToLog(3, "B", _("Copying to replacement file") + ": " + final_name);
+        XlDeleteFileIfExists(final_name, true);
+        result = fcWarning;
+      }
+      std::string err;
+      if (file_ops_.RenameFileLogged(Props.DDir, Props.TName, -1, 3, err, final_name) != 0)
+        return fcNotRenamed;
+    } else {
+      Log.WriteToLog(3, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""),
+                                         {_("File"), Props.TName, Props.EName}));
     }
   }
   // Other forms of the same file go once the new copy stands in their place.
