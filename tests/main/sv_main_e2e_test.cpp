@@ -1,0 +1,152 @@
+// SvMain end to end: the real program started as a child with real task
+// files on real folders, checked by its exit code, the destination tree and
+// the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "backup/tasks/backup_form.h"
+#include "foundation/unicode.h"
+#include "platform/process.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+class SvMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    src_ = tmp_ / "data/Docs";
+    WriteFile(fs::path(src_) / "a.txt", "alpha");
+    WriteFile(fs::path(src_) / "sub/b.txt", "bravo");
+    fs::create_directories(tmp_.path() / "tasks");
+  }
+
+  // Writes tasks/<name>.buj backing up `sources` into backup/<name>.
+  std::string WriteTask(const std::string& name, const std::vector<std::string>& sources,
+                        const std::function<void(TBackupTaskData&)>& change = nullptr) {
+    TBackupForm form;
+    form.NewEmptyTask();
+    form.Task.Destination = tmp_ / ("backup/" + name);
+    form.Task.DestMode = 3;
+    form.Task.Compress = false;
+    form.Task.CompressAsZip = false;
+    form.Task.TaskProtMode = 2;
+    form.Task.TaskLogName = tmp_ / ("logs/" + name + ".log");
+    form.Task.CreationTime = false;
+    for (const std::string& s : sources) {
+      auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
+      entry->VPath = s;
+      entry->SPath = s;
+      form.AddDir(std::move(entry));
+    }
+    if (change) change(form.Task);
+    const std::string file = tmp_ / ("tasks/" + name + ".buj");
+    EXPECT_TRUE(form.WriteTaskFile(file));
+    return file;
+  }
+
+  // Runs SvMain with its settings, tasks and logs in the temporary folder;
+  // returns the exit code.
+  int SvMain(std::vector<std::string> args) {
+    ProcessSpec spec;
+    spec.Program = SV_MAIN_BINARY;
+    spec.Args = {SV_MAIN_BINARY, "/ini:" + (tmp_ / "settings/SvMain.ini"),
+                 "/taskdir:" + (tmp_ / "tasks"), "/logdir:" + (tmp_ / "logs")};
+    spec.Args.insert(spec.Args.end(), args.begin(), args.end());
+    spec.CaptureOutput = true;
+    spec.CaptureErrors = true;
+    spec.Input = ChildInput::Null;
+    spec.WorkDir = tmp_.path().string();
+    std::unique_ptr<ChildProcess> child;
+    EXPECT_EQ(ProcessRunner::Current().Start(spec, &child), 0);
+    if (!child) return -1;
+    child->Wait(-1);
+    output_ = child->TakeOutput();
+    uint32_t code = 0;
+    EXPECT_EQ(child->GetExitCode(&code), 0);
+    return static_cast<int>(code);
+  }
+
+  std::string Log(const std::string& name) { return ReadFile(tmp_.path() / "logs" / (name + ".log")); }
+
+  test::TempDir tmp_;
+  std::string src_;
+  std::string output_;
+};
+
+TEST_F(SvMainTest, ForceBacksUpATask) {
+  WriteTask("docs", {src_});
+  // Relative to the current folder first, then to the task folder; the
+  // extension is added.
+  EXPECT_EQ(SvMain({"/force", "docs"}), 0) << output_;
+  EXPECT_EQ(ReadFile(tmp_.path() / "backup/docs/Docs/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(tmp_.path() / "backup/docs/Docs/sub/b.txt"), "bravo");
+  EXPECT_NE(Log("docs").find("  Status: OK"), std::string::npos) << Log("docs");
+  // An absolute path is a task, never an option.
+  WriteFile(fs::path(src_) / "c.txt", "charlie");
+  EXPECT_EQ(SvMain({"-f", tmp_ / "tasks/docs.buj"}), 0) << output_;
+  EXPECT_EQ(ReadFile(tmp_.path() / "backup/docs/Docs/c.txt"), "charlie");
+}
+
+TEST_F(SvMainTest, ExitCodes) {
+  WriteFile(tmp_.path() / "blocker", "a file where a folder should be");
+  WriteTask("nodest", {src_}, [&](TBackupTaskData& t) { t.Destination = tmp_ / "blocker/in"; });
+  WriteTask("nosource", {tmp_ / "data/Nowhere"});
+  WriteTask("precmd", {src_}, [](TBackupTaskData& t) {
+    t.BuPreCmd.Command = "/bin/sh -c 'exit 7'";
+    t.BuPreCmd.ErrorLevel = 1;
+    t.BuPreCmd.Wait = epEnabled;
+  });
+  WriteTask("encrypt", {src_}, [](TBackupTaskData& t) { t.Encrypt = true; });
+  WriteTask("empty", {});
+  struct Case {
+    const char* task;
+    int code;
+  };
+  const Case cases[] = {{"missing", 1}, {"nodest", 2},  {"nosource", 3},
+                        {"precmd", 4},  {"encrypt", 5}, {"empty", 6}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SvMain({"/force", "/prompt:quiet", c.task}), c.code) << c.task << "\n" << output_;
+  }
+  EXPECT_FALSE(fs::exists(tmp_.path() / "backup/precmd/Docs/a.txt"));
+  // A command line that cannot be used runs nothing.
+  EXPECT_EQ(SvMain({"/force", "/end:", "nosource"}), 6);
+  EXPECT_NE(output_.find("/end:"), std::string::npos) << output_;
+}
+
+TEST_F(SvMainTest, ParallelRunGivesTheFailingCode) {
+  WriteTask("good", {src_});
+  WriteTask("bad", {tmp_ / "data/Nowhere"});
+  EXPECT_EQ(SvMain({"/force", "/parallel", "/prompt:quiet", "good", "bad"}), 3) << output_;
+  EXPECT_EQ(ReadFile(tmp_.path() / "backup/good/Docs/a.txt"), "alpha");
+  EXPECT_EQ(SvMain({"/force", "/parallel", "/prompt:quiet", "good", "good2"}), 1) << output_;
+  WriteTask("good2", {src_});
+  EXPECT_EQ(SvMain({"/force", "/parallel", "/prompt:quiet", "good", "good2"}), 0) << output_;
+  EXPECT_EQ(ReadFile(tmp_.path() / "backup/good2/Docs/sub/b.txt"), "bravo");
+}
+
+TEST_F(SvMainTest, CatchUpOfAnInterruptedRun) {
+  const std::string task = WriteTask("docs", {src_});
+  // What a backup that a power loss ended leaves behind.
+  WriteFile(tmp_.path() / "settings/SvMain.lock", Utf8ToUtf16Le(task));
+  EXPECT_EQ(SvMain({"/auto"}), 0) << output_;
+  EXPECT_EQ(ReadFile(tmp_.path() / "backup/docs/Docs/a.txt"), "alpha");
+  EXPECT_FALSE(fs::exists(tmp_.path() / "settings/SvMain.lock"));
+  EXPECT_NE(output_.find("could not be completed"), std::string::npos) << output_;
+}
+
+TEST_F(SvMainTest, HelpAndNothingToDo) {
+  EXPECT_EQ(SvMain({"--help"}), 0);
+  EXPECT_NE(output_.find("/force"), std::string::npos);
+  EXPECT_NE(output_.find("Exit codes"), std::string::npos);
+  EXPECT_EQ(SvMain({}), 6);
+}
+
+}  // namespace
+}  // namespace sv
