@@ -290,6 +290,16 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     exit_state_ = 6;
     return brError;
   }
+  if (task.BuFtp || task.DestMode >= 4) {
+    // Until the FTP client and the zip-archive runs are part of the run, such
+    // a task is refused plainly rather than backed up in another form.
+    Log.BeginLog(StartTime, Title);
+    Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
+    Log.WriteToLog("      -> " + (task.BuFtp ? _("FTP destinations are not supported by this version")
+                                             : _("Zip archive destinations are not supported by this version")));
+    exit_state_ = task.BuFtp ? 2 : 6;
+    return brError;
+  }
   // 4. Run lock.
   const bool own_lock = CreateLockFile(TSuiteGlobals::Current().SettingsDir, ATaskPath);
   auto cleanup = [&]() {

@@ -164,7 +164,7 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
   if (!task.CopyNoAttributes) {
     uint32_t attr = Props.SInfo.Attr & 0x31A7;
     if (task.ResetArchiveDest) attr &= ~faArchive;
-    if (file_ops_.SetAttributesLogged(final_name, attr, "B", true) != 0) result = fcWarning;
+    if (file_ops_.SetAttributesLogged(final_name, attr, "B", true, false) != 0) result = fcWarning;
   }
   const bool clip = !(UseArch || task.CompareMode != 0);
   if (Props.Timestamps.Valid) {

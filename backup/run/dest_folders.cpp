@@ -116,7 +116,6 @@ void TBackupRun::ApplyBackupMode(int& mode_index, std::string& mode_label) {
     UseArch = (SpecMode & 2) != 0;
     ArchBit = (SpecMode & 1) != 0;
     if (SpecMode >= 2 && task.DestMode < 4) ClearDest = true;
-    if (SpecMode == 1) ClearDest = true;
     mode_index = SpecMode;
   } else if (!ClearDest) {
     mode_index = 0;
@@ -204,7 +203,7 @@ void TBackupRun::EndOfFolderWork(const std::string& dest_dir, const std::string&
     return;
   }
   if (!task.CopyNoAttributes && task.DestMode != 2)
-    file_ops_.SetAttributesLogged(dir, attr | faDirectory, "B", true);
+    file_ops_.SetAttributesLogged(dir, attr | faDirectory, "B", false);
   if (times.Valid) {
     const int error = XlSetDirTimestamps(dir, times, true, task.CreationTime);
     if (error != 0)

@@ -365,7 +365,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
                                      AttrToLetters(XlFileGetAttr(dest_dir)) + ")", error);
     } else {
       if (!task.CopyNoAttributes)
-        file_ops_.SetAttributesLogged(dest_dir, (DirAttr & 0x31A7) | faDirectory, "B", true);
+        file_ops_.SetAttributesLogged(dest_dir, (DirAttr & 0x31A7) | faDirectory, "B", false);
       if (DirTimestamps.Valid) {
         const int error = XlSetDirTimestamps(dest_dir, DirTimestamps, true, task.CreationTime);
         if (error != 0) Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), dest_dir), error);

@@ -193,7 +193,7 @@ bool TLoggedFileOps::ForceDirLogged(const std::string& Dir, const std::string& L
 }
 
 int TLoggedFileOps::SetAttributesLogged(const std::string& Path, uint32_t Attr,
-                                        const std::string& Letter, bool Quiet) {
+                                        const std::string& Letter, bool Quiet, bool LogSuccess) {
   if (!Quiet) {
     const int32_t current = XlFileGetAttr(Path);
     if (current < 0) return 2;
@@ -216,6 +216,7 @@ int TLoggedFileOps::SetAttributesLogged(const std::string& Path, uint32_t Attr,
                          std::string());
     return error;
   }
+  if (!LogSuccess) return 0;
   if (log_.CurrentLogMode() >= 3)
     log_.WriteToLog(3, "     -> " + text);
   else if (!Quiet)

@@ -44,8 +44,9 @@ class TLoggedFileOps {
   bool ForceDirLogged(const std::string& Dir) { return ForceDirLogged(Dir, "B", true); }
   // Sets the attributes (mask 0x31A7): 0 done or nothing to do, 2 missing,
   // else the Windows error (a warning line is written).
+  // LogSuccess false writes no success line (failures are always logged).
   int SetAttributesLogged(const std::string& Path, uint32_t Attr, const std::string& Letter,
-                          bool Quiet);
+                          bool Quiet, bool LogSuccess = true);
 
  private:
   bool Stopped() const;

@@ -299,18 +299,26 @@ TEST_F(BackupRunTest, EveryLayoutPlacesFilesByItsRule) {
   }
 }
 
-TEST_F(BackupRunTest, FullModeFromCommandLineClearsDestination) {
+TEST_F(BackupRunTest, IncrementalModeFromCommandLineClearsOncePerDay) {
   WriteTask({src_});
   WriteFile(fs::path(dest_) / "Docs/stale.txt", "old");
   TBackupForm form;
   TBackupRun run(form, ui_);
-  run.SpecMode = 1;
+  run.SpecMode = 3;
   run.DoBackupJob(0, iaQuiet, task_);
   EXPECT_EQ(run.ExitState(), 0);
   EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/stale.txt"));
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
   EXPECT_TRUE(Has(Log(), "Contents of directory was deleted: \"" + dest_ + "/Docs\" (1 file)")) << Log();
-  EXPECT_TRUE(Has(Log(), " (F)")) << Log();
+  EXPECT_TRUE(Has(Log(), " (I)")) << Log();
+  EXPECT_EQ(fs::file_size(fs::path(dest_) / "$TimeStamp.svu"), 8u);
+  // The source archive bits were reset: a second run the same day copies
+  // nothing and clears nothing.
+  const size_t offset = Log().size();
+  run.DoBackupJob(0, iaQuiet, task_);
+  EXPECT_EQ(run.ExitState(), 0);
+  EXPECT_TRUE(Has(LogAfter(offset), "    => Status: No files copied")) << LogAfter(offset);
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
 }
 
 TEST_F(BackupRunTest, UnreadableHeaderMeansCopyAgain) {
@@ -356,6 +364,39 @@ TEST_F(BackupRunTest, PostCommandGetsStatusAndLogsSuccess) {
   ASSERT_EQ(Run(), 0);
   EXPECT_EQ(ReadFile(marker), "0\n");
   EXPECT_TRUE(Has(Log(), "  ### External program was successful: /bin/sh -c 'echo 0 > ")) << Log();
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(BackupRunTest, VerboseLogListsFoldersAndStampsCopyLines) {
+  WriteFile(fs::path(src_) / "skip.tmp", "not selected");
+  WriteTask({src_}, [](TBackupTaskData& t) { t.TaskProtMode = 3 | 0x80; });
+  {
+    TBackupForm form;
+    ASSERT_TRUE(form.ReadTaskFile(task_, true, iaQuiet));
+    form.Dir(0).InclMode = buExclude;
+    form.Dir(0).Exclude.Add("TMP");
+    ASSERT_TRUE(form.WriteTaskFile(task_));
+  }
+  ASSERT_EQ(Run(), 0);
+  const std::string log = Log();
+  // Verbose lines of the copy phase carry "  hh:nn:ss.zzz: " and lose up to
+  // four of their leading blanks.
+  EXPECT_TRUE(Has(log, ":   Current directory: \"" + src_ + "/sub/\" (")) << log;
+  EXPECT_TRUE(Has(log, ":   Not selected: \"skip.tmp\" (")) << log;
+  EXPECT_TRUE(Has(log, ":   Copying of \"a.txt\" (5 B) to \"" + dest_ + "/Docs/a.txt\" [N]")) << log;
+  EXPECT_TRUE(Has(log, "  Filename: " + task_ + "\r\n")) << log;
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/skip.tmp"));
+}
+
+TEST_F(BackupRunTest, ZipLayoutsRefusedUntilSupported) {
+  WriteTask({src_}, [](TBackupTaskData& t) { t.DestMode = 4; });
+  EXPECT_EQ(Run(), 6);
+  EXPECT_FALSE(fs::exists(dest_));
 }
 
 }  // namespace
