@@ -517,3 +517,55 @@ TEST(TaskFileTest, TaggedSubFoldersAreKeptWhileTheSourceIsAway) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+// A form whose second source folder is cancelled by the user.
+class CancellingForm : public TBackupForm {
+ public:
+  int ResolveSourceDir(const std::string& SourcePath, const std::string&, std::string&,
+                       std::string&, std::string& Resolved, bool Prompt) override {
+    prompts.push_back(Prompt);
+    Resolved = SourcePath;
+    return prompts.size() == 2 ? 1223 : 0;
+  }
+  std::vector<bool> prompts;
+};
+
+TEST(TaskFileTest, CancelledVolumePromptAbortsTheLoad) {
+  test::TempDir dir;
+  const std::string file = dir / "t.buj";
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(file, true);
+    ini.WriteInteger("Global", "DirCount", 3);
+    for (int i = 0; i < 3; ++i) {
+      ini.WriteString("Dir00" + std::to_string(i), "Source", "/nonexistent/" + std::to_string(i));
+    }
+  }
+  CancellingForm form;
+  EXPECT_FALSE(form.ReadTaskFile(file, true, iaPrompt));
+  EXPECT_EQ(form.prompts, (std::vector<bool>{true, true}));
+  ASSERT_EQ(form.DirCount(), 2);  // the folders read so far stay
+  CancellingForm quiet;
+  EXPECT_FALSE(quiet.ReadTaskFile(file, true, iaNone));
+  EXPECT_EQ(quiet.prompts, (std::vector<bool>{false, false}));
+}
+
+TEST(TaskFileTest, MissingVolumeIsNotReadyOrSkipped) {
+  test::RecordingPrompts prompts;
+  TBackupForm form;
+  form.SetPrompts(&prompts);
+  std::string rel, drive, resolved;
+  EXPECT_EQ(form.ResolveSourceDir("/media/x/data", "NO-SUCH-LABEL-42", rel, drive, resolved, false),
+            15);
+  EXPECT_EQ(form.ResolveSourceDir("/media/x/data", "NO-SUCH-LABEL-42", rel, drive, resolved, true),
+            1246);  // the headless answer to "insert medium" is Skip
+  form.Task.NoVolCheck = true;
+  EXPECT_EQ(form.ResolveSourceDir("/media/x/data", "NO-SUCH-LABEL-42", rel, drive, resolved, true),
+            0);
+  EXPECT_EQ(resolved, "/media/x/data");
+}
+
+}  // namespace
+}  // namespace sv
