@@ -635,7 +635,7 @@ bool TryStrToTime(std::string_view text, TDateTime& dt) {
     dt = value;
     return true;
   }
-  return LocaleForm(s, T_FMT, false, true, dt);
+  return LocaleForm(s, T_FMT, false, true, dt) || LocaleForm(s, T_FMT_AMPM, false, true, dt);
 }
 
 bool TryStrToDateTime(std::string_view text, TDateTime& dt) {
@@ -654,6 +654,14 @@ bool TryStrToDateTime(std::string_view text, TDateTime& dt) {
     }
   }
   if (LocaleForm(s, D_T_FMT, true, true, dt)) return true;
+  // Older files: the locale's date, a blank and the locale's time.
+  const size_t blank = s.find(' ');
+  TDateTime date_part, time_part;
+  if (blank != std::string_view::npos && TryStrToDate(s.substr(0, blank), date_part) &&
+      TryStrToTime(s.substr(blank + 1), time_part)) {
+    dt = date_part + time_part;
+    return true;
+  }
   return TryStrToDate(s, dt);
 }
 

@@ -149,8 +149,10 @@ std::string TimeToStr(TDateTime dt);
 // so a file means the same under every locale. Surrounding blanks are
 // ignored; false (and `dt` untouched) when neither form reads.
 bool TryStrToDate(std::string_view text, TDateTime& dt);
+// Also reads the locale's 12-hour form (T_FMT_AMPM).
 bool TryStrToTime(std::string_view text, TDateTime& dt);
-// A date alone reads as midnight.
+// Also reads the locale's date, a blank and the locale's time (older files);
+// a date alone reads as midnight.
 bool TryStrToDateTime(std::string_view text, TDateTime& dt);
 
 }  // namespace sv

@@ -5,16 +5,12 @@
 #include "foundation/file_attributes.h"
 #include "foundation/file_search.h"
 #include "foundation/file_utils.h"
+#include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/win_errors.h"
 
 namespace sv {
 namespace {
-
-std::string StripTrailingSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
 
 bool IsLink(const std::string& path) {
   FileStat st;
@@ -24,7 +20,7 @@ bool IsLink(const std::string& path) {
 }  // namespace
 
 bool GetLinkTarget(const std::string& Path, std::string& Target) {
-  const std::string path = StripTrailingSlash(Path);
+  const std::string path = RemovePathDelimiters(Path);
   if (!IsLink(path)) return false;
   std::string resolved;
   if (FileSystem::Current().RealPath(path, &resolved) != 0) return false;
@@ -40,7 +36,7 @@ bool GetLinkTargetOrEmpty(const std::string& Path, std::string& Target) {
 
 TReparseType GetReparseType(const std::string& Path) {
   TSearchRec rec;
-  const int r = FindFirst(StripTrailingSlash(Path), static_cast<int32_t>(faAnyFile), rec);
+  const int r = FindFirst(RemovePathDelimiters(Path), static_cast<int32_t>(faAnyFile), rec);
   FindClose(rec);
   if (r != 0 || !(rec.FindData.dwFileAttributes & faSymLink)) return rtNone;
   const uint32_t tag = rec.FindData.dwReserved0;
@@ -54,7 +50,7 @@ bool GetReparseInfo(const std::string& Path, int32_t Attr, std::string& Target, 
   Target.clear();
   Kind = rtNone;
   if (!IsAttrReparsePoint(Attr)) return false;
-  const std::string path = StripTrailingSlash(Path);
+  const std::string path = RemovePathDelimiters(Path);
   Kind = GetReparseType(path);
   GetLinkTargetOrEmpty(path, Target);
   return Kind == rtJunction || Kind == rtSymbolic;
@@ -69,11 +65,11 @@ bool IsAttrReparsePoint(int32_t Attr) {
   return Attr != -1 && (static_cast<uint32_t>(Attr) & faSymLink) != 0;
 }
 
-bool IsReparsePoint(const std::string& Path) { return IsLink(StripTrailingSlash(Path)); }
+bool IsReparsePoint(const std::string& Path) { return IsLink(RemovePathDelimiters(Path)); }
 
 int CreateJunction(const std::string& Folder, const std::string& Target) {
   FileSystem& fs = FileSystem::Current();
-  const std::string folder = StripTrailingSlash(Folder);
+  const std::string folder = RemovePathDelimiters(Folder);
   if (folder.empty()) return ERROR_PATH_NOT_FOUND;
   FileStat st;
   const bool exists = fs.Stat(folder, true, &st) == 0;

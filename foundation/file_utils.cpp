@@ -7,6 +7,7 @@
 #include "foundation/file_attributes.h"
 #include "foundation/file_search.h"
 #include "foundation/file_stream.h"
+#include "foundation/path_utils.h"
 #include "platform/file_system.h"
 #include "platform/win_errors.h"
 
@@ -16,11 +17,6 @@ namespace {
 std::string Join(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-std::string StripTrailingSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
 }
 
 bool Exists(const std::string& path, bool follow, bool want_dir) {
@@ -93,7 +89,7 @@ void DeleteDirTree(const std::string& Base, const std::string& Sub, bool DeleteT
 }  // namespace
 
 bool ForceDirectories(const std::string& Path) {
-  const std::string path = StripTrailingSlash(Path);
+  const std::string path = RemovePathDelimiters(Path);
   if (path.empty()) return false;
   if (Exists(path, true, true)) return true;
   const size_t slash = path.rfind('/');
@@ -141,7 +137,7 @@ int32_t DeleteOlderFiles(const std::string& Folder, const std::string& Mask, TDa
 
 bool IsDirEmpty(const std::string& Path) {
   std::vector<DirEntry> entries;
-  const int r = FileSystem::Current().ListDir(StripTrailingSlash(Path), &entries);
+  const int r = FileSystem::Current().ListDir(RemovePathDelimiters(Path), &entries);
   if (r == ERROR_FILE_NOT_FOUND || r == ERROR_PATH_NOT_FOUND) return true;
   return r == 0 && entries.empty();
 }
@@ -160,10 +156,10 @@ bool HasNoSubDirs(const std::string& Path) {
   return none;
 }
 
-bool IsDirectoryEntry(const std::string& Path) { return Exists(StripTrailingSlash(Path), false, true); }
+bool IsDirectoryEntry(const std::string& Path) { return Exists(RemovePathDelimiters(Path), false, true); }
 
 bool CanListDirectory(const std::string& Path, int& Result) {
-  const std::string path = StripTrailingSlash(Path);
+  const std::string path = RemovePathDelimiters(Path);
   if (!Exists(path, true, true)) {
     Result = ERROR_PATH_NOT_FOUND;
     return false;
@@ -209,7 +205,7 @@ int32_t CountDirFiles(const std::string& Path, bool Recursive, const std::string
 }
 
 bool DeleteDirectory(const std::string& Path, bool DeleteTop) {
-  const std::string path = StripTrailingSlash(Path);
+  const std::string path = RemovePathDelimiters(Path);
   FileStat st;
   if (FileSystem::Current().Stat(path, false, &st) == 0 && st.IsSymlink())
     return DeleteTop ? FileSystem::Current().RemoveFile(path) == 0 : true;

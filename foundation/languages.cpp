@@ -112,13 +112,6 @@ std::shared_ptr<const Catalogues> WithDomain(std::string_view domain) {
 
 // ---- Language settings --------------------------------------------------------
 
-std::string Trim(std::string_view s) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 std::string GetEnvVar(const std::string& name) {
   std::string value;
   if (!SystemServices::Current().GetEnv(name, &value)) return {};

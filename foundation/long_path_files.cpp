@@ -15,23 +15,16 @@
 namespace sv {
 namespace {
 
-std::string Xl(const std::string& path) { return MakeXlPath(path); }
-
-std::string StripTrailingSlash(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
 bool StatOk(const std::string& path, bool follow, FileStat& st) {
   return FileSystem::Current().Stat(path, follow, &st) == 0;
 }
 
 }  // namespace
 
-bool XlForceDirectories(const std::string& Path) { return ForceDirectories(Xl(Path)); }
+bool XlForceDirectories(const std::string& Path) { return ForceDirectories(MakeXlPath(Path)); }
 
 int XlRemoveDirectory(const std::string& Path) {
-  const std::string path = StripTrailingSlash(Xl(Path));
+  const std::string path = RemovePathDelimiters(MakeXlPath(Path));
   FileStat st;
   if (StatOk(path, false, st) && st.IsSymlink()) {
     FileStat target;
@@ -49,20 +42,20 @@ int XlRemoveDirectoryEx(const std::string& Path, bool ClearReadOnly) {
 
 bool XlDirectoryExists(const std::string& Path, bool FollowLink) {
   FileStat st;
-  return StatOk(StripTrailingSlash(Xl(Path)), FollowLink, st) && st.IsDirectory();
+  return StatOk(RemovePathDelimiters(MakeXlPath(Path)), FollowLink, st) && st.IsDirectory();
 }
 
-bool XlIsEmptyDirectory(const std::string& Path) { return IsDirEmpty(Xl(Path)); }
+bool XlIsEmptyDirectory(const std::string& Path) { return IsDirEmpty(MakeXlPath(Path)); }
 
 bool XlFileExists(const std::string& Path, bool FollowLink) {
   FileStat st;
-  return StatOk(Xl(Path), FollowLink, st) && !st.IsDirectory();
+  return StatOk(MakeXlPath(Path), FollowLink, st) && !st.IsDirectory();
 }
 
-bool XlPathNotFound(const std::string& Path) { return PathNotFound(Xl(Path)); }
+bool XlPathNotFound(const std::string& Path) { return PathNotFound(MakeXlPath(Path)); }
 
 int XlDeleteFile(const std::string& Path, bool ClearReadOnly) {
-  const std::string path = Xl(Path);
+  const std::string path = MakeXlPath(Path);
   if (ClearReadOnly) {
     if (const int r = XlChangeFileAttr(path, faReadOnly, true, false)) return r;
   } else {
@@ -76,7 +69,7 @@ int XlDeleteFile(const std::string& Path, bool ClearReadOnly) {
 
 int XlDeleteFileIfExists(const std::string& Path, bool ClearReadOnly) {
   FileStat st;
-  if (!StatOk(Xl(Path), false, st)) return 0;
+  if (!StatOk(MakeXlPath(Path), false, st)) return 0;
   return XlDeleteFile(Path, ClearReadOnly);
 }
 
@@ -85,8 +78,8 @@ bool XlDeleteFileOk(const std::string& Path, bool ClearReadOnly) {
 }
 
 int XlMoveFile(const std::string& OldName, const std::string& NewName) {
-  const std::string from = StripTrailingSlash(Xl(OldName));
-  const std::string to = StripTrailingSlash(Xl(NewName));
+  const std::string from = RemovePathDelimiters(MakeXlPath(OldName));
+  const std::string to = RemovePathDelimiters(MakeXlPath(NewName));
   FileStat st;
   if (!StatOk(from, false, st)) return ERROR_FILE_NOT_FOUND;
   // Renaming a name to itself in other case is allowed on Windows; here an
@@ -103,97 +96,97 @@ int XlMoveFileSetAttr(const std::string& OldName, const std::string& NewName, ui
 }
 
 bool XlGetFileInfo(const std::string& Path, TFileInfo& Info) {
-  return GetFileInfo(Xl(Path), Info, false);
+  return GetFileInfo(MakeXlPath(Path), Info, false);
 }
 
 bool XlGetFindData(const std::string& Path, TWin32FindData& FindData) {
-  return GetFindData(Xl(Path), FindData);
+  return GetFindData(MakeXlPath(Path), FindData);
 }
 
-int64_t XlGetFileSize(const std::string& Path) { return GetFileSize64(Xl(Path)); }
+int64_t XlGetFileSize(const std::string& Path) { return GetFileSize64(MakeXlPath(Path)); }
 
 int32_t XlFileGetAttr(const std::string& Path, bool FollowLink) {
-  return FileGetAttr(Xl(Path), FollowLink);
+  return FileGetAttr(MakeXlPath(Path), FollowLink);
 }
 
 int XlFileSetAttr(const std::string& Path, uint32_t Attr, bool FollowLink) {
-  return FileSetAttr(Xl(Path), Attr & kSettableAttributes, FollowLink);
+  return FileSetAttr(MakeXlPath(Path), Attr & kSettableAttributes, FollowLink);
 }
 
 int XlChangeFileAttr(const std::string& Path, uint32_t Bits, bool Clear, bool FollowLink) {
-  return ModifyFileAttr(Xl(Path), Bits, Clear, FollowLink);
+  return ModifyFileAttr(MakeXlPath(Path), Bits, Clear, FollowLink);
 }
 
-FILETIME XlGetFileTime(const std::string& Path) { return GetFileWriteTime(Xl(Path)); }
+FILETIME XlGetFileTime(const std::string& Path) { return GetFileWriteTime(MakeXlPath(Path)); }
 
 TDateTime XlFileAge(const std::string& Path, bool FollowLink) {
-  return GetFileAge(Xl(Path), FollowLink);
+  return GetFileAge(MakeXlPath(Path), FollowLink);
 }
 
 TDateTime XlFileAgeDef(const std::string& Path, TDateTime Default) {
   FileStat st;
-  if (!StatOk(Xl(Path), false, st)) return Default;
+  if (!StatOk(MakeXlPath(Path), false, st)) return Default;
   TDateTime t = 0;
   return TryFileTimeToLocalDateTime(TimespecToFileTime(st.mtime), t) ? t : Default;
 }
 
 int XlSetFileDosTime(const std::string& Path, int32_t DosTime, bool FollowLink) {
-  return SetFileDosTime(Xl(Path), DosTime, FollowLink);
+  return SetFileDosTime(MakeXlPath(Path), DosTime, FollowLink);
 }
 
 int XlSetFileTime(const std::string& Path, FILETIME LocalTime, bool FollowLink) {
-  return SetFileLocalTime(Xl(Path), LocalTime, FollowLink);
+  return SetFileLocalTime(MakeXlPath(Path), LocalTime, FollowLink);
 }
 
 TDateTime XlDirectoryAge(const std::string& Path, bool FollowLink) {
-  return GetDirDateTime(Xl(Path), FollowLink);
+  return GetDirDateTime(MakeXlPath(Path), FollowLink);
 }
 
 void XlGetDirTimestamps(const std::string& Path, bool FollowLink, TFileTimestamps& Timestamps) {
-  GetDirTimestamps(Xl(Path), FollowLink, Timestamps);
+  GetDirTimestamps(MakeXlPath(Path), FollowLink, Timestamps);
 }
 
 int XlSetFileTimestamps(const std::string& Path, const TFileTimestamps& Timestamps, bool Clip,
                         bool FollowLink, bool All) {
-  return SetFileTimestamps(Xl(Path), Timestamps, Clip, FollowLink, All);
+  return SetFileTimestamps(MakeXlPath(Path), Timestamps, Clip, FollowLink, All);
 }
 
 int XlSetDirTimestamps(const std::string& Path, const TFileTimestamps& Timestamps, bool Clip,
                        bool All) {
-  const std::string path = Xl(Path);
+  const std::string path = MakeXlPath(Path);
   if (IsDriveRoot(path) || IsMountRoot(path)) return 0;
   return SetFileTimestamps(path, Timestamps, Clip, false, All);
 }
 
-bool XlIsReparsePoint(const std::string& Path) { return IsReparsePoint(Xl(Path)); }
+bool XlIsReparsePoint(const std::string& Path) { return IsReparsePoint(MakeXlPath(Path)); }
 
 int XlCreateJunction(const std::string& Junction, const std::string& Target) {
-  return CreateJunction(Xl(Junction), Xl(Target));
+  return CreateJunction(MakeXlPath(Junction), MakeXlPath(Target));
 }
 
 void XlCopyFile(const std::string& Source, const std::string& Dest, int32_t Attr,
                 uint32_t BufferSize) {
-  CopyFileWithTimestamp(Xl(Source), Xl(Dest), Attr, BufferSize);
+  CopyFileWithTimestamp(MakeXlPath(Source), MakeXlPath(Dest), Attr, BufferSize);
 }
 
 int XlCopySecurity(const std::string& Source, const std::string& Dest) {
-  return CopyFileAcl(Xl(Source), Xl(Dest));
+  return CopyFileAcl(MakeXlPath(Source), MakeXlPath(Dest));
 }
 
 int XlCopyAltStreams(const std::string& Source, const std::string& Dest) {
-  return CopyAltStreams(Xl(Source), Xl(Dest));
+  return CopyAltStreams(MakeXlPath(Source), MakeXlPath(Dest));
 }
 
 int32_t XlDeleteOlderFiles(const std::string& Folder, const std::string& Mask, TDateTime Limit) {
-  return DeleteOlderFiles(Xl(Folder), Mask, Limit);
+  return DeleteOlderFiles(MakeXlPath(Folder), Mask, Limit);
 }
 
 bool XlCanListDirectory(const std::string& Folder, int& Result) {
-  return CanListDirectory(Xl(Folder), Result);
+  return CanListDirectory(MakeXlPath(Folder), Result);
 }
 
 int XlFindFirst(const std::string& Path, int32_t Attr, TSearchRec& Rec) {
-  return FindFirst(Xl(Path), Attr, Rec);
+  return FindFirst(MakeXlPath(Path), Attr, Rec);
 }
 
 }  // namespace sv

@@ -7,25 +7,18 @@
 #include <filesystem>
 #include <memory>
 
+#include "foundation/date_time.h"
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
+#include "foundation/string_utils.h"
 #include "foundation/ini_text.h"
 #include "foundation/translate.h"
+#include "foundation/unicode.h"
 #include "platform/file_system.h"
 #include "platform/win_errors.h"
 
 namespace sv {
 namespace {
-
-bool IsTrimmed(unsigned char c) { return c <= ' '; }
-
-std::string_view Trim(std::string_view s) {
-  size_t b = 0;
-  size_t e = s.size();
-  while (b < e && IsTrimmed(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && IsTrimmed(static_cast<unsigned char>(s[e - 1]))) --e;
-  return s.substr(b, e - b);
-}
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
@@ -178,7 +171,7 @@ void TMemIniFile::LoadBytes(const std::string& bytes) {
     text = ini_text::Utf16ToUtf8(b.substr(2), true);
   } else {
     encoding_ = TIniEncoding::ieAnsi;
-    text = ini_text::DecodeAnsi(b);
+    text = DecodeTextBytes(b);
   }
   SetText(text);
 }
@@ -190,15 +183,15 @@ void TMemIniFile::SetText(std::string_view text) {
   while (pos <= text.size()) {
     size_t end = text.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = Trim(text.substr(pos, end - pos));
+    std::string_view line = TrimView(text.substr(pos, end - pos));
     if (end < text.size() && text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
       ++end;
     pos = end + 1;
     if (line.empty() || line[0] == ';') continue;
     if (line.front() == '[' && line.back() == ']' && line.size() >= 2) {
       Section s;
-      s.name = std::string(Trim(line.substr(1, line.size() - 2)));
-      s.folded = ini_text::Fold(s.name);
+      s.name = std::string(TrimView(line.substr(1, line.size() - 2)));
+      s.folded = FoldCase(s.name);
       sections_.push_back(std::move(s));
       current = &sections_.back();
       continue;
@@ -210,9 +203,9 @@ void TMemIniFile::SetText(std::string_view text) {
       l.key = std::string(line);
     } else {
       l.has_equals = true;
-      l.key = std::string(Trim(line.substr(0, eq)));
-      l.value = std::string(Trim(line.substr(eq + 1)));
-      l.folded = ini_text::Fold(l.key);
+      l.key = std::string(TrimView(line.substr(0, eq)));
+      l.value = std::string(TrimView(line.substr(eq + 1)));
+      l.folded = FoldCase(l.key);
     }
     current->lines.push_back(std::move(l));
   }
@@ -260,7 +253,7 @@ void TMemIniFile::UpdateFile() const {
 }
 
 const TMemIniFile::Section* TMemIniFile::FindSection(std::string_view name) const {
-  std::string folded = ini_text::Fold(Trim(name));
+  std::string folded = FoldCase(TrimView(name));
   for (const Section& s : sections_)
     if (s.folded == folded) return &s;
   return nullptr;
@@ -274,7 +267,7 @@ const TMemIniFile::Line* TMemIniFile::FindLine(std::string_view section,
                                                std::string_view ident) const {
   const Section* s = FindSection(section);
   if (s == nullptr) return nullptr;
-  std::string folded = ini_text::Fold(Trim(ident));
+  std::string folded = FoldCase(TrimView(ident));
   for (const Line& l : s->lines)
     if (l.has_equals && l.folded == folded) return &l;
   return nullptr;
@@ -288,8 +281,8 @@ std::string TMemIniFile::ReadString(std::string_view section, std::string_view i
 
 void TMemIniFile::WriteString(std::string_view section, std::string_view ident,
                               std::string_view value) {
-  std::string_view key = Trim(ident);
-  std::string_view name = Trim(section);
+  std::string_view key = TrimView(ident);
+  std::string_view name = TrimView(section);
   if (HasLineBreak(section) || HasLineBreak(ident) || HasLineBreak(value) ||
       key.find('=') != std::string_view::npos ||
       (!key.empty() && (key[0] == '[' || key[0] == ';'))) {
@@ -303,14 +296,14 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view ident,
   if (s == nullptr) {
     Section ns;
     ns.name = std::string(name);
-    ns.folded = ini_text::Fold(ns.name);
+    ns.folded = FoldCase(ns.name);
     sections_.push_back(std::move(ns));
     s = &sections_.back();
   }
-  std::string folded = ini_text::Fold(key);
+  std::string folded = FoldCase(key);
   // Stored values are trimmed when read back; keeping them trimmed in memory
   // makes a write read back the same before and after a store.
-  std::string stored(Trim(value));
+  std::string stored(TrimView(value));
   for (Line& l : s->lines) {
     if (l.has_equals && l.folded == folded) {
       l.value = std::move(stored);
@@ -362,33 +355,33 @@ double TMemIniFile::ReadDate(std::string_view section, std::string_view ident,
                              double default_value) const {
   const Line* l = FindLine(section, ident);
   double v = 0;
-  return l && ini_text::ParseDate(l->value, &v) ? v : default_value;
+  return l && TryStrToDate(l->value, v) ? v : default_value;
 }
 
 double TMemIniFile::ReadTime(std::string_view section, std::string_view ident,
                              double default_value) const {
   const Line* l = FindLine(section, ident);
   double v = 0;
-  return l && ini_text::ParseTime(l->value, &v) ? v : default_value;
+  return l && TryStrToTime(l->value, v) ? v : default_value;
 }
 
 double TMemIniFile::ReadDateTime(std::string_view section, std::string_view ident,
                                  double default_value) const {
   const Line* l = FindLine(section, ident);
   double v = 0;
-  return l && ini_text::ParseDateTime(l->value, &v) ? v : default_value;
+  return l && TryStrToDateTime(l->value, v) ? v : default_value;
 }
 
 void TMemIniFile::WriteDate(std::string_view section, std::string_view ident, double value) {
-  WriteString(section, ident, ini_text::DateText(value));
+  WriteString(section, ident, DateToStr(value));
 }
 
 void TMemIniFile::WriteTime(std::string_view section, std::string_view ident, double value) {
-  WriteString(section, ident, ini_text::TimeText(value));
+  WriteString(section, ident, TimeToStr(value));
 }
 
 void TMemIniFile::WriteDateTime(std::string_view section, std::string_view ident, double value) {
-  WriteString(section, ident, ini_text::DateText(value) + " " + ini_text::TimeText(value));
+  WriteString(section, ident, DateTimeToStr(value));
 }
 
 std::vector<std::string> TMemIniFile::ReadSection(std::string_view section) const {
@@ -424,7 +417,7 @@ bool TMemIniFile::ValueExists(std::string_view section, std::string_view ident) 
 void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
   Section* s = FindSection(section);
   if (s == nullptr) return;
-  std::string folded = ini_text::Fold(Trim(ident));
+  std::string folded = FoldCase(TrimView(ident));
   for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
     if (it->has_equals && it->folded == folded) {
       s->lines.erase(it);
@@ -434,7 +427,7 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
 }
 
 void TMemIniFile::EraseSection(std::string_view section) {
-  std::string folded = ini_text::Fold(Trim(section));
+  std::string folded = FoldCase(TrimView(section));
   std::erase_if(sections_, [&](const Section& s) { return s.folded == folded; });
 }
 

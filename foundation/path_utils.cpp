@@ -86,6 +86,11 @@ std::string RemovePathDelimiter(std::string_view path) {
   return std::string(path);
 }
 
+std::string RemovePathDelimiters(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return std::string(path);
+}
+
 bool HasPathDelimiter(std::string_view path) { return !path.empty() && path.back() == '/'; }
 
 std::string ExtractFileDrive(std::string_view path) {

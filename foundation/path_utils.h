@@ -30,6 +30,8 @@ constexpr char PathDelim = '/';
 std::string AddPathDelimiter(std::string_view path);
 // Path without one trailing '/' (the root "/" stays).
 std::string RemovePathDelimiter(std::string_view path);
+// Path without any trailing '/' (the root "/" stays).
+std::string RemovePathDelimiters(std::string_view path);
 bool HasPathDelimiter(std::string_view path);
 // "//server/share", "X:" or ''.
 std::string ExtractFileDrive(std::string_view path);

@@ -9,7 +9,6 @@
 #include "foundation/date_time.h"
 #include "foundation/destinations.h"
 #include "foundation/format.h"
-#include "foundation/ini_text.h"
 #include "foundation/mem_ini_file.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
@@ -321,8 +320,8 @@ std::string DefaultZipName() { return "SV-Zip-%date%"; }
 int CompareDateTexts(std::string_view a, std::string_view b) {
   double da = 0;
   double db = 0;
-  if (!ini_text::ParseDateTime(Trim(a), &da)) da = 0;
-  if (!ini_text::ParseDateTime(Trim(b), &db)) db = 0;
+  if (!TryStrToDateTime(Trim(a), da)) da = 0;
+  if (!TryStrToDateTime(Trim(b), db)) db = 0;
   return db < da ? -1 : db > da ? 1 : 0;
 }
 

@@ -82,6 +82,8 @@ std::string TrimRightChar(std::string_view s, char32_t c);
 std::string CutBeforeChar(std::string_view s, char32_t c);
 // Blanks and control characters (everything up to #32) removed at the ends.
 std::string Trim(std::string_view s);
+// The same cut as Trim, as a view into `s` (no copy).
+std::string_view TrimView(std::string_view s);
 std::string TrimLeft(std::string_view s);
 std::string TrimRight(std::string_view s);
 // Digit grouping of a number text with Sep (0: none) between groups of

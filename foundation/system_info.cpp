@@ -5,17 +5,11 @@
 #include <fstream>
 
 #include "foundation/format.h"
+#include "foundation/string_utils.h"
 #include "foundation/translate.h"
 
 namespace sv {
 namespace {
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r\n");
-  return s.substr(b, e - b + 1);
-}
 
 // A shell-style value: quoted in " or ' (backslash escapes inside double
 // quotes and bare words), or bare.

@@ -331,6 +331,7 @@ std::string MapCodePoints(std::string_view s, Map map) {
 
 std::string UpperCase(std::string_view s) { return MapCodePoints(s, UnicodeToUpper); }
 std::string LowerCase(std::string_view s) { return MapCodePoints(s, UnicodeToLower); }
+std::string FoldCase(std::string_view s) { return MapCodePoints(s, UnicodeFold); }
 
 std::string AsciiUpperCase(std::string_view s) {
   std::string out(s);

@@ -63,6 +63,10 @@ char32_t UnicodeToUpper(char32_t c);
 char32_t UnicodeToLower(char32_t c);
 // The form two letters share when they are equal ignoring case.
 char32_t UnicodeFold(char32_t c);
+// The folded form of a whole UTF-8 text: two texts are equal ignoring case
+// exactly when their folded forms are equal byte for byte (usable as a map
+// key). Invalid bytes become U+FFFD.
+std::string FoldCase(std::string_view s);
 
 // Case conversion of a whole UTF-8 text (invalid bytes become U+FFFD).
 std::string UpperCase(std::string_view s);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <vector>
 
+#include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 
@@ -30,13 +31,6 @@ bool FindHoldingMount(std::string_view path, MountEntry& mount) {
   if (IsAutoMountArea(p) && !IsAutoMountArea(m->mount_point)) return false;
   mount = *m;
   return true;
-}
-
-std::string TrimLabel(std::string_view s) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
 }
 
 }  // namespace
@@ -98,7 +92,7 @@ bool ReadVolumeLabel(std::string_view path, std::string& label) {
     label = _("not available");
     return false;
   }
-  label = TrimLabel(v.label);
+  label = Trim(v.label);
   return true;
 }
 
@@ -115,7 +109,7 @@ std::string FindDriveByLabel(std::string_view label, int first_index) {
     const TVolumeDescription& v = volumes[i];
     // A bind mount of a sub-folder is not the volume the label names.
     if (v.mount.root != "/" || v.label.empty()) continue;
-    if (SameText(TrimLabel(v.label), label)) {
+    if (SameText(Trim(v.label), label)) {
       const std::string& m = v.mount.mount_point;
       return m == "/" ? "/" : m + "/";
     }
@@ -147,7 +141,7 @@ std::string GetVolumeInfoText(std::string_view path, int kind) {
   TVolumeDescription v;
   if (!GetVolumeDescription(path, v)) return {};
   switch (kind) {
-    case 0: return TrimLabel(v.label);
+    case 0: return Trim(v.label);
     case 1: return AsciiUpperCase(v.uuid);
     case 2: return v.mount.fs_type;
     case 3: {

@@ -2,6 +2,8 @@
 
 #include <fstream>
 
+#include "foundation/path_utils.h"
+#include "foundation/string_utils.h"
 #include "platform/system_services.h"
 
 namespace sv {
@@ -9,21 +11,9 @@ namespace {
 
 bool IsAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
 
-std::string StripTrailingSlashes(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
 std::string BelowHome(const std::string& home, const char* rel) {
   if (home.empty()) return {};
-  return StripTrailingSlashes(home) + rel;
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = s.find_first_not_of(" \t\r");
-  if (b == std::string::npos) return {};
-  size_t e = s.find_last_not_of(" \t\r");
-  return s.substr(b, e - b + 1);
+  return RemovePathDelimiters(home) + rel;
 }
 
 // The value of a shell assignment: a double-quoted text with backslash
@@ -49,22 +39,22 @@ bool UnquoteValue(const std::string& raw, std::string* out) {
 }  // namespace
 
 std::string TXdgEnvironment::ConfigHome() const {
-  return IsAbsolute(XdgConfigHome) ? StripTrailingSlashes(XdgConfigHome)
+  return IsAbsolute(XdgConfigHome) ? RemovePathDelimiters(XdgConfigHome)
                                    : BelowHome(Home, "/.config");
 }
 
 std::string TXdgEnvironment::DataHome() const {
-  return IsAbsolute(XdgDataHome) ? StripTrailingSlashes(XdgDataHome)
+  return IsAbsolute(XdgDataHome) ? RemovePathDelimiters(XdgDataHome)
                                  : BelowHome(Home, "/.local/share");
 }
 
 std::string TXdgEnvironment::CacheHome() const {
-  return IsAbsolute(XdgCacheHome) ? StripTrailingSlashes(XdgCacheHome)
+  return IsAbsolute(XdgCacheHome) ? RemovePathDelimiters(XdgCacheHome)
                                   : BelowHome(Home, "/.cache");
 }
 
 std::string TXdgEnvironment::TempDir() const {
-  return IsAbsolute(TmpDir) ? StripTrailingSlashes(TmpDir) : "/tmp";
+  return IsAbsolute(TmpDir) ? RemovePathDelimiters(TmpDir) : "/tmp";
 }
 
 std::string TXdgEnvironment::UserDirsFile() const {
@@ -103,13 +93,13 @@ std::map<std::string, std::string> ReadUserDirs(const std::string& file, const s
     std::string path;
     if (value == "$HOME" || value.compare(0, 6, "$HOME/") == 0) {
       if (home.empty()) continue;
-      path = StripTrailingSlashes(home) + value.substr(5);
+      path = RemovePathDelimiters(home) + value.substr(5);
     } else if (IsAbsolute(value)) {
       path = value;
     } else {
       continue;
     }
-    dirs[name.substr(4, name.size() - 8)] = StripTrailingSlashes(path);
+    dirs[name.substr(4, name.size() - 8)] = RemovePathDelimiters(path);
   }
   return dirs;
 }
@@ -123,7 +113,7 @@ std::string XdgUserDir(const TXdgEnvironment& env, const std::string& kind) {
   }
   if (env.Home.empty()) return {};
   if (kind == "DESKTOP") return BelowHome(env.Home, "/Desktop");
-  return StripTrailingSlashes(env.Home);
+  return RemovePathDelimiters(env.Home);
 }
 
 }  // namespace sv
