@@ -250,22 +250,30 @@ int64_t TZDecompressionStream::Read(void* buffer, int64_t count) {
   z_stream& z = FZStream->z;
   auto out = static_cast<Bytef*>(buffer);
   int64_t produced = 0;
+  bool input_ended = false;
   while (produced < count && !stream_end_) {
-    if (z.avail_in == 0) {
+    if (z.avail_in == 0 && !input_ended) {
       int64_t want = std::min<int64_t>(static_cast<int64_t>(FBuffer.size()), SLength);
       int64_t got = want > 0 ? FStream.Read(FBuffer.data(), want) : 0;
-      if (got <= 0) break;
-      SLength -= got;
-      z.next_in = FBuffer.data();
-      z.avail_in = static_cast<uInt>(got);
-      FStreamPos = FStream.GetPosition();
-      Progress();
+      if (got > 0) {
+        SLength -= got;
+        z.next_in = FBuffer.data();
+        z.avail_in = static_cast<uInt>(got);
+        FStreamPos = FStream.GetPosition();
+        Progress();
+      } else {
+        // No more input, but inflate may still hold output for what it has
+        // taken (the rest of a long match): one more call delivers it.
+        input_ended = true;
+      }
     }
     int64_t room = std::min(count - produced, kMaxChunk);
     z.next_out = out + produced;
     z.avail_out = static_cast<uInt>(room);
     int rc = inflate(&z, Z_NO_FLUSH);
-    produced += room - z.avail_out;
+    const int64_t made = room - z.avail_out;
+    produced += made;
+    if (input_ended && made == 0 && rc != Z_STREAM_END) break;
     if (rc == Z_STREAM_END) {
       stream_end_ = true;
     } else if (rc == Z_NEED_DICT) {

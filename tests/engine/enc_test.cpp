@@ -152,3 +152,18 @@ TEST_F(Enc, VerificationFindsAWrongPassword) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(EncFixtures, FileWrittenEarlier) {
+  test::TempDir dir;
+  TEncryption dec("fixture", 0, 4096);
+  TDecryptThread w(test::DataPath("engine/fox.txt.enc").string(), dir / "fox", &dec, 4096);
+  ASSERT_EQ(test::Run(w), 0) << w.SysErrorMsg();
+  EXPECT_EQ(test::ReadFile(dir / "fox"), test::ReadFile(test::DataPath("engine/fox.txt")));
+  EXPECT_EQ(test::ReadFile(test::DataPath("engine/fox.txt.enc")).substr(0, 4), "ZKE\x5b");
+}
+
+}  // namespace
+}  // namespace sv

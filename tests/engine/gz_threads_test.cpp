@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/aes_encryption.h"
+#include "engine/backup_probes.h"
 #include "engine/gz_format.h"
 #include "foundation/date_time.h"
 #include "foundation/file_times.h"
@@ -252,7 +253,12 @@ TEST_F(GzThreads, SlowSourceAbove4GiB) {
     test::WriteFile(src, "");
     fs::resize_file(src, static_cast<uintmax_t>(size));
   }
-  ASSERT_EQ(Gzip(src, src + ".gz"), 0);
+  {
+    // The fastest level and a large buffer keep this near 20 seconds.
+    TGZipThread w(src, src + ".gz", nullptr, 1 << 20);
+    w.SetCompressionLevel(zcFastest);
+    ASSERT_EQ(test::Run(w), 0);
+  }
   TGzFileInfo info;
   TExtFileStream in(src + ".gz", fmOpenRead);
   ASSERT_TRUE(ReadGzFileInfo(in, info));
@@ -261,6 +267,37 @@ TEST_F(GzThreads, SlowSourceAbove4GiB) {
   in.Seek(-8, soEnd);
   in.ReadBuffer(tail.data(), 8);
   EXPECT_EQ(Le32(tail, 4), static_cast<uint32_t>(size & 0xFFFFFFFF));
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// Files written once and kept: the readers must go on reading them.
+TEST(GzFixtures, FilesWrittenEarlier) {
+  test::TempDir dir;
+  const std::string fox = test::ReadFile(test::DataPath("engine/fox.txt"));
+  TEncryption dec("fixture", 0, 4096);
+  {
+    // Name, comment and header CRC in both members; the second has no name.
+    TGUnZipThread w(test::DataPath("engine/fox_fields_two_members.gz").string(), dir / "a",
+                    nullptr, 100);
+    ASSERT_EQ(test::Run(w), 0) << w.SysErrorMsg();
+    EXPECT_EQ(test::ReadFile(dir / "a"), fox);
+    EXPECT_EQ(FileTimeToUnixTime(GetFileWriteTime(dir / "a")), 1700000000);
+  }
+  {
+    TGUnZipThread w(test::DataPath("engine/fox.txt.gze").string(), dir / "b", &dec, 4096);
+    ASSERT_EQ(test::Run(w), 0) << w.SysErrorMsg();
+    EXPECT_EQ(test::ReadFile(dir / "b"), fox);
+  }
+  TGzFileInfo info;
+  ASSERT_TRUE(GetGzFileInfo(test::DataPath("engine/fox.txt.gze").string(), info));
+  EXPECT_EQ(info.Filename, "fox.txt");
+  EXPECT_EQ(info.EncMode, 2);
+  EXPECT_EQ(info.USize, static_cast<int64_t>(fox.size()));
 }
 
 }  // namespace
