@@ -123,7 +123,7 @@ TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::stri
     const std::string log_name =
         ExpandLogNameForDest(form_.Task.TaskLogName, ATaskPath,
                              ExpandDestPlaceholders(dest, volume, form_.Task.BackupCount));
-    const int open = Log.OpenLogFile(form_.Task.TaskProtMode | (form_.Task.ShowErrors ? 0 : 0),
+    const int open = Log.OpenLogFile(form_.Task.TaskProtMode,
                                      log_name, form_.Task.MailMode != mmNone && Mail && Mail->Available());
     Log.ShowErrors = form_.Task.ShowErrors;
     Log.CheckLogError(open, prompt_errors);
@@ -305,6 +305,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   auto cleanup = [&]() {
     if (own_lock) RemoveLockFile();
     Encryption.reset();
+    RetiredEncryptions.clear();
     if (!ActPwd.empty()) std::fill(ActPwd.begin(), ActPwd.end(), '\0');
     ActPwd.clear();
   };
@@ -485,7 +486,7 @@ void TBackupRun::BackupSourceFolders(bool interactive, bool media_prompts) {
       if (BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
       break;
     }
-    BackupOneFolder(i, interactive, media_prompts);
+    if (!BackupOneFolder(i, interactive, media_prompts)) break;
     if (BuStatus != bsOK) break;
   }
   form_.BuStatus = BuStatus;

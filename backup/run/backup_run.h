@@ -154,14 +154,15 @@ class TBackupRun {
   void UpdateTotalProgress(const TRunCounters& C);
 
  private:
-  friend class TBackupRunTestPeer;
   // Phases of RunBackup.
   std::string RunTitle(int Nr, const std::string& ATaskPath) const;
   void WriteHeader(int Nr, const std::string& ATaskPath);
   bool AskEncryptionPassword(TInteraction InterAct, const std::string& title);
   void ApplyBackupMode(int& mode_index, std::string& mode_label);
   void BackupSourceFolders(bool interactive, bool media_prompts);
-  void BackupOneFolder(int index, bool interactive, bool media_prompts);
+  // False when the user closed a medium prompt: the folder loop ends, the
+  // run completes with what was done.
+  bool BackupOneFolder(int index, bool interactive, bool media_prompts);
   void ClearDestFolder(int index, const std::string& dest_dir);
   void EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
                        uint32_t attr, const TFileTimestamps& times);
@@ -171,7 +172,6 @@ class TBackupRun {
                        const std::string& rel, const std::string& drive);
   std::string ReadPath(const std::string& path) const;  // path with the drive replacement
   TCommandContext CommandContext() const;
-  bool CopyOption(bool value) const { return value; }
   void FinishPendingCopy(TRunCounters& C, bool interactive, const std::string& source_root,
                          bool& stop);
 
@@ -195,6 +195,10 @@ class TBackupRun {
   std::string ActPwd;
   bool Encrypt = false;
   std::unique_ptr<TEncryption> Encryption;
+  // Cipher objects of workers that were given up after a time-out: such a
+  // worker may still use its object until its thread ends, so the run
+  // continues with a new one and keeps these alive until it ends.
+  std::vector<std::unique_ptr<TEncryption>> RetiredEncryptions;
   bool ClearDest = false;
   bool UseArch = false;
   bool ArchBit = false;

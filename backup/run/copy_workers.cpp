@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "engine/aes_encryption.h"
 #include "engine/copy_result.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
@@ -93,6 +94,11 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
     std::shared_ptr<TCopyThread> given_up(CopyThread.release());
     code = TCopyThread::Abandon(given_up);
     Props.ErrMsg.clear();
+    if (Encryption) {
+      RetiredEncryptions.push_back(std::move(Encryption));
+      Encryption = std::make_unique<TEncryption>(ActPwd, form_.GetEncryptionMode(ActPwd),
+                                                 task.TaskBufferSize);
+    }
   }
   HasPending = false;
   ui_.SetStepProgress(100);

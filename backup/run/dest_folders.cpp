@@ -242,21 +242,17 @@ void TBackupRun::AfterAllFolders() {
   }
 }
 
-void TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts) {
+bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts) {
   TBackupTaskData& task = form_.Task;
   TExtensionList& entry = form_.Dir(index);
   if (!entry.Selected) {
     Log.WriteToLog(2, "  " + OrdinalText(index + 1) + _("Directory") + ": " +
                           Format(_("Not selected: \"%s\""), {entry.SPath}));
-    return;
+    return true;
   }
   std::string rel, drive, resolved;
   const int res = ResolveSourceDir(entry, rel, drive, resolved, media_prompts && !task.SkipDir);
-  if (res == 1223) {
-    BuStatus = bsOK;
-    ui_.Stop();
-    return;
-  }
+  if (res == 1223) return false;
   int list_error = 0;
   if (res == 0 && !XlCanListDirectory(resolved, list_error)) {}
   const int error = res != 0 ? res : list_error;
@@ -269,7 +265,7 @@ void TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     Log.WriteErrorToLog("B", text, error);
     ++Totals.Errors;
     exit_state_ = 3;
-    return;
+    return true;
   }
   entry.IsAvailable = true;
   SourceType = GetDestFileSystem(resolved);
@@ -300,11 +296,11 @@ void TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   }
   if (ui_.Stopped()) {
     BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
-    return;
+    return true;
   }
   if (!task.EmptyDirs && !file_ops_.ForceDirLogged(WithoutDelimiter(dest_dir), "B", false)) {
     ++Totals.Errors;
-    return;
+    return true;
   }
   Mail1("  ->  " + _("Data backup"));
   CurDir = WithoutDelimiter(dest_dir);
@@ -327,6 +323,7 @@ void TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     entry.IBytes = c.SelectedBytes - before.SelectedBytes;
   }
   EndOfFolderWork(dest_dir, resolved, attr, times);
+  return true;
 }
 
 }  // namespace sv
