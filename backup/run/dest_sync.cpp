@@ -1,0 +1,514 @@
+// Synchronisation of a local destination folder.
+#include "backup/run/dest_sync.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "backup/run/backup_run.h"
+#include "backup/run/security_copies.h"
+#include "backup/run/source_scan.h"
+#include "backup/tasks/extension_list.h"
+#include "backup/tasks/security_copy_names.h"
+#include "backup/tasks/sync_copy_names.h"
+#include "foundation/file_attributes.h"
+#include "foundation/file_search.h"
+#include "foundation/format.h"
+#include "foundation/long_path_files.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/text_filter.h"
+#include "foundation/translate.h"
+#include "foundation/unicode.h"
+#include "foundation/trash.h"
+#include "foundation/wildcards.h"
+#include "platform/file_system.h"
+#include "platform/win_errors.h"
+
+namespace sv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Slash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string NoSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+std::string Join(const std::string& a, const std::string& b) {
+  if (b.empty()) return NoSlash(a);
+  return Slash(a) + b;
+}
+
+// What a source path is: present, gone, or not known (the question failed
+// for another reason than "not there": no permission, a lost share).
+enum TPresence { prPresent, prMissing, prUnknown };
+
+TPresence Presence(const std::string& path, bool follow_links, bool* is_link = nullptr) {
+  FileStat st;
+  const int r = FileSystem::Current().Stat(path, follow_links, &st);
+  if (r == 0) {
+    if (is_link) {
+      FileStat lst;
+      *is_link = FileSystem::Current().Stat(path, false, &lst) == 0 && lst.IsSymlink();
+    }
+    return prPresent;
+  }
+  return (r == ERROR_FILE_NOT_FOUND || r == ERROR_PATH_NOT_FOUND) ? prMissing : prUnknown;
+}
+
+bool EndsWithNoCase(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && SameText(s.substr(s.size() - tail.size()), tail);
+}
+
+bool InList(const std::vector<std::string>& list, const std::string& type) {
+  for (const std::string& t : list)
+    if (SameText(t, type)) return true;
+  return false;
+}
+
+int CountFiles(const std::string& dir) {
+  int n = 0;
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
+       !ec && it != end; it.increment(ec)) {
+    std::error_code t;
+    if (!it->is_directory(t)) ++n;
+  }
+  return n;
+}
+
+class TSyncWalk {
+ public:
+  TSyncWalk(TBackupRun& run, TExtensionList& list, const std::string& source_root,
+            const std::string& dest_root)
+      : run_(run), task_(run.Form().Task), list_(list), src_root_(Slash(source_root)),
+        dest_root_(NoSlash(dest_root)) {
+    const TSvSecCopySettings& g = TSuiteGlobals::Current().ProgramSettings.SecCopySettings;
+    sync_name_ = task_.SyncSec.DirPrefix + (task_.SyncSec.DirMode != sdNone ? g.SyncSuffix : std::string());
+    bak_mask_ = task_.BakSec.FileSuffix.empty() && task_.BakSec.DirMode == sdNone ? g.BakSuffix
+                                                                                  : task_.BakSec.FileSuffix;
+  }
+
+  bool Walk(int& examined, int& removed, int& failures, bool all_orphans, bool included,
+            const std::string& rel);
+
+ private:
+  bool IsSecurityDir(const std::string& name) const;
+  void SourceName(const std::string& t, std::string& src, std::string& x, int& form) const;
+  bool RemoveFile(const std::string& H, const std::string& rel, const std::string& t,
+                  const std::string& src, const std::string& x, int& failures);
+  bool RemoveOrphanDir(const std::string& rel, const std::string& name, int& examined,
+                       int& removed, int& failures);
+  void Error(const std::string& text, int code, int& failures) {
+    run_.Log.WriteErrorToLog(2, "S", text, code);
+    ++failures;
+  }
+
+  TBackupRun& run_;
+  const TBackupTaskData& task_;
+  TExtensionList& list_;
+  std::string src_root_, dest_root_;
+  std::string sync_name_, bak_mask_;
+};
+
+// Folders of security copies are never synchronised nor removed, whether
+// or not this run keeps new copies: they hold what earlier runs kept.
+bool TSyncWalk::IsSecurityDir(const std::string& name) const {
+  const TSecSettings& sync = task_.SyncSec;
+  if (!sync.DirPrefix.empty()) {
+    if (sync.DirMode != sdNone && MatchesMask(name, sync_name_ + "*")) return true;
+    if (sync.DirMode == sdNone && task_.KeepSync && MatchesMask(name, sync.DirPrefix + "*")) return true;
+  }
+  const TSecSettings& bak = task_.BakSec;
+  if (bak.DirMode != sdNone && !bak.DirPrefix.empty() && MatchesMask(name, bak.DirPrefix + "*"))
+    return true;
+  return false;
+}
+
+// form: 0 plain, 1 zip, 2 compressed, 3 encrypted.
+void TSyncWalk::SourceName(const std::string& t, std::string& src, std::string& x, int& form) const {
+  src = t;
+  form = 0;
+  const bool encrypt = run_.Encryption != nullptr;
+  if (task_.CompressAsZip && EndsWithNoCase(t, ".zip")) {
+    form = 1;
+  } else if (task_.Compress && (EndsWithNoCase(t, ".gz") || EndsWithNoCase(t, ".gze"))) {
+    form = 2;
+  } else if (encrypt && EndsWithNoCase(t, ".enc")) {
+    form = 3;
+  }
+  if (form != 0) src = t.substr(0, t.find_last_of('.'));
+  if ((form == 0 || form == 3) && task_.KeepBak && HasBakSuffix(src, bak_mask_, true))
+    src = RemoveBakSuffix(src, bak_mask_);
+  x = src != t && form != 0 ? t.substr(t.find_last_of('.')) : std::string();
+}
+
+bool TSyncWalk::RemoveFile(const std::string& H, const std::string& rel, const std::string& t,
+                           const std::string& src, const std::string& x, int& failures) {
+  const std::string K = Join(H, t);
+  const std::string shown = Join(rel, t);
+  if (task_.KeepSync) {
+    const TSecSettings& sec = task_.SyncSec;
+    std::string target;
+    switch (sec.DirMode) {
+      case sdNone: target = H; break;
+      case sdSubDir: target = Join(H, sync_name_); break;
+      case sdSepDir: target = Join(Join(dest_root_, sync_name_), rel); break;
+      default: {
+        const std::string base = NoSlash(run_.BaseDir);
+        std::string below = H.size() > base.size() ? H.substr(base.size() + 1) : std::string();
+        if (sec.DirMode == sdRootDrive) {
+          const size_t slash = below.find('/');
+          target = Join(Join(Join(base, below.substr(0, slash)), sync_name_),
+                        slash == std::string::npos ? std::string() : below.substr(slash + 1));
+        } else {
+          target = Join(Join(base, sync_name_), below);
+        }
+      }
+    }
+    if (!run_.FileOps().ForceDirLogged(target, "S", true)) {
+      ++failures;
+      return false;
+    }
+    const std::string copy = Join(target, MakeSyncCopyName(src, sec.FileSuffix, XlGetFileTime(K)) + x);
+    if (copy == K) return false;
+    if (XlFileExists(copy, false)) XlDeleteFile(copy, true);
+    int error = task_.CopyNoAttributes ? XlMoveFile(K, copy) : XlMoveFile(K, copy);
+    if (error != 0) {
+      Error(Format(_("Error renaming %s: \"%s\" to \"%s\""), {_("File"), K, copy}), error, failures);
+      return false;
+    }
+    run_.Log.WriteToLog(2, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""),
+                                            {_("File"), shown, copy.substr(dest_root_.size() + 1)}));
+    return true;
+  }
+  int error;
+  const bool trash = task_.UseRecycler && run_.TargetType != fsFat && run_.TargetType != fsExtFat;
+  if (trash) {
+    error = MoveToTrash(K);
+  } else {
+    error = XlDeleteFile(K, true);
+  }
+  if (error != 0 && error != ERROR_FILE_NOT_FOUND) {
+    Error(Format(_("Error deleting file: \"%s\""), {shown}), error, failures);
+    return false;
+  }
+  const std::string line = trash ? _("File was moved to Recycle Bin: \"%s\"") : _("File was deleted: \"%s\"");
+  if (run_.Log.CurrentLogMode() >= 3)
+    run_.Log.WriteToLog(3, "     -> " + Format(line, {shown}));
+  else
+    run_.Log.WriteToLog(2, "      " + Format(line, {shown}));
+  return true;
+}
+
+bool TSyncWalk::RemoveOrphanDir(const std::string& rel, const std::string& name, int& examined,
+                                int& removed, int& failures) {
+  const std::string R = Join(Join(dest_root_, rel), name);
+  const std::string shown = Join(rel, name);
+  if (IsSecurityDir(name)) {
+    run_.Log.WriteToLog(3, "      " + Format(_("Directory \"%s\" contains security copies and was not deleted"), {shown}));
+    return true;
+  }
+  const int files = CountFiles(R);
+  if (task_.KeepSync) {
+    const TSecSettings& sec = task_.SyncSec;
+    const std::string suffix = ExpandSyncDirSuffix(sec.DirSuffix, XlGetFileTime(R));
+    std::string target;
+    switch (sec.DirMode) {
+      case sdNone: target = Join(Join(dest_root_, rel), sec.DirPrefix + name + suffix); break;
+      case sdSubDir: target = Join(Join(Join(dest_root_, rel), sync_name_), name + suffix); break;
+      case sdSepDir: target = Join(Join(Join(dest_root_, sync_name_), rel), name + suffix); break;
+      default: {
+        const std::string base = NoSlash(run_.BaseDir);
+        const std::string full = Join(dest_root_, rel);
+        const std::string below = full.size() > base.size() ? full.substr(base.size() + 1) : std::string();
+        target = Join(Join(Join(base, sync_name_), below), name + suffix);
+      }
+    }
+    const std::string parent = target.substr(0, target.find_last_of('/'));
+    if (!run_.FileOps().ForceDirLogged(parent, "S", true)) {
+      ++failures;
+      return false;
+    }
+    if (XlDirectoryExists(target, false)) {
+      int deleted = 0;
+      if (!run_.FileOps().DeleteDirTree(target, std::string(), deleted, false, true, true, "S")) {
+        run_.Log.WriteErrorToLog(2, "S", Format(_("Error deleting directory: \"%s\""), {target}));
+        return true;
+      }
+    }
+    const int error = XlMoveFile(R, target);
+    if (error != 0) {
+      Error(Format(_("Error renaming %s: \"%s\" to \"%s\""), {_("Directory"), shown, target}), error, failures);
+      return false;
+    }
+    examined += files;
+    removed += files;
+    run_.Log.WriteToLog(2, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""),
+                                            {_("Directory"), shown, target.substr(dest_root_.size() + 1)}) +
+                               GetFileCountText(files, true));
+    return true;
+  }
+  const bool trash = task_.UseRecycler && run_.TargetType != fsFat && run_.TargetType != fsExtFat;
+  int deleted = 0;
+  bool ok;
+  int error = 0;
+  if (trash) {
+    error = MoveToTrash(R);
+    ok = error == 0;
+    deleted = ok ? files : 0;
+  } else {
+    ok = run_.FileOps().DeleteDirTree(R, std::string(), deleted, false, true, true, "S");
+  }
+  examined += deleted;
+  removed += deleted;
+  if (!ok) {
+    Error(Format(_("Error deleting directory: \"%s\""), {shown}), error, failures);
+    return false;
+  }
+  const std::string line = (trash ? Format(_("Directory was moved to Recycle Bin: \"%s\""), {shown})
+                                  : Format(_("Directory was deleted: \"%s\""), {shown})) +
+                           " " + GetFileCountText(files, true);
+  if (run_.Log.CurrentLogMode() >= 3)
+    run_.Log.WriteToLog(3, "     -> " + line);
+  else
+    run_.Log.WriteToLog(2, "      " + line);
+  return true;
+}
+
+bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphans, bool included,
+                     const std::string& rel) {
+  const bool is_root = rel.empty();
+  const std::string H = Join(dest_root_, rel);
+  const std::string S_dir = Join(NoSlash(src_root_), rel);
+  if (Presence(NoSlash(src_root_), true) != prPresent) return false;
+  run_.Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\""), {H}));
+  // The source folder of H must be readable before anything in H is judged
+  // by it: a folder we cannot list is not an empty one.
+  if (!all_orphans) {
+    int list_error = 0;
+    if (!XlCanListDirectory(S_dir, list_error)) {
+      run_.Log.WriteToLog(2, "      " + Format(GetDirErrorFormat(list_error), {S_dir}) + " - " +
+                                 _("its backup is kept"));
+      return true;
+    }
+  }
+  const int failures_before = failures;
+  std::vector<std::string> dirs, files;
+  {
+    std::error_code ec;
+    fs::directory_iterator it(H, ec);
+    if (ec) {
+      Error(Format(GetDirErrorFormat(ErrnoToWinError(ec.value())), {H}), ErrnoToWinError(ec.value()), failures);
+      return false;
+    }
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+      std::error_code t;
+      const std::string name = it->path().filename().string();
+      if (it->is_directory(t) && !it->is_symlink(t)) dirs.push_back(name);
+      else files.push_back(name);
+    }
+    if (ec) {
+      Error(Format(GetDirErrorFormat(ErrnoToWinError(ec.value())), {H}), ErrnoToWinError(ec.value()), failures);
+      return false;
+    }
+  }
+  std::sort(dirs.begin(), dirs.end());
+  std::sort(files.begin(), files.end());
+  int subdirs_left = 0;
+  for (const std::string& name : dirs) {
+    if (run_.Ui().Stopped()) break;
+    const std::string sub_rel = Join(rel, name);
+    if (IsSecurityDir(name)) {
+      ++subdirs_left;
+      run_.Log.WriteToLog(3, "      " + Format(_("Directory \"%s\" contains security copies and was not deleted"), {sub_rel}));
+      continue;
+    }
+    const std::string S = Join(S_dir, name);
+    bool is_link = false;
+    TPresence p = all_orphans ? prMissing : Presence(S, true, &is_link);
+    if (p == prPresent && is_link && task_.SyncMode == 1 && !task_.UseJunctions) p = prMissing;
+    if (p == prUnknown) {
+      // Cannot tell whether the source is gone: keep the backup.
+      ++subdirs_left;
+      run_.Log.WriteToLog(2, "      " + Format(_("Error accessing directory: \"%s\""), {S}) + " - " +
+                                 _("its backup is kept"));
+      continue;
+    }
+    const bool in_list = list_.SubDirList.Contains(Slash(S));
+    bool orphan_dir = false;
+    if (task_.SyncMode == 1) {
+      if (p == prPresent) Walk(examined, removed, failures, false, true, sub_rel);
+      else orphan_dir = true;
+    } else if (list_.IncludeDirs) {
+      if (p == prPresent) {
+        const bool inc = included || in_list;
+        Walk(examined, removed, failures, false, inc, sub_rel);
+        if (!inc && task_.SyncMode == 3 && XlDirectoryExists(Join(H, name))) {
+          bool has_sub = false;
+          std::error_code ec;
+          for (const auto& e : fs::directory_iterator(Join(H, name), ec)) {
+            std::error_code t;
+            if (e.is_directory(t)) has_sub = true;
+          }
+          if (!has_sub) orphan_dir = true;
+        }
+      } else if (included || in_list || task_.SyncMode == 3) {
+        orphan_dir = true;
+      }
+    } else {
+      if (!in_list) {
+        if (p == prPresent) Walk(examined, removed, failures, false, true, sub_rel);
+        else orphan_dir = true;
+      } else if (task_.SyncMode == 3) {
+        orphan_dir = true;
+      }
+    }
+    if (orphan_dir) {
+      if (!RemoveOrphanDir(rel, name, examined, removed, failures)) ++subdirs_left;
+      else if (XlDirectoryExists(Join(H, name), false)) ++subdirs_left;
+    } else if (XlDirectoryExists(Join(H, name), false)) {
+      ++subdirs_left;
+    }
+  }
+  if (failures != failures_before || run_.Ui().Stopped()) return failures == failures_before;
+  if (!is_root && !included) return true;
+  int examined_here = 0, removed_here = 0;
+  run_.Log.WriteToLog(3, "      " + Format(_("Scan for files in \"%s\""), {H}));
+  run_.Ui().SetPrompt(_("is being synchronized"), H);
+  for (const std::string& t : files) {
+    if (run_.Ui().Stopped()) break;
+    if (t == "$TimeStamp.svu" || t == "VssBackupDoc.xml" || EndsWithNoCase(t, ".svlink")) continue;
+    run_.Log.WriteToLog(3, "      " + Format(_("File at destination is being examined: \"%s\""), {Join(rel, t)}));
+    ++examined;
+    ++examined_here;
+    std::string src, x;
+    int form = 0;
+    SourceName(t, src, x, form);
+    const std::string P = Join(S_dir, src);
+    // A synchronisation copy stays when copies are kept in place.
+    if (task_.KeepSync && task_.SyncSec.DirMode == sdNone &&
+        !IsNotSyncCopy(t, task_.SyncSec.FileSuffix, form == 1, form == 2, form == 3))
+      continue;
+    bool orphan;
+    bool p_formed = true;
+    TPresence pp = prMissing;
+    if (all_orphans || (task_.SyncMode == 3 && list_.IncludeDirs && is_root)) {
+      orphan = true;
+      p_formed = false;
+    } else {
+      pp = Presence(P, false);
+      if (pp == prUnknown) {
+        run_.Log.WriteToLog(3, "        " + Format(_("Existing source file: \"%s\""), {P}));
+        continue;
+      }
+      std::string type;
+      const std::string ttype = FileTypeName(t);
+      if (form == 1) {
+        orphan = pp == prMissing;
+      } else if (form == 2) {
+        orphan = pp == prMissing && !(InList(task_.AktNoComp, ttype) && XlFileExists(Join(S_dir, t), false));
+      } else {
+        const bool should_pack = task_.CompressAsZip || (task_.Compress && !InList(task_.AktNoComp, FileTypeName(src)));
+        const bool should_encrypt = run_.Encryption != nullptr && form != 3;
+        orphan = should_pack || should_encrypt || pp == prMissing;
+      }
+    }
+    bool remove = orphan;
+    if (task_.SyncMode >= 2 && !all_orphans) {
+      std::string type;
+      bool selected = IsTypeSelected(src, list_, type) &&
+                      (!list_.FFilter || list_.FFilter->MatchesFilter(src));
+      if (task_.SyncMode == 2) {
+        // Only the run's full selection may remove a file whose source is
+        // there (a copy in an outdated form).
+        if (selected && pp == prPresent) {
+          TFileInfo info;
+          if (GetFileInfo(P, info)) {
+            info.Name = src;
+            selected = IsFileSelected(info, list_, run_.Selection);
+          }
+        }
+        remove = orphan && selected && !(is_root && list_.IncludeDirs);
+      } else {
+        // Date, size and attributes decide what this run copies, not what
+        // the destination may keep: a file that is still at the source and
+        // passes the name and type selection stays.
+        remove = orphan || !selected;
+      }
+    }
+    if (!remove) {
+      if (p_formed && pp == prPresent)
+        run_.Log.WriteToLog(3, "        " + Format(_("Existing source file: \"%s\""), {P}));
+      else
+        run_.Log.WriteToLog(3, "        " + Format(_("Excluded file: \"%s\""), {Join(H, t)}));
+      continue;
+    }
+    if (RemoveFile(H, rel, t, src, x, failures)) {
+      ++removed;
+      ++removed_here;
+      run_.Ui().SetStatus(2, FormatCount(_("No files deleted"), _("1 file deleted"), _("%u files deleted"), true, removed));
+    }
+  }
+  if (!is_root && task_.EmptyDirs && subdirs_left == 0 && removed_here == examined_here &&
+      failures == failures_before && XlIsEmptyDirectory(H)) {
+    const int error = XlRemoveDirectoryEx(H, true);
+    if (error == 0)
+      run_.Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {H}));
+    else
+      Error(Format(_("Error deleting directory: \"%s\""), {H}), error, failures);
+  }
+  return failures == failures_before;
+}
+
+}  // namespace
+
+bool SyncLocalDir(TBackupRun& Run, const std::string& SourceRoot, const std::string& DestRoot,
+                  TExtensionList& List, int& Examined, int& Removed, int& Failures,
+                  bool AllOrphans, bool Included, const std::string& RelDir) {
+  TSyncWalk walk(Run, List, SourceRoot, DestRoot);
+  return walk.Walk(Examined, Removed, Failures, AllOrphans, Included, RelDir);
+}
+
+bool RunLocalSync(TBackupRun& Run, TExtensionList& List, const std::string& SourceDir,
+                  const std::string& DestDir, bool Interactive) {
+  int list_error = 0;
+  if (!XlCanListDirectory(NoSlash(SourceDir), list_error)) {
+    const std::string text = Format(GetDirErrorFormat(list_error), {NoSlash(SourceDir)});
+    if (Interactive && !Run.Form().Task.SkipDir) Run.Ui().ShowError(_("Synchronize") + " - " + text);
+    Run.MailBody.push_back("  *** " + _("Synchronize") + " - " + text);
+    Run.Log.WriteErrorToLog("S", text, list_error);
+    ++Run.Totals.Errors;
+    Run.SyncErrors = true;
+    return false;
+  }
+  if (!XlDirectoryExists(NoSlash(DestDir))) return true;  // nothing backed up yet
+  Run.Mail1("  ->  " + _("Synchronize") + ": " + NoSlash(DestDir));
+  Run.Ui().SetPrompt(_("is being synchronized"), NoSlash(DestDir));
+  Run.Ui().SetStepProgress(0);
+  int examined = 0, removed = 0, failures = 0;
+  const bool ok = SyncLocalDir(Run, SourceDir, DestDir, List, examined, removed, failures, false,
+                               false, std::string()) && failures == 0;
+  List.SyncCount = static_cast<uint32_t>(examined);
+  Run.Totals.SyncDeleted += removed;
+  Run.Mail1("    => " + _("Status: ") +
+            FormatCount(_("No files deleted"), _("1 file deleted"), _("%u files deleted"), true, removed));
+  if (!ok) {
+    Run.Mail1("  *** " + _("Warning: There were errors during synchronization!"));
+    // A failed delete or move leaves the destination out of step with the
+    // source: the run must not report success.
+    Run.Totals.Errors += std::max(failures, 1);
+    Run.SyncErrors = true;
+  }
+  Run.Ui().SetStepProgress(0);
+  return ok;
+}
+
+}  // namespace sv

@@ -1,0 +1,420 @@
+// Zip-archive runs: archives per task, per source folder or per folder.
+#include "backup/run/zip_backup.h"
+
+#include <algorithm>
+
+#include "backup/run/security_copies.h"
+#include "backup/run/source_scan.h"
+#include "backup/tasks/extension_list.h"
+#include "engine/zip_names.h"
+#include "engine/zip_records.h"
+#include "engine/zip_writer.h"
+#include "foundation/destinations.h"
+#include "foundation/error_texts.h"
+#include "foundation/file_attributes.h"
+#include "foundation/format.h"
+#include "foundation/long_path_files.h"
+#include "foundation/placeholders.h"
+#include "foundation/process_messages.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/translate.h"
+#include "foundation/unicode.h"
+#include "foundation/trash.h"
+#include "platform/win_errors.h"
+
+namespace sv {
+
+namespace {
+
+std::string Slash(std::string dir) {
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  return dir;
+}
+
+std::string NoSlash(std::string dir) {
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  return dir;
+}
+
+std::string LastName(const std::string& path) {
+  const std::string p = NoSlash(path);
+  const size_t slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+bool InList(const std::vector<std::string>& list, const std::string& type) {
+  for (const std::string& t : list)
+    if (SameText(t, type)) return true;
+  return false;
+}
+
+struct TEntry {
+  std::string Name;
+  uint32_t Attr = 0;
+  TWin32FindData Data;
+};
+
+}  // namespace
+
+TZipBackup::TZipBackup(TBackupRun& Run) : run_(Run) {}
+
+TZipBackup::~TZipBackup() { Abandon(task_archive_); }
+
+std::string TZipBackup::TempArchiveName(const std::string& FinalName) {
+  if (FinalName.size() >= 4 && SameText(FinalName.substr(FinalName.size() - 4), ".zip"))
+    return FinalName.substr(0, FinalName.size() - 4) + ".tmp.zip";
+  return FinalName + ".tmp.zip";
+}
+
+std::string TZipBackup::FolderArchiveName(const std::string& SourceDir) const {
+  const TBackupTaskData& task = run_.Form().Task;
+  std::string part;
+  const size_t dash = task.ZipName.find('-');
+  if (dash != std::string::npos) {
+    part = ExpandDestPlaceholders(task.ZipName.substr(dash),
+                                  run_.Form().DirCount() > 0 ? run_.Form().Dir(0).VName : std::string(),
+                                  task.BackupCount);
+    if (part.size() >= 4 && SameText(part.substr(part.size() - 4), ".zip")) part.resize(part.size() - 4);
+  }
+  std::string name = LastName(SourceDir);
+  if (name.empty() || name == "/") name = "root";
+  return Slash(run_.BaseDir) + name + part + ".zip";
+}
+
+bool TZipBackup::Stopped() {
+  if (run_.Ui().Stopped()) {
+    if (run_.BuStatus == bsOK) run_.BuStatus = run_.Ui().CancelAll() ? bsCancelAll : bsCanceled;
+    return true;
+  }
+  return run_.BuStatus != bsOK;
+}
+
+bool TZipBackup::Open(TOpenArchive& A, const std::string& FinalName, const std::string& BaseDir,
+                      TRunCounters& C) {
+  const TBackupTaskData& task = run_.Form().Task;
+  A = TOpenArchive();
+  A.FinalName = FinalName;
+  A.TempName = TempArchiveName(FinalName);
+  const std::string folder = FinalName.substr(0, FinalName.find_last_of('/'));
+  if (!run_.FileOps().ForceDirLogged(folder, "B", true)) {
+    ++C.Errors;
+    return false;
+  }
+  // A left-over of an earlier run that was killed.
+  DeleteZipSegments(A.TempName);
+  XlDeleteFileIfExists(A.TempName, true);
+  const std::string password = run_.Encrypt ? run_.ActPwd : std::string();
+  try {
+    A.Zip = std::make_unique<TZipWrite>(A.TempName, task.TaskBufferSize,
+                                        password.empty() ? 0 : run_.Form().GetEncryptionMode(password),
+                                        password, task.MaxZipSize, BaseDir);
+    A.Zip->SetTempDir(GetWorkTempDir());
+    A.Zip->SetEncryptNames(task.EncryptFilenames);
+    A.Zip->SetResetArchiveBit(task.ResetArchiveDest);
+    A.Zip->SetThreadPriority(run_.CopyPriority);
+  } catch (const EZipError& e) {
+    run_.Log.WriteErrorToLog("B", GetCopyErrorText(e.ZipError, A.FinalName), e.what(), e.SysErrorMsg);
+    ++C.Errors;
+    A = TOpenArchive();
+    return false;
+  }
+  run_.Log.WriteToLog(2, "   => " + _("Write to zip archive: ") + "\"" + A.FinalName + "\"");
+  return true;
+}
+
+void TZipBackup::Abandon(TOpenArchive& A) {
+  if (A.Zip) {
+    try {
+      A.Zip->Cancel();
+      A.Zip->DeleteZipFile();
+    } catch (const std::exception&) {
+    }
+    A.Zip.reset();
+  }
+  if (!A.TempName.empty()) {
+    DeleteZipSegments(A.TempName);
+    XlDeleteFileIfExists(A.TempName, true);
+  }
+  A = TOpenArchive();
+}
+
+bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument, TRunCounters& C) {
+  const TBackupTaskData& task = run_.Form().Task;
+  if (!A.Zip) return false;
+  if (Stopped()) {
+    Abandon(A);
+    run_.Log.WriteErrorToLog("B", Format(_("Zip archive \"%s\" was not created!"), {A.FinalName}));
+    return false;
+  }
+  int code = 0;
+  std::string message;
+  if (A.Zip->ErrorFlag()) code = 0x4000;
+  if (code == 0) {
+    try {
+      if (AddVssDocument && !run_.VssDocument.empty() && XlFileExists(run_.VssDocument)) {
+        int ratio = -1;
+        A.Zip->AddFile(run_.VssDocument, std::string("VssBackupDoc.xml"), true, ratio);
+      }
+      A.Zip->WriteDirectory();
+      if (task.Verify) {
+        A.Zip->Verify();
+        run_.Log.WriteToLog(2, "      " + Format(_("Zip archive \"%s\" was verified"), {A.FinalName}));
+      }
+    } catch (const EZipError& e) {
+      code = e.ZipError != 0 ? e.ZipError : 0x4000;
+      message = e.what();
+    }
+  }
+  if (code != 0 || Stopped()) {
+    Abandon(A);
+    if (code != 0) {
+      run_.Log.WriteErrorToLog("B", Format(_("Zip archive \"%s\" was not created!"), {A.FinalName}),
+                               message, std::string());
+      ++C.Errors;
+    }
+    return false;
+  }
+  A.Zip.reset();
+  if (A.FilesAdded == 0 && (task.EmptyDirs || XlFileExists(A.FinalName, false))) {
+    // Nothing new: the previous archive stays what it is.
+    DeleteZipSegments(A.TempName);
+    XlDeleteFileIfExists(A.TempName, true);
+    run_.Log.WriteToLog(2, "   => " + _("Delete empty zip archive: ") + A.FinalName);
+    A = TOpenArchive();
+    return false;
+  }
+  if (KeepVersions) {
+    if (!RotateZipHistory(run_, A.FinalName)) {
+      ++C.Errors;
+      Abandon(A);
+      return false;
+    }
+  } else if (XlFileExists(A.FinalName, false)) {
+    const int error = DeleteZipSegments(A.FinalName);
+    if (error != 0) {
+      run_.Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {A.FinalName}), error);
+      ++C.Errors;
+      Abandon(A);
+      return false;
+    }
+  }
+  const int wait = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
+  const int error = RenameZipSegments(A.TempName, A.FinalName, wait);
+  if (error != 0) {
+    run_.Log.WriteErrorToLog("B", Format(_("Error renaming %s: \"%s\" to \"%s\""),
+                                         {_("File"), A.TempName, A.FinalName}), error);
+    ++C.Errors;
+    Abandon(A);
+    return false;
+  }
+  AfterStored(A, C);
+  A = TOpenArchive();
+  return true;
+}
+
+void TZipBackup::AfterStored(TOpenArchive& A, TRunCounters& C) {
+  const TBackupTaskData& task = run_.Form().Task;
+  for (const auto& [source, attr] : A.Sources) {
+    if (run_.ArchBit && (attr & faArchive)) {
+      const int error = XlFileSetAttr(source, attr & ~faArchive & 0x31A7);
+      if (error != 0) {
+        run_.Log.WriteErrorToLog("B", Format(_("Error setting attributes of \"%s\""), {source}), error);
+        ++C.Errors;
+      }
+    }
+    if (task.DeleteSource) {
+      const int error = MoveToTrash(source);
+      if (error == 0) {
+        run_.Log.WriteToLog(3, "      " + Format(_("File was moved to Recycle Bin: \"%s\""), {source}));
+      } else {
+        run_.Log.WriteErrorToLog("B", _("Could not delete source file: ") + source, error);
+        ++C.Errors;
+      }
+    }
+  }
+}
+
+bool TZipBackup::AddFile(TOpenArchive& A, const std::string& Source, const std::string& RelName,
+                         const TWin32FindData& Data, bool Compress, TRunCounters& C) {
+  const int64_t size = FindDataSize(Data);
+  run_.Ui().SetPrompt(_("is being copied"), Source + " (" + FormatSizeText(size) + ")");
+  run_.Log.WriteToLog(3, "      " + _("Add to zip archive: ") + RelName);
+  int ratio = -1;
+  try {
+    A.Zip->AddFileFrom(run_.ReplSourceDrv.empty() ? Source : ReplaceSourceDrive(Source, run_.ReplSourceDrv),
+                       Source, Compress, ratio, Data);
+  } catch (const EZipError& e) {
+    const int code = e.ZipError;
+    run_.Log.WriteErrorToLog(3, "B", GetCopyErrorText(code, RelName), e.what(), std::string());
+    if ((code & 0xFF) == 7) {
+      run_.Log.WriteToLog(1, "  *** " + _("Canceled because of full destination volume"));
+      run_.BuStatus = bsFull;
+      run_.Ui().Stop();
+      return false;
+    }
+    if ((code & 0xFF) == 128 || Stopped()) return false;
+    ++C.Errors;
+    C.FailedBytes += size;
+    return !A.Zip->ErrorFlag();
+  }
+  ++A.FilesAdded;
+  ++C.CopiedFiles;
+  C.CopiedBytes += size;
+  A.Sources.emplace_back(Source, Data.dwFileAttributes);
+  std::string text = "(" + FormatSizeText(size);
+  if (ratio >= 0 && Compress) text += " - " + Format("%.1f", {ratio / 10.0}) + "%";
+  text += ")";
+  run_.Ui().SetStatus(1, FormatCount(_("No files copied"), _("1 file copied"), _("%u files copied"), true,
+                                     C.CopiedFiles));
+  run_.Log.WriteToLog(2, GetLogIndent(run_.Log.CurrentLogMode()) + Format(_("Copied: \"%s\" %s"), {RelName, text}));
+  return true;
+}
+
+void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
+                              const std::string& DestRoot, TExtensionList& List, TRunCounters& C,
+                              bool ParentIncluded, const std::string& RelDir) {
+  const TBackupTaskData& task = run_.Form().Task;
+  const bool per_dir = task.DestMode >= 6;
+  const bool is_root = RelDir.empty();
+  const std::string src_dir = Slash(SourceRoot) + (is_root ? "" : Slash(RelDir));
+  const std::string dest_dir = NoSlash(Slash(DestRoot) + RelDir);
+  const bool included = IsDirIncluded(List, src_dir, is_root, ParentIncluded);
+  if (included)
+    run_.Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\" (%s)"), {src_dir, std::string("D")}));
+  if (!included && !List.IncludeDirs) return;
+  std::vector<TEntry> dirs, files;
+  TSearchRec rec;
+  int code = FindFirst(src_dir + "*", faAnyFile, rec);
+  while (code == 0) {
+    if (rec.Attr & faDirectory) {
+      // Links to folders are not followed into an archive.
+      if (!(rec.Attr & faSymLink)) dirs.push_back({rec.Name, uint32_t(rec.Attr), rec.FindData});
+    } else if (!(rec.Attr & faSymLink)) {
+      files.push_back({rec.Name, uint32_t(rec.Attr), rec.FindData});
+    }
+    code = FindNext(rec);
+  }
+  FindClose(rec);
+  if (code != 0 && code != ERROR_NO_MORE_FILES && code != ERROR_FILE_NOT_FOUND) {
+    run_.Log.WriteErrorToLog("B", Format(GetDirErrorFormat(code), {src_dir}), code);
+    ++C.Errors;
+    return;
+  }
+  std::sort(dirs.begin(), dirs.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
+  std::sort(files.begin(), files.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
+  // Folder entry of the shared archive.
+  bool dir_entry = false;
+  if (!per_dir && included && !is_root) {
+    try {
+      A->Zip->AddDir(NoSlash(src_dir));
+      dir_entry = true;
+    } catch (const EZipError& e) {
+      run_.Log.WriteErrorToLog("B", _("Error writing to zip archive"), std::string(e.what()), std::string());
+      ++C.Errors;
+      return;
+    }
+  }
+  const int added_before = A ? A->FilesAdded : 0;
+  for (const TEntry& d : dirs) {
+    if (Stopped()) return;
+    ZipDirectory(A, SourceRoot, DestRoot, List, C, included, Slash(RelDir) + d.Name);
+  }
+  if (Stopped()) return;
+  TOpenArchive own;
+  TOpenArchive* target = A;
+  if (per_dir && included) {
+    bool any = false;
+    for (const TEntry& f : files) {
+      std::string type;
+      if (IsTypeSelected(f.Name, List, type)) any = true;
+    }
+    if (!any && !is_root) return;  // no archive where nothing can go in
+    if (!Open(own, Slash(dest_dir) + run_.ZipName, src_dir, C)) return;
+    target = &own;
+  }
+  int added_here = 0;
+  if (included && !(List.IncludeDirs && is_root)) {
+    for (const TEntry& f : files) {
+      if (Stopped()) break;
+      ProcessMessages();
+      if (f.Name == "SvMain.lock") continue;
+      const std::string source = src_dir + f.Name;
+      const std::string rel_name = is_root ? f.Name : Slash(RelDir) + f.Name;
+      TFileInfo info;
+      if (!GetFileInfo(source, info)) continue;
+      info.Name = f.Name;
+      std::string type;
+      if (!(IsTypeSelected(f.Name, List, type) && IsFileSelected(info, List, run_.Selection))) {
+        run_.Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {rel_name}));
+        continue;
+      }
+      ++C.SelectedFiles;
+      C.SelectedBytes += info.Size;
+      if (run_.UseArch && !(info.Attr & faArchive)) {
+        run_.Log.WriteToLog(3, "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {rel_name}));
+        continue;
+      }
+      const bool compress = !InList(task.AktNoComp, type);
+      if (!AddFile(*target, source, rel_name, f.Data, compress, C)) break;
+      ++added_here;
+      run_.UpdateTotalProgress(C);
+    }
+  }
+  if (per_dir && target == &own) {
+    Finish(own, false, false, C);
+  } else if (dir_entry && task.EmptyDirs && A->FilesAdded == added_before && added_here == 0) {
+    try {
+      std::string name;
+      A->Zip->RemLastDir(name);
+      if (!name.empty())
+        run_.Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {name}));
+    } catch (const EZipError&) {
+    }
+  }
+}
+
+void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& DestDir,
+                              TExtensionList& List, TRunCounters& C, bool Interactive) {
+  (void)Interactive;
+  const TBackupTaskData& task = run_.Form().Task;
+  if (open_failed_) return;
+  switch (task.DestMode) {
+    case 4: {
+      if (!task_archive_.Zip) {
+        // Entries keep their path below the file system root, so folders of
+        // the same name from different places stay apart.
+        if (!Open(task_archive_, Slash(run_.BaseDir) + run_.ZipName, "/", C)) {
+          open_failed_ = true;
+          run_.RunErrorText = _("Error writing to zip archive");
+          return;
+        }
+      }
+      ZipDirectory(&task_archive_, SourceDir, DestDir, List, C, false, std::string());
+      break;
+    }
+    case 5: {
+      TOpenArchive a;
+      const std::string base = NoSlash(SourceDir);
+      const std::string parent = base.substr(0, base.find_last_of('/'));
+      if (!Open(a, FolderArchiveName(SourceDir), parent.empty() ? "/" : parent, C)) return;
+      ZipDirectory(&a, SourceDir, DestDir, List, C, false, std::string());
+      Finish(a, false, false, C);
+      break;
+    }
+    default:
+      ZipDirectory(nullptr, SourceDir, DestDir, List, C, false, std::string());
+      break;
+  }
+}
+
+void TZipBackup::Complete(TRunCounters& C) {
+  const TBackupTaskData& task = run_.Form().Task;
+  if (task.DestMode != 4 || !task_archive_.Zip) return;
+  const bool stored = Finish(task_archive_, task.KeepBak, true, C);
+  if (!stored && run_.BuStatus == bsOK && C.Errors > 0 && run_.RunErrorText.empty())
+    run_.RunErrorText = _("Error writing to zip archive");
+}
+
+}  // namespace sv

@@ -1,0 +1,80 @@
+// The zip destination modes of a backup run:
+//   4  one archive for the whole task: <base>/<ZipName>
+//   5  one archive per source folder: <base>/<folder name><zip-name part>.zip
+//   6  one archive per folder level, named ZipName, in the mirrored tree
+//      with drive folders
+//   7  as 6 without drive folders
+// An archive is written under its name with ".tmp" before ".zip" and takes
+// the final name only once it is complete (and verified when the task
+// verifies): a failed or cancelled run leaves no "*.tmp.zip" behind and the
+// previous archive untouched. An archive without file entries never
+// replaces a previous archive. With security copies during backup the
+// previous single archive becomes a numbered version (RotateZipHistory).
+//
+// "Delete source files after backup" and the reset of the source's archive
+// bit wait until the archive that holds the files is complete, verified and
+// in place; when it is not, the source files stay as they were.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/run/backup_run.h"
+#include "foundation/file_search.h"
+
+namespace sv {
+
+class TZipWrite;
+class TExtensionList;
+
+class TZipBackup {
+ public:
+  explicit TZipBackup(TBackupRun& Run);
+  ~TZipBackup();  // an archive still open is abandoned
+  TZipBackup(const TZipBackup&) = delete;
+  TZipBackup& operator=(const TZipBackup&) = delete;
+
+  // Backs up one ticked source folder (SourceDir with '/') whose destination
+  // folder by the layout is DestDir. Opens the task's archive at the first
+  // folder (mode 4) or the folder's own archive (mode 5, completed here).
+  void BackupFolder(const std::string& SourceDir, const std::string& DestDir, TExtensionList& List,
+                    TRunCounters& C, bool Interactive);
+  // After the last source folder: completes the mode 4 archive, or removes
+  // it when the run did not end well.
+  void Complete(TRunCounters& C);
+
+  // The final name of the archive of a mode 5 source folder.
+  std::string FolderArchiveName(const std::string& SourceDir) const;
+  // "<name>.tmp.zip" for "<name>.zip".
+  static std::string TempArchiveName(const std::string& FinalName);
+
+ private:
+  struct TOpenArchive {
+    std::unique_ptr<TZipWrite> Zip;
+    std::string TempName, FinalName;
+    int FilesAdded = 0;
+    // What is done to the sources once the archive stands.
+    std::vector<std::pair<std::string, uint32_t>> Sources;
+  };
+  bool Open(TOpenArchive& A, const std::string& FinalName, const std::string& BaseDir,
+            TRunCounters& C);
+  // Completes, verifies and puts the archive in place. True when stored.
+  bool Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument, TRunCounters& C);
+  void Abandon(TOpenArchive& A);
+  void AfterStored(TOpenArchive& A, TRunCounters& C);
+  // The walk: mode 4/5 into `A`; mode 6/7 with an archive per directory.
+  void ZipDirectory(TOpenArchive* A, const std::string& SourceRoot, const std::string& DestRoot,
+                    TExtensionList& List, TRunCounters& C, bool ParentIncluded,
+                    const std::string& RelDir);
+  // Adds one file; false ends the walk (destination full, cancelled).
+  bool AddFile(TOpenArchive& A, const std::string& Source, const std::string& RelName,
+               const TWin32FindData& Data, bool Compress, TRunCounters& C);
+  bool Stopped();
+
+  TBackupRun& run_;
+  TOpenArchive task_archive_;  // mode 4
+  bool open_failed_ = false;
+};
+
+}  // namespace sv
