@@ -401,3 +401,42 @@ TEST_F(BackupRunTest, ZipLayoutsRefusedUntilSupported) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(BackupRunTest, ShadowCopyNotAvailableReadsLiveFiles) {
+  WriteTask({src_}, [](TBackupTaskData& t) { t.UseVss = true; });
+  ASSERT_EQ(Run(), 0);
+  const std::string log = Log();
+  EXPECT_TRUE(Has(log, "  ### Creating a Volume Shadow Copy for drive ")) << log;
+  EXPECT_TRUE(Has(log, "  *** Creating of Volume Shadow Copy for drive ")) << log;
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  const std::string vss = ReadFile(tmp_.path() / "logs/SvVss.log");
+  EXPECT_TRUE(Has(vss, "Volume Shadow Copy could not be initialized on this system!\r\nSnapshot creation failed\r\n"))
+      << vss;
+}
+
+TEST_F(BackupRunTest, MailReportSaysNotAvailable) {
+  WriteTask({src_}, [](TBackupTaskData& t) {
+    t.MailMode = mmAlways;
+    t.MailData.SMTP = "127.0.0.1";
+    t.MailData.Recipients = "backup@example.invalid";
+  });
+  ASSERT_EQ(Run(), 0);
+  EXPECT_TRUE(Has(Log(), "  *** Sending mail (Mail is not available on this system)\r\n")) << Log();
+}
+
+TEST_F(BackupRunTest, MissingPreCommandLetsBackupRun) {
+  WriteTask({src_}, [](TBackupTaskData& t) {
+    t.BuPreCmd.Command = "/no/such/program";
+    t.BuPreCmd.Wait = epEnabled;
+  });
+  ASSERT_EQ(Run(), 0);
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  EXPECT_TRUE(Has(Log(), "  ### External program not found: /no/such/program\r\n")) << Log();
+  EXPECT_TRUE(Has(Log(), "  Status: OK (External program failed) - ")) << Log();
+}
+
+}  // namespace
+}  // namespace sv
