@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "backup/run/zip_backup.h"
 #include "engine/aes_encryption.h"
 #include "foundation/destinations.h"
 #include "foundation/error_texts.h"
@@ -290,14 +291,13 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     exit_state_ = 6;
     return brError;
   }
-  if (task.BuFtp || task.DestMode >= 4) {
-    // Until the FTP client and the zip-archive runs are part of the run, such
-    // a task is refused plainly rather than backed up in another form.
+  if (task.BuFtp) {
+    // Until the FTP client is part of the run, such a task is refused
+    // plainly rather than backed up in another form.
     Log.BeginLog(StartTime, Title);
     Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
-    Log.WriteToLog("      -> " + (task.BuFtp ? _("FTP destinations are not supported by this version")
-                                             : _("Zip archive destinations are not supported by this version")));
-    exit_state_ = task.BuFtp ? 2 : 6;
+    Log.WriteToLog("      -> " + _("FTP destinations are not supported by this version"));
+    exit_state_ = 2;
     return brError;
   }
   // 4. Run lock.
@@ -481,6 +481,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
 }
 
 void TBackupRun::BackupSourceFolders(bool interactive, bool media_prompts) {
+  if (form_.Task.DestMode >= 4) ZipRun = std::make_unique<TZipBackup>(*this);
   for (int i = 0; i < form_.DirCount(); ++i) {
     if (ui_.Stopped()) {
       if (BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
@@ -488,6 +489,10 @@ void TBackupRun::BackupSourceFolders(bool interactive, bool media_prompts) {
     }
     if (!BackupOneFolder(i, interactive, media_prompts)) break;
     if (BuStatus != bsOK) break;
+  }
+  if (ZipRun) {
+    ZipRun->Complete(Totals);
+    ZipRun.reset();
   }
   form_.BuStatus = BuStatus;
 }

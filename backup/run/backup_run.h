@@ -35,6 +35,7 @@
 namespace sv {
 
 class TEncryption;
+class TZipBackup;
 
 // The mail report of a run. The mail code fills it in; until then the run
 // uses TNoMailReport, which says mail is not available.
@@ -195,6 +196,10 @@ class TBackupRun {
   std::string ActPwd;
   bool Encrypt = false;
   std::unique_ptr<TEncryption> Encryption;
+  // The zip-archive part of a run in destination modes 4 to 7 (zip_backup.h).
+  std::unique_ptr<TZipBackup> ZipRun;
+  // The destination folder of the source folder being backed up.
+  std::string CurDestRoot;
   // Cipher objects of workers that were given up after a time-out: such a
   // worker may still use its object until its thread ends, so the run
   // continues with a new one and keeps these alive until it ends.

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "backup/run/security_copies.h"
 #include "engine/aes_encryption.h"
 #include "engine/copy_result.h"
 #include "foundation/error_texts.h"
@@ -138,10 +139,22 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
   std::string final_name = Props.EName;
   if (Props.DExist && Props.TName != Props.EName) {
     Log.WriteToLog(3, "      " + Format(_("Temporary file was copied successfully: \"%s\""), {Props.TName}));
+    if (task.KeepBak) {
+      int warnings = 0, errors = 0;
+      const bool kept = KeepReplacedVersion(*this, CurDestRoot, Props.DName, Props.EName, warnings, errors);
+      if (warnings + errors > 0) result = fcWarning;
+      if (!kept && XlFileExists(Props.EName, false)) {
+        // The old version could not be kept: it stays, the new one goes beside it.
+        final_name = WithoutExtension(Props.EName) + "-dup" + ExtensionOf(Props.EName);
+        Log.WriteErrorToLog(3, "B", _("Copying to replacement file") + ": " + final_name);
+        XlDeleteFileIfExists(final_name, true);
+        result = fcWarning;
+      }
+    }
     // The new copy replaces the old one in one step, so that the name never
     // stands empty; only when that is refused is the old one removed first.
     std::error_code ec;
-    std::filesystem::rename(Props.TName, Props.EName, ec);
+    std::filesystem::rename(Props.TName, final_name, ec);
     if (ec) {
       if (XlFileExists(Props.EName, false) && XlDeleteFile(Props.EName, true) != 0) {
         final_name = WithoutExtension(Props.EName) + "-dup" + ExtensionOf(Props.EName);
@@ -154,7 +167,7 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
         return fcNotRenamed;
     } else {
       Log.WriteToLog(3, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""),
-                                         {_("File"), Props.TName, Props.EName}));
+                                         {_("File"), Props.TName, final_name}));
     }
   }
   // Other forms of the same file go once the new copy stands in their place.

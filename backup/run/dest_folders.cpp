@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backup/run/dest_sync.h"
+#include "backup/run/zip_backup.h"
 #include "foundation/destinations.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
@@ -302,12 +304,18 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     ++Totals.Errors;
     return true;
   }
+  CurDestRoot = WithoutDelimiter(dest_dir);
+  const bool sync = SyncAllowed && !ClearDest;
+  if (sync && task.SyncBefore) RunLocalSync(*this, entry, WithDelimiter(resolved), dest_dir, interactive);
   Mail1("  ->  " + _("Data backup"));
   CurDir = WithoutDelimiter(dest_dir);
   const TRunCounters before = Totals;
   TRunCounters c = Totals;
-  BackupDirectory(WithDelimiter(resolved), dest_dir, entry, c, interactive, false, attr, times,
-                  std::string(), std::string());
+  if (ZipRun)
+    ZipRun->BackupFolder(WithDelimiter(resolved), dest_dir, entry, c, interactive);
+  else
+    BackupDirectory(WithDelimiter(resolved), dest_dir, entry, c, interactive, false, attr, times,
+                    std::string(), std::string());
   Totals = c;
   LastDestDir = dest_dir;
   const int copied = c.CopiedFiles - before.CopiedFiles;
@@ -322,6 +330,8 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     entry.ICount = c.SelectedFiles - before.SelectedFiles;
     entry.IBytes = c.SelectedBytes - before.SelectedBytes;
   }
+  if (sync && !task.SyncBefore && BuStatus == bsOK)
+    RunLocalSync(*this, entry, WithDelimiter(resolved), dest_dir, interactive);
   EndOfFolderWork(dest_dir, resolved, attr, times);
   return true;
 }

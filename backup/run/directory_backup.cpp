@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "backup/run/security_copies.h"
 #include "engine/backup_probes.h"
 #include "engine/copy_result.h"
 #include "engine/zip_names.h"
@@ -287,6 +288,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
           continue;
         }
         if (reason < 0) {
+          if (task.KeepBak) PruneSecurityCopies(*this, CurDestRoot, props.DName, props.EName);
           if (attr_update) {
             uint32_t attr = info.Attr & 0x31A7;
             if (task.ResetArchiveDest) attr &= ~faArchive;
