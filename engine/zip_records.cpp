@@ -97,7 +97,10 @@ void TPkHeader::Assign(const TPkHeader& source, int64_t offset) {
 }
 
 void TPkHeader::Update() {
-  IsDir = CSize == 0 && USize == 0;
+  // A folder is what its attributes or its trailing separator say: an empty
+  // stored file has both sizes 0 as well and must stay a file.
+  IsDir = (Attr & 0x10) != 0 ||
+          (!FName.empty() && (FName.back() == '/' || FName.back() == '\\'));
   Zip64 = Offset > kZipMax32 || CSize > kZipMax32 || USize > kZipMax32;
 }
 

@@ -151,7 +151,7 @@ class TPkHeader {
   int64_t Offset = 0;             // of the local header within its part
   int64_t CSize = 0;
   int64_t USize = 0;
-  bool IsDir = false;             // both sizes 0
+  bool IsDir = false;             // folder attribute or trailing separator
   bool IsAE2 = false;
   bool Zip64 = false;             // Offset, CSize or USize above $FFFFFFFF
 };
