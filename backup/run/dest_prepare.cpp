@@ -75,12 +75,27 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
     ready = CheckDestDirForSource(dest, first_source);
     if (!ready) failure = Format(_("Could not write to path \"%s\"!"), {dest});
   } else if (vol == 0) {
-    if (!dest.empty() && dest[0] != '/') {
+    if (!dest.empty() && dest[0] != '/' && !IsUncPath(dest)) {
       std::error_code ec;
       dest = (fs::current_path(ec) / dest).string();
     }
-    ready = CheckDestDirForSource(dest, first_source);
-    if (!ready) failure = Format(_("Could not write to path \"%s\"!"), {dest});
+    const int kind = GetPathKind(dest);
+    if (kind == pkNetwork || kind == pkRemovable) {
+      // Shares are connected with the task's account; a removable drive must
+      // hold its medium. Without prompts: the headless run never waits for a
+      // medium or a password it does not have.
+      std::string path = dest;
+      if (!ConnectDestination(Title, form_.Task.UserAccount, form_.Task.UserPwd, true, path)) {
+        failure = kind == pkRemovable ? Format(_("Drive \"%s\" not ready!"), {GetPathDrive(dest)})
+                                      : _("Error connecting to network resource: ") + dest;
+      } else {
+        dest = path;
+      }
+    }
+    if (failure.empty()) {
+      ready = CheckDestDirForSource(dest, first_source);
+      if (!ready) failure = Format(_("Could not write to path \"%s\"!"), {dest});
+    }
   }
   if (ready && !file_ops_.ForceDirLogged(WithoutDelimiter(dest), "B", false)) {
     ready = false;
