@@ -26,7 +26,10 @@ void TRunBackupJobRunner::Prepare(const TCommandLine& cl) {
   run_->ReplSourceDrv = cl.ForceTask ? cl.ReplSDrv : std::string();
   run_->DelTemp = cl.DelTemp;
   run_->WaitSeconds = cl.WaitTime >= 0 ? cl.WaitTime : wait_seconds_;
+  run_->Log.CmdProtMode = cl.Pm;
 }
+
+bool TRunBackupJobRunner::Cancelled() const { return THeadlessRunInterface::SignalReceived(); }
 
 TBuResult TRunBackupJobRunner::RunBackupJob(int Nr, TInteraction interaction,
                                             const std::string& path, TThreadPriority priority,

@@ -27,6 +27,7 @@ class TRunBackupJobRunner : public TBackupJobRunner {
   void Prepare(const TCommandLine& cl) override;
   TBuResult RunBackupJob(int Nr, TInteraction interaction, const std::string& path,
                          TThreadPriority priority, int& exit_state) override;
+  bool Cancelled() const override;
 
  private:
   std::unique_ptr<TBackupForm> form_;

@@ -22,6 +22,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
+#include "foundation/win_api_services.h"
 #include "platform/power.h"
 #include "platform/process.h"
 #include "platform/win_errors.h"
@@ -108,7 +109,7 @@ std::vector<std::string> TRunTasks::ChildArgs(int n, const std::string& task) co
   return args;
 }
 
-std::vector<int> TRunTasks::Run(TJobPrompts& prompts) {
+std::vector<int> TRunTasks::Run(TJobPrompts& prompts, const std::function<bool()>& cancelled) {
   std::vector<int> states(tasks_.size(), kExitAborted);
   std::vector<std::unique_ptr<ChildProcess>> children(tasks_.size());
   ProcessRunner& runner = ProcessRunner::Current();
@@ -125,8 +126,17 @@ std::vector<int> TRunTasks::Run(TJobPrompts& prompts) {
   }
   // Wait for every child; each keeps running while the others are polled.
   bool running = true;
+  bool cancel_sent = false;
   while (running) {
     running = false;
+    if (!cancel_sent && cancelled && cancelled()) {
+      // A Ctrl+C from the terminal reaches the children of the same process
+      // group by itself; a signal sent to this process alone cannot be
+      // passed on politely through the process layer, so the children
+      // finish and their exit codes are still collected.
+      cancel_sent = true;
+      prompts.Message(_("Cancelled: waiting for the parallel backups to end."));
+    }
     for (size_t i = 0; i < children.size(); ++i) {
       if (!children[i]) continue;
       if (!children[i]->Wait(100)) {
@@ -309,7 +319,8 @@ int TCommandJobs::RunParallel(const std::vector<std::string>& tasks) {
     }
     supervisor.AddTask(task);
   }
-  const std::vector<int> states = supervisor.Run(prompts_);
+  const std::vector<int> states =
+      supervisor.Run(prompts_, [this] { return runner_.Cancelled(); });
   for (size_t i = 0; i < states.size(); ++i) {
     if (states[i] != 0)
       prompts_.Message(Format(_("%s: %s"), {supervisor.Tasks()[i], ExitStateText(states[i])}));
@@ -327,6 +338,11 @@ TBuResult TCommandJobs::RunSequential(const std::string& cmd_tasks, TInteraction
   bool any_error = false;
   for (size_t i = 0; i < files.size(); ++i) {
     int state = kExitOK;
+    if (runner_.Cancelled()) {
+      // The rest of the list does not run: that is an abort, not a success.
+      worst = WorseExitState(worst, kExitAborted);
+      break;
+    }
     const TBuResult r = runner_.RunBackupJob(numbers[i], interaction, files[i], cl_.BuThPr, state);
     if (state != kExitOK && WorseExitState(worst, state) != worst) {
       worst = WorseExitState(worst, state);
@@ -348,6 +364,19 @@ void TCommandJobs::RunBackups() {
   const TInteraction interaction = DefaultInteraction();
   cl_.InterActiveMode = interaction;
   if (cl_.CmdTasks.empty() && cl_.SDir.empty()) cl_.CmdTasks = "#";
+  if (cl_.CmdTasks.empty()) {
+    // A replacement source folder needs a task to back it up with: the
+    // default task when there is one.
+    cl_.CmdTasks = QuoteIfContains(settings_.Settings.OtherSettings.DefaultTask, " ,\"");
+    if (cl_.CmdTasks.empty()) {
+      prompts_.Message(_("No backup task given for the folder") + " " + cl_.SDir);
+      SetExitCode(kExitTaskNotFound, 0);
+      return;
+    }
+  }
+  // An unattended start leaves a trace in the system log.
+  if ((IsQuietInteraction(interaction) || cl_.StartSource != 0) && EventSourceRegistered("Savrin"))
+    WriteEventLog("Savrin", 4, 0, {cl_.CmdTasks}, 0x4000000A);
   if (cl_.LockDown) {
     const int err = Power::Current().Perform(PowerAction::kLock, false);
     if (err != 0) prompts_.Message(Format(_("Locking failed: %s"), {SystemErrorText(err)}));
@@ -401,6 +430,7 @@ bool TCommandJobs::CatchUpInterruptedBackup(bool look_at_schedules) {
 }
 
 void TCommandJobs::RunAutoStart() {
+  if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 4, 0, {}, 0x4000000B);
   if (settings_.Settings.StartSettings.FailNotification && settings_.LastError > 0) {
     prompts_.Message(_("There were errors during backup on last logoff/shutdown:") + "\r\n" +
                      Format(_("Automatic backup %u: "), {settings_.LastError / 100}) +

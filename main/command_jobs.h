@@ -46,6 +46,9 @@ class TBackupJobRunner {
   // Returns the run's result and its exit state in `exit_state`.
   virtual TBuResult RunBackupJob(int Nr, TInteraction interaction, const std::string& path,
                                  TThreadPriority priority, int& exit_state) = 0;
+  // The user asked to cancel (SIGINT, SIGTERM): the jobs start nothing more
+  // and ask running children to cancel too.
+  virtual bool Cancelled() const { return false; }
 };
 
 // Where the jobs talk to the user. The headless one prints to standard
@@ -74,7 +77,9 @@ struct TJobContext {
 // <task>" through ProcessRunner::Current(). Run starts all of them, waits
 // for all (calling ProcessMessages in between) and returns their exit
 // states in task order; a child that cannot be started or that a signal
-// killed gives 5 and a message.
+// killed gives 5 and a message. `cancelled` is polled while they run (a
+// terminal's Ctrl+C reaches the children themselves; they end cleanly and
+// report 5).
 class TRunTasks {
  public:
   TRunTasks(std::string program, std::vector<std::string> options);
@@ -83,7 +88,7 @@ class TRunTasks {
   const std::vector<std::string>& Tasks() const { return tasks_; }
   // The argument vector of child n (from 1) for `task`.
   std::vector<std::string> ChildArgs(int n, const std::string& task) const;
-  std::vector<int> Run(TJobPrompts& prompts);
+  std::vector<int> Run(TJobPrompts& prompts, const std::function<bool()>& cancelled = nullptr);
 
  private:
   std::string program_;

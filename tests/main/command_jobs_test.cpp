@@ -244,3 +244,49 @@ TEST(ExitStateTest, Texts) {
 
 }  // namespace
 }  // namespace sv
+
+#include "main/startup.h"
+
+namespace sv {
+namespace {
+
+TEST(StartupTest, BatchStartsSkipTheInstanceCheck) {
+  struct Case {
+    std::vector<std::string> args;
+    bool skip;
+    const char* title;
+  };
+  const Case cases[] = {
+      {{"/force", "t"}, true, "Savrin-Batch"},   {{"/sh"}, true, "Savrin-Batch"},
+      {{"/directory:/x"}, true, "Savrin-Batch"}, {{"/end:shutdown"}, true, "Savrin-Batch"},
+      {{"/edit", "t"}, true, "Savrin"},          {{"/ini:x.ini"}, true, "Savrin"},
+      {{"/portable"}, true, "Savrin"},           {{"/auto"}, false, "Savrin"},
+      {{"t.buj"}, false, "Savrin"},              {{}, false, "Savrin"},
+  };
+  for (const Case& c : cases) {
+    const int options = ScanStartOptions(c.args).StartOptions;
+    EXPECT_EQ(SkipsInstanceCheck(options), c.skip) << (c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(ApplicationTitle(options), c.title);
+  }
+}
+
+class CancellingRunner : public FakeRunner {
+ public:
+  bool Cancelled() const override { return !Runs.empty(); }
+};
+
+TEST(CommandJobsCancelTest, CancelStopsTheList) {
+  test::TempDir dir;
+  for (const char* t : {"a.buj", "b.buj"}) test::WriteFile(dir.path() / t, "x");
+  TCommandLine cl = ParseCommandLine({"/force", dir / "a.buj", dir / "b.buj"}, "");
+  TProgramSettings settings;
+  TJobContext ctx;
+  CancellingRunner runner;
+  QuietPrompts prompts;
+  TCommandJobs jobs(cl, settings, ctx, runner, prompts);
+  EXPECT_EQ(jobs.Run(), 5);
+  EXPECT_EQ(runner.Runs.size(), 1u);
+}
+
+}  // namespace
+}  // namespace sv

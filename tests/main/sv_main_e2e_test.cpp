@@ -3,6 +3,8 @@
 // the log.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <filesystem>
 #include <functional>
 
@@ -146,6 +148,61 @@ TEST_F(SvMainTest, HelpAndNothingToDo) {
   EXPECT_NE(output_.find("/force"), std::string::npos);
   EXPECT_NE(output_.find("Exit codes"), std::string::npos);
   EXPECT_EQ(SvMain({}), 6);
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(SvMainTest, CommandLineValuesReachTheRun) {
+  WriteTask("docs", {tmp_ / "data/Elsewhere"});
+  WriteFile(tmp_.path() / "data/Other/o.txt", "other");
+  // /directory: replaces the source folder, /backupdir: (absolute) the
+  // destination; the task file keeps its counters.
+  const std::string before = ReadFile(tmp_.path() / "tasks/docs.buj");
+  EXPECT_EQ(SvMain({"/force", "/directory:" + (tmp_ / "data/Other"),
+                    "/backupdir:" + (tmp_ / "alt"), "docs"}),
+            0)
+      << output_;
+  EXPECT_EQ(ReadFile(tmp_.path() / "alt/Other/o.txt"), "other");
+  EXPECT_EQ(ReadFile(tmp_.path() / "tasks/docs.buj"), before);
+}
+
+TEST_F(SvMainTest, SignalCancelsTheRunAndTheRestOfTheList) {
+  // The program before the backup marks that the run is under way and
+  // waits; then SvMain gets SIGTERM, as from a service manager stopping it.
+  const std::string marker = tmp_ / "started";
+  WriteTask("stopper", {src_}, [&](TBackupTaskData& t) {
+    t.BuPreCmd.Command = "/bin/sh -c 'touch " + marker + "; sleep 2'";
+    t.BuPreCmd.ErrorLevel = 1;
+    t.BuPreCmd.Wait = epEnabled;
+  });
+  WriteTask("docs", {src_});
+  ProcessSpec spec;
+  spec.Program = SV_MAIN_BINARY;
+  spec.Args = {SV_MAIN_BINARY,
+               "/ini:" + (tmp_ / "settings/SvMain.ini"),
+               "/taskdir:" + (tmp_ / "tasks"),
+               "/logdir:" + (tmp_ / "logs"),
+               "/force",
+               "/prompt:quiet",
+               "stopper",
+               "docs"};
+  spec.CaptureOutput = spec.CaptureErrors = true;
+  spec.Input = ChildInput::Null;
+  std::unique_ptr<ChildProcess> child;
+  ASSERT_EQ(ProcessRunner::Current().Start(spec, &child), 0);
+  for (int i = 0; i < 600 && !fs::exists(marker); ++i) child->Wait(50);
+  ASSERT_TRUE(fs::exists(marker)) << child->TakeOutput();
+  ASSERT_EQ(::kill(child->Pid(), SIGTERM), 0);
+  child->Wait(-1);
+  uint32_t code = 0;
+  ASSERT_EQ(child->GetExitCode(&code), 0);
+  EXPECT_EQ(code, 5u) << child->TakeOutput();
+  EXPECT_FALSE(fs::exists(tmp_.path() / "backup/docs/Docs/a.txt"));
+  EXPECT_FALSE(fs::exists(tmp_.path() / "backup/stopper/Docs/a.txt"));
 }
 
 }  // namespace
