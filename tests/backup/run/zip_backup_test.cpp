@@ -1,0 +1,245 @@
+// Zip-archive runs end to end: TBackupRun::DoBackupJob on real folders in
+// destination modes 4 to 7, archives read back with TZipRead and unzip -t.
+#include "backup/run/zip_backup.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "backup/run/backup_run.h"
+#include "engine/zip_reader.h"
+#include "foundation/bu_consts.h"
+#include "foundation/date_time.h"
+#include "platform/fault_file_system.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::TempDir;
+using test::WriteFile;
+
+// Cancels the run with SIGINT when the n-th file is being copied.
+class InterruptingUi : public THeadlessRunInterface {
+ public:
+  int InterruptAt = 0;
+  void SetPrompt(const std::string& hint, const std::string& text) override {
+    THeadlessRunInterface::SetPrompt(hint, text);
+    if (hint == "is being copied" && ++copies_ == InterruptAt) std::raise(SIGINT);
+  }
+
+ private:
+  int copies_ = 0;
+};
+
+std::set<std::string> ZipEntries(const std::string& archive) {
+  TZipRead zip(archive, 0, 0, std::string());
+  zip.ReadDirectory();
+  std::set<std::string> names;
+  for (const auto& e : zip.Directory()) names.insert(e.Name);
+  return names;
+}
+
+bool UnzipTestPasses(const std::string& archive) {
+  const std::string cmd = "unzip -tq '" + archive + "' >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+std::vector<std::string> FilesNamed(const std::string& root, const std::string& tail) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    const std::string p = e.path().string();
+    if (p.size() >= tail.size() && p.compare(p.size() - tail.size(), tail.size(), tail) == 0)
+      out.push_back(p);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+class ZipBackupTest : public ::testing::Test {
+ protected:
+  ZipBackupTest() : scoped_(globals_) {
+    globals_.SettingsDir = tmp_ / "settings/";
+    globals_.ProgramSettings.Directories.LogDir = tmp_ / "logs/";
+    globals_.ProgramSettings.Directories.TaskDir = tmp_ / "tasks/";
+    globals_.ProgramSettings.OtherSettings.MaxWaitTime = 0;
+    fs::create_directories(tmp_.path() / "settings");
+    fs::create_directories(tmp_.path() / "tasks");
+    src_ = tmp_ / "data/Docs";
+    dest_ = tmp_ / "backup";
+    WriteFile(fs::path(src_) / "a.txt", "alpha");
+    WriteFile(fs::path(src_) / "sub/b.txt", "bravo bravo");
+    WriteFile(fs::path(src_) / "sub/deep/c.dat", std::string(3000, 'c'));
+    task_ = tmp_ / "tasks/Docs.buj";
+    setenv("XDG_DATA_HOME", (tmp_ / "xdg").c_str(), 1);
+  }
+  ~ZipBackupTest() override { unsetenv("XDG_DATA_HOME"); }
+
+  void WriteTask(int mode, const std::function<void(TBackupTaskData&)>& change = nullptr) {
+    TBackupForm form;
+    form.NewEmptyTask();
+    form.Task.Destination = dest_;
+    form.Task.DestMode = mode;
+    form.Task.ZipName.clear();
+    form.Task.Verify = true;
+    form.Task.TaskProtMode = 2 | 0x80;
+    form.Task.TaskLogName = tmp_ / "logs/run.log";
+    auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
+    entry->VPath = src_;
+    entry->SPath = src_;
+    form.AddDir(std::move(entry));
+    if (change) change(form.Task);
+    ASSERT_TRUE(form.WriteTaskFile(task_));
+  }
+
+  int Run(THeadlessRunInterface& ui) {
+    TBackupForm form;
+    TBackupRun run(form, ui);
+    run.DoBackupJob(0, iaQuiet, task_);
+    return run.ExitState();
+  }
+  int Run() {
+    THeadlessRunInterface ui;
+    return Run(ui);
+  }
+
+  std::string Log() { return ReadFile(tmp_.path() / "logs/run.log"); }
+  std::string DatedName() const { return "SV-Zip-" + FormatDateTime("yyyy-mm-dd", Now()) + ".zip"; }
+  // The entries of the single archive below the source's path.
+  std::set<std::string> Expected() const {
+    const std::string base = src_.substr(1) + "/";
+    return {base + "a.txt", base + "sub/", base + "sub/b.txt", base + "sub/deep/",
+            base + "sub/deep/c.dat"};
+  }
+
+  TempDir tmp_;
+  TSuiteGlobals globals_;
+  ScopedSuiteGlobals scoped_;
+  std::string src_, dest_, task_;
+};
+
+TEST_F(ZipBackupTest, SingleArchiveWithoutNameIsDatedAndHoldsTheTree) {
+  WriteTask(4);
+  ASSERT_EQ(Run(), 0) << Log();
+  const std::string archive = fs::path(dest_) / DatedName();
+  ASSERT_TRUE(fs::exists(archive)) << Log();
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
+  EXPECT_EQ(ZipEntries(archive), Expected());
+  EXPECT_TRUE(UnzipTestPasses(archive));
+  EXPECT_NE(Log().find("was verified"), std::string::npos);
+}
+
+TEST_F(ZipBackupTest, CancelledRunLeavesThePreviousArchiveUntouched) {
+  WriteTask(4);
+  ASSERT_EQ(Run(), 0);
+  const std::string archive = fs::path(dest_) / DatedName();
+  const std::string before = ReadFile(archive);
+  WriteFile(fs::path(src_) / "new.txt", "new file");
+  InterruptingUi ui;
+  ui.InterruptAt = 2;
+  EXPECT_EQ(Run(ui), 5);
+  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
+  EXPECT_TRUE(UnzipTestPasses(archive));
+}
+
+TEST_F(ZipBackupTest, EmptyArchiveNeverReplacesThePreviousOne) {
+  WriteTask(4);
+  ASSERT_EQ(Run(), 0);
+  const std::string archive = fs::path(dest_) / DatedName();
+  const std::string before = ReadFile(archive);
+  for (const char* f : {"a.txt", "sub/b.txt", "sub/deep/c.dat"}) fs::remove(fs::path(src_) / f);
+  EXPECT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(ReadFile(archive), before);
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
+}
+
+TEST_F(ZipBackupTest, SourcesAreDeletedOnlyOnceTheArchiveStands) {
+  WriteTask(4, [](TBackupTaskData& t) { t.DeleteSource = true; });
+  {
+    // The finished archive cannot take its name: the sources must stay.
+    FaultFileSystem faults;
+    faults.FailOperation(FaultFileSystem::Op::kRename, ".tmp.zip", EACCES);
+    ScopedFileSystem use(faults);
+    EXPECT_EQ(Run(), 4);
+  }
+  EXPECT_EQ(ReadFile(fs::path(src_) / "a.txt"), "alpha");
+  EXPECT_TRUE(fs::exists(fs::path(src_) / "sub/deep/c.dat"));
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / DatedName()));
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
+  // Now it works: the archive holds them and the sources went to the Trash.
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(ZipEntries(fs::path(dest_) / DatedName()), Expected());
+  EXPECT_FALSE(fs::exists(fs::path(src_) / "a.txt"));
+  EXPECT_TRUE(fs::exists(tmp_ / "xdg/Trash/files/a.txt"));
+}
+
+TEST_F(ZipBackupTest, ArchivePerSourceFolderTakesTheFolderName) {
+  WriteTask(5, [](TBackupTaskData& t) { t.ZipName = "Backup-full"; });
+  ASSERT_EQ(Run(), 0) << Log();
+  const std::string archive = fs::path(dest_) / "Docs-full.zip";
+  ASSERT_TRUE(fs::exists(archive)) << Log();
+  EXPECT_EQ(ZipEntries(archive),
+            (std::set<std::string>{"Docs/a.txt", "Docs/sub/", "Docs/sub/b.txt", "Docs/sub/deep/",
+                                   "Docs/sub/deep/c.dat"}));
+  EXPECT_TRUE(UnzipTestPasses(archive));
+}
+
+TEST_F(ZipBackupTest, ArchivePerFolderLevel) {
+  WriteFile(fs::path(src_) / "sub/empty/.keep-out", "x");
+  WriteTask(6, [](TBackupTaskData& t) { t.ZipName = "Level"; });
+  ASSERT_EQ(Run(), 0) << Log();
+  const std::vector<std::string> archives = FilesNamed(dest_, "/Level.zip");
+  ASSERT_EQ(archives.size(), 4u) << Log();
+  std::set<std::string> all;
+  for (const std::string& a : archives) {
+    EXPECT_TRUE(UnzipTestPasses(a)) << a;
+    for (const std::string& e : ZipEntries(a)) all.insert(fs::path(a).parent_path().filename().string() + ":" + e);
+  }
+  EXPECT_EQ(all, (std::set<std::string>{"Docs:a.txt", "sub:b.txt", "deep:c.dat", "empty:.keep-out"}));
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
+}
+
+TEST_F(ZipBackupTest, SplitArchiveIsRenamedPartByPart) {
+  WriteFile(fs::path(src_) / "noise.bin", [] {
+    std::string s(200000, '\0');
+    unsigned x = 7;
+    for (char& c : s) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    return s;
+  }());
+  WriteTask(4, [](TBackupTaskData& t) { t.ZipName = "Split"; t.MaxZipSize = 65536; });
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "Split.zip"));
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "Split.z01"));
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.z01").empty());
+  EXPECT_EQ(ZipEntries(fs::path(dest_) / "Split.zip").count(src_.substr(1) + "/noise.bin"), 1u);
+}
+
+TEST_F(ZipBackupTest, NumberedVersionsOfTheSingleArchive) {
+  WriteTask(4, [](TBackupTaskData& t) {
+    t.ZipName = "Backup";
+    t.KeepBak = true;
+    t.BakSec.DirMode = sdNone;
+    t.BakSec.FileSuffix = "bak#";
+    t.BakSec.MaxHist = 3;
+  });
+  for (int i = 0; i < 4; ++i) {
+    WriteFile(fs::path(src_) / "a.txt", "version " + std::to_string(i));
+    ASSERT_EQ(Run(), 0) << Log();
+  }
+  // Four runs: the archive and versions 01 to 03.
+  EXPECT_EQ(FilesNamed(dest_, ".zip"),
+            (std::vector<std::string>{fs::path(dest_) / "Backup.bak01.zip", fs::path(dest_) / "Backup.bak02.zip",
+                                      fs::path(dest_) / "Backup.bak03.zip", fs::path(dest_) / "Backup.zip"}));
+  for (const std::string& a : FilesNamed(dest_, ".zip")) EXPECT_TRUE(UnzipTestPasses(a)) << a;
+}
+
+}  // namespace
+}  // namespace sv
