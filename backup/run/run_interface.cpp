@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "foundation/win_execute.h"
+
 namespace sv {
 
 namespace {
@@ -28,9 +30,29 @@ THeadlessRunInterface::THeadlessRunInterface() {
     sigaction(SIGINT, &action, &g_old_int);
     sigaction(SIGTERM, &action, &g_old_term);
   }
+  watcher_ = std::thread([this] { WatchSignals(); });
+}
+
+void THeadlessRunInterface::WatchSignals() {
+  std::unique_lock<std::mutex> lock(watch_mutex_);
+  bool cancelled = false;
+  while (!watch_end_) {
+    watch_cv_.wait_for(lock, std::chrono::milliseconds(100));
+    if (g_signal != 0 && !cancelled) {
+      CancelExecute();
+      cancelled = true;
+    }
+    if (g_signal == 0) cancelled = false;
+  }
 }
 
 THeadlessRunInterface::~THeadlessRunInterface() {
+  {
+    std::lock_guard<std::mutex> lock(watch_mutex_);
+    watch_end_ = true;
+  }
+  watch_cv_.notify_all();
+  if (watcher_.joinable()) watcher_.join();
   if (--g_instances == 0) {
     sigaction(SIGINT, &g_old_int, nullptr);
     sigaction(SIGTERM, &g_old_term, nullptr);

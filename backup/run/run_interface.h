@@ -5,8 +5,11 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 
 namespace sv {
 
@@ -61,7 +64,8 @@ class TRunInterface {
 // answered No, missing media are skipped, password prompts it has no answer
 // for are cancelled, the result window shows nothing. Progress is printed to
 // standard output when that is a terminal. While an instance exists, SIGINT
-// and SIGTERM cancel the run cleanly instead of ending the process.
+// and SIGTERM cancel the run cleanly instead of ending the process: the run
+// stops at its next check, and a wait for an external program ends.
 class THeadlessRunInterface : public TRunInterface {
  public:
   THeadlessRunInterface();
@@ -99,7 +103,14 @@ class THeadlessRunInterface : public TRunInterface {
   static void ClearCancelSignal();
 
  private:
+  // Ends a wait for an external program once a signal arrived (the signal
+  // handler itself may only set a flag).
+  void WatchSignals();
   std::atomic<bool> stopped_{false};
+  std::mutex watch_mutex_;
+  std::condition_variable watch_cv_;
+  bool watch_end_ = false;
+  std::thread watcher_;
 };
 
 }  // namespace sv

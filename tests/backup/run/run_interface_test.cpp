@@ -1,9 +1,13 @@
 // The headless run interface never blocks and turns signals into a cancel.
 #include "backup/run/run_interface.h"
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
+
+#include "foundation/win_execute.h"
 
 namespace sv {
 namespace {
@@ -34,6 +38,20 @@ TEST(HeadlessRunInterfaceTest, SigtermCancelsInsteadOfEnding) {
     EXPECT_TRUE(ui.CancelAll());
   }
   EXPECT_TRUE(THeadlessRunInterface::SignalReceived());
+  THeadlessRunInterface::ClearCancelSignal();
+}
+
+TEST(HeadlessRunInterfaceTest, SignalEndsWaitForExternalProgram) {
+  THeadlessRunInterface::ClearCancelSignal();
+  THeadlessRunInterface ui;
+  std::thread raiser([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::raise(SIGINT);
+  });
+  const int result = ExecuteConsole("sleep 20", "/", 0, nullptr, false, 0);
+  raiser.join();
+  EXPECT_EQ(result, kWaitTimeout);
+  EXPECT_TRUE(ui.Stopped());
   THeadlessRunInterface::ClearCancelSignal();
 }
 
