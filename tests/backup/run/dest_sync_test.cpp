@@ -171,3 +171,85 @@ TEST_F(DestSyncTest, UnreachableSourceRemovesNothing) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+// Whole runs with synchronisation after (or before) the backup.
+class SyncRunTest : public ::testing::Test {
+ protected:
+  SyncRunTest() : scoped_(globals_) {
+    globals_.SettingsDir = tmp_ / "settings/";
+    globals_.ProgramSettings.OtherSettings.MaxWaitTime = 0;
+    fs::create_directories(tmp_.path() / "settings");
+    src_ = tmp_ / "data/Docs";
+    dest_ = tmp_ / "backup";
+    task_ = tmp_ / "Docs.buj";
+    WriteFile(fs::path(src_) / "a.txt", "a");
+    WriteFile(fs::path(src_) / "sub/b.txt", "b");
+    WriteFile(fs::path(dest_) / "Docs/orphan.txt", "x");
+    WriteFile(fs::path(dest_) / "Docs/gone/x.txt", "x");
+  }
+
+  void WriteTask(bool before) {
+    TBackupForm form;
+    form.NewEmptyTask();
+    form.Task.Destination = dest_;
+    form.Task.DestMode = 3;
+    form.Task.Compress = false;
+    form.Task.CompressAsZip = false;
+    form.Task.CreationTime = false;
+    form.Task.TaskProtMode = 2 | 0x80;
+    form.Task.TaskLogName = tmp_ / "run.log";
+    form.Task.SyncMode = 1;
+    form.Task.SyncBefore = before;
+    auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
+    entry->VPath = src_;
+    entry->SPath = src_;
+    form.AddDir(std::move(entry));
+    ASSERT_TRUE(form.WriteTaskFile(task_));
+  }
+
+  int Run() {
+    TBackupForm form;
+    THeadlessRunInterface ui;
+    TBackupRun run(form, ui);
+    result_ = run.DoBackupJob(0, iaQuiet, task_);
+    status_ = run.StatusText;
+    return run.ExitState();
+  }
+
+  TempDir tmp_;
+  TSuiteGlobals globals_;
+  ScopedSuiteGlobals scoped_;
+  std::string src_, dest_, task_, status_;
+  TBuResult result_ = brError;
+};
+
+TEST_F(SyncRunTest, RunSynchronisesAfterTheBackup) {
+  WriteTask(false);
+  EXPECT_EQ(Run(), 0) << ReadFile(tmp_ / "run.log");
+  EXPECT_EQ(Tree(fs::path(dest_) / "Docs"), (std::set<std::string>{"a.txt", "sub/", "sub/b.txt"}));
+  const std::string log = ReadFile(tmp_ / "run.log");
+  EXPECT_NE(log.find("  ->  Synchronize: "), std::string::npos) << log;
+  EXPECT_NE(log.find("2 files deleted"), std::string::npos) << log;
+}
+
+TEST_F(SyncRunTest, FailedSynchronisationIsNoSuccess) {
+  WriteTask(true);
+  FaultFileSystem faults;
+  faults.FailOperation(FaultFileSystem::Op::kRemoveFile, "orphan.txt", EACCES);
+  {
+    ScopedFileSystem use(faults);
+    EXPECT_EQ(Run(), 4);
+  }
+  EXPECT_NE(status_, "OK");
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "Docs/orphan.txt"));
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/gone"));
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "a");
+  const std::string log = ReadFile(tmp_ / "run.log");
+  EXPECT_NE(log.find("Warning: There were errors during synchronization!"), std::string::npos) << log;
+}
+
+}  // namespace
+}  // namespace sv
