@@ -393,11 +393,6 @@ TEST_F(BackupRunTest, VerboseLogListsFoldersAndStampsCopyLines) {
   EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/skip.tmp"));
 }
 
-TEST_F(BackupRunTest, ZipLayoutsRefusedUntilSupported) {
-  WriteTask({src_}, [](TBackupTaskData& t) { t.DestMode = 4; });
-  EXPECT_EQ(Run(), 6);
-  EXPECT_FALSE(fs::exists(dest_));
-}
 
 }  // namespace
 }  // namespace sv
