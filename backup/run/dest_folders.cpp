@@ -288,7 +288,9 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   Mail1("  " + _("Dest.: ") + WithoutDelimiter(dest_dir), 0);
   Log.WriteToLog(1, "    " + _("Dest.: ") + WithoutDelimiter(dest_dir));
   Log.LogTime = true;
-  if (ClearDest) ClearDestFolder(index, dest_dir);
+  // Zip archives are never cleared away: a new one replaces its predecessor
+  // only once it is complete.
+  if (ClearDest && !ZipRun) ClearDestFolder(index, dest_dir);
   uint32_t attr = faDirectory;
   TFileTimestamps times;
   if (!IsDriveRoot(WithoutDelimiter(resolved))) {

@@ -185,6 +185,10 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
     A = TOpenArchive();
     return false;
   }
+  const int wait = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
+  // The previous archive steps aside rather than being deleted, so that a
+  // failed rename of the new one can put it back.
+  std::string aside;
   if (KeepVersions) {
     if (!RotateZipHistory(run_, A.FinalName)) {
       ++C.Errors;
@@ -192,7 +196,9 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
       return false;
     }
   } else if (XlFileExists(A.FinalName, false)) {
-    const int error = DeleteZipSegments(A.FinalName);
+    aside = A.FinalName.substr(0, A.FinalName.size() - 4) + ".~old.zip";
+    DeleteZipSegments(aside);
+    const int error = RenameZipSegments(A.FinalName, aside, wait);
     if (error != 0) {
       run_.Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {A.FinalName}), error);
       ++C.Errors;
@@ -200,14 +206,22 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
       return false;
     }
   }
-  const int wait = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
   const int error = RenameZipSegments(A.TempName, A.FinalName, wait);
   if (error != 0) {
     run_.Log.WriteErrorToLog("B", Format(_("Error renaming %s: \"%s\" to \"%s\""),
                                          {_("File"), A.TempName, A.FinalName}), error);
     ++C.Errors;
+    const std::string final_name = A.FinalName;
     Abandon(A);
+    if (!aside.empty()) RenameZipSegments(aside, final_name, wait);
     return false;
+  }
+  if (!aside.empty()) {
+    const int del = DeleteZipSegments(aside);
+    if (del != 0) {
+      run_.Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {aside}), del);
+      ++C.Errors;
+    }
   }
   AfterStored(A, C);
   A = TOpenArchive();

@@ -241,5 +241,41 @@ TEST_F(ZipBackupTest, NumberedVersionsOfTheSingleArchive) {
   for (const std::string& a : FilesNamed(dest_, ".zip")) EXPECT_TRUE(UnzipTestPasses(a)) << a;
 }
 
+TEST_F(ZipBackupTest, FullModeNeverClearsTheArchiveFolder) {
+  WriteFile(fs::path(dest_) / "Backup.zip", "previous");
+  WriteFile(fs::path(dest_) / "unrelated.txt", "stays");
+  WriteTask(4, [](TBackupTaskData& t) {
+    t.ZipName = "Backup";
+    t.ClearDest = true;
+    t.UseArch = false;
+  });
+  {
+    // The new archive cannot take its name: the previous one must be there.
+    FaultFileSystem faults;
+    faults.FailOperation(FaultFileSystem::Op::kRename, "Backup.tmp.zip", EACCES);
+    ScopedFileSystem use(faults);
+    EXPECT_EQ(Run(), 4);
+  }
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "unrelated.txt"), "stays");
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Backup.zip"), "previous");
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
+}
+
+TEST_F(ZipBackupTest, EncryptedArchiveReadsBackWithThePassword) {
+  WriteTask(5, [](TBackupTaskData& t) {
+    t.Encrypt = true;
+    t.FixPassword = true;
+    t.CryptPwd = "secret pass 42";
+  });
+  ASSERT_EQ(Run(), 0) << Log();
+  const std::string archive = fs::path(dest_) / "Docs.zip";
+  TZipRead zip(archive, 0, 3, "secret pass 42");
+  zip.ReadDirectory();
+  ASSERT_EQ(zip.Directory().size(), 5u);
+  int encrypted = 0;
+  for (int i = 0; i < 5; ++i) encrypted += zip.IsEncrypted(i) ? 1 : 0;
+  EXPECT_EQ(encrypted, 3);  // the files, not the folders
+}
+
 }  // namespace
 }  // namespace sv
