@@ -13,6 +13,8 @@
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
 #include "foundation/destinations.h"
+#include "foundation/file_attributes.h"
+#include "foundation/long_path_files.h"
 #include "platform/fault_file_system.h"
 #include "tests/support/test_support.h"
 
@@ -431,6 +433,51 @@ TEST_F(BackupRunTest, MissingPreCommandLetsBackupRun) {
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
   EXPECT_TRUE(Has(Log(), "  ### External program not found: /no/such/program\r\n")) << Log();
   EXPECT_TRUE(Has(Log(), "  Status: OK (External program failed) - ")) << Log();
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+struct ModeCase {
+  bool use_arch, reset_arch;
+  const char* label;
+  const char* second_status;  // a second run on the same day
+};
+
+TEST_F(BackupRunTest, BackupModesOfTheTask) {
+  const ModeCase cases[] = {
+      {false, true, "Full (new)", "    => Status: 3 files copied"},  // cleared every run
+      {true, false, "Differential", "    => Status: 3 files copied"},
+      {true, true, "Incremental", "    => Status: No files copied"},
+  };
+  for (const ModeCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove_all(dest_);
+    for (const char* f : {"a.txt", "sub/b.txt", "sub/deep/c.dat"})
+      fs::last_write_time(fs::path(src_) / f, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    // Changed files carry the archive bit. (Writing a file does not set the
+    // bit on Linux by itself: the file layer keeps it in an xattr.)
+    for (const char* f : {"a.txt", "sub/b.txt", "sub/deep/c.dat"})
+      ASSERT_EQ(XlChangeFileAttr(fs::path(src_) / f, faArchive, false), 0);
+    WriteTask({src_}, [&](TBackupTaskData& t) {
+      t.ClearDest = true;
+      t.UseArch = c.use_arch;
+      t.ArchBit = c.reset_arch;
+    });
+    size_t offset = fs::exists(tmp_.path() / "logs/run.log") ? Log().size() : 0;
+    ASSERT_EQ(Run(), 0);
+    std::string log = LogAfter(offset);
+    EXPECT_TRUE(Has(log, "  Backup mode: " + std::string(c.label) + " to \"" + dest_ + "\"")) << log;
+    EXPECT_TRUE(Has(log, "    => Status: 3 files copied")) << log;
+    offset = Log().size();
+    ASSERT_EQ(Run(), 0);
+    log = LogAfter(offset);
+    EXPECT_TRUE(Has(log, c.second_status)) << log;
+    EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  }
 }
 
 }  // namespace
