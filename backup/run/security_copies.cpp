@@ -226,8 +226,15 @@ void PruneSecurityCopies(TBackupRun& Run, const std::string& DestRoot, const std
 int DeleteOldFiles(TBackupRun& Run, const std::string& Dir, const std::string& Mask,
                    TDateTime Date) {
   int failures = 0;
-  std::error_code ec;
   std::vector<std::string> doomed;
+  if (Mask.find_first_of("*?") == std::string::npos) {
+    // One name: no need to read the whole folder (this runs for every file
+    // that is up to date).
+    const std::string path = Join(Dir, Mask);
+    if (XlFileExists(path, false) && XlFileAge(path, false) < Date) FileDelete(Run, path, failures);
+    return failures;
+  }
+  std::error_code ec;
   for (const auto& entry : fs::directory_iterator(Dir, ec)) {
     std::error_code type_ec;
     if (!entry.is_regular_file(type_ec)) continue;
