@@ -1,6 +1,7 @@
 // Synchronisation of a local destination folder.
 #include "backup/run/dest_sync.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -104,6 +105,10 @@ class TSyncWalk {
   void SourceName(const std::string& t, std::string& src, std::string& x, int& form) const;
   bool RemoveFile(const std::string& H, const std::string& rel, const std::string& t,
                   const std::string& src, const std::string& x, int& failures);
+  // The folders that hold backup security copies of what is in H.
+  std::vector<std::string> BackupCopyDirs(const std::string& H) const;
+  void DeleteBackupCopies(const std::string& H, const std::string& src, const std::string& x,
+                          int& failures);
   bool RemoveOrphanDir(const std::string& rel, const std::string& name, int& examined,
                        int& removed, int& failures);
   void Error(const std::string& text, int code, int& failures) {
@@ -148,6 +153,54 @@ void TSyncWalk::SourceName(const std::string& t, std::string& src, std::string& 
   if ((form == 0 || form == 3) && task_.KeepBak && HasBakSuffix(src, bak_mask_, true))
     src = RemoveBakSuffix(src, bak_mask_);
   x = src != t && form != 0 ? t.substr(t.find_last_of('.')) : std::string();
+}
+
+std::vector<std::string> TSyncWalk::BackupCopyDirs(const std::string& H) const {
+  const TSecSettings& bak = task_.BakSec;
+  std::vector<std::string> out;
+  if (bak.DirMode != sdRootDate) {
+    out.push_back(SecurityCopyDir(bak, H, dest_root_, run_.BaseDir, run_.Heute));
+    return out;
+  }
+  // Dated folders: every day's folder of the same place.
+  const std::string base = NoSlash(run_.BaseDir);
+  const std::string below = H.size() > base.size() ? H.substr(base.size() + 1) : std::string();
+  const size_t slash = below.find('/');
+  const std::string first = Join(base, below.substr(0, slash));
+  const std::string rest = slash == std::string::npos ? std::string() : below.substr(slash + 1);
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(first, ec)) {
+    std::error_code t;
+    const std::string name = e.path().filename().string();
+    if (e.is_directory(t) && MatchesMask(name, bak.DirPrefix + bak.DirSuffix + "-????-??-??"))
+      out.push_back(Join(e.path().string(), rest));
+  }
+  return out;
+}
+
+// The file's source is gone: its backup security copies go with it.
+void TSyncWalk::DeleteBackupCopies(const std::string& H, const std::string& src,
+                                   const std::string& x, int& failures) {
+  const TSecSettings& bak = task_.BakSec;
+  std::string suffix = bak.FileSuffix.empty() ? std::string() : BakSuffixToMask(bak.FileSuffix);
+  std::replace(suffix.begin(), suffix.end(), '#', '*');
+  const std::string mask = BakCopyName(src, suffix) + x;
+  for (const std::string& dir : BackupCopyDirs(H)) {
+    std::vector<std::string> doomed;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+      std::error_code t;
+      if (!e.is_directory(t) && MatchesMask(e.path().filename().string(), mask))
+        doomed.push_back(e.path().string());
+    }
+    for (const std::string& f : doomed) {
+      const int error = XlDeleteFile(f, true);
+      if (error == 0)
+        run_.Log.WriteToLog(3, "      " + Format(_("File was deleted: \"%s\""), {f}));
+      else
+        Error(Format(_("Error deleting file: \"%s\""), {f}), error, failures);
+    }
+  }
 }
 
 bool TSyncWalk::RemoveFile(const std::string& H, const std::string& rel, const std::string& t,
@@ -200,6 +253,8 @@ bool TSyncWalk::RemoveFile(const std::string& H, const std::string& rel, const s
     Error(Format(_("Error deleting file: \"%s\""), {shown}), error, failures);
     return false;
   }
+  // Only once the file itself is gone do its old versions follow.
+  if (task_.KeepBak && task_.BakSec.DirMode != sdNone) DeleteBackupCopies(H, src, x, failures);
   const std::string line = trash ? _("File was moved to Recycle Bin: \"%s\"") : _("File was deleted: \"%s\"");
   if (run_.Log.CurrentLogMode() >= 3)
     run_.Log.WriteToLog(3, "     -> " + Format(line, {shown}));
@@ -456,6 +511,11 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
       ++removed_here;
       run_.Ui().SetStatus(2, FormatCount(_("No files deleted"), _("1 file deleted"), _("%u files deleted"), true, removed));
     }
+  }
+  // Security folders of H that were emptied go as well.
+  if (!task_.KeepSync && task_.KeepBak && task_.BakSec.DirMode != sdNone && removed_here > 0) {
+    for (const std::string& dir : BackupCopyDirs(H))
+      if (dir != H && XlDirectoryExists(dir) && XlIsEmptyDirectory(dir)) XlRemoveDirectory(dir);
   }
   if (!is_root && task_.EmptyDirs && subdirs_left == 0 && removed_here == examined_here &&
       failures == failures_before && XlIsEmptyDirectory(H)) {

@@ -48,7 +48,8 @@ class DestSyncTest : public ::testing::Test {
     for (const char* f : {"a.txt", "note.log", "big.dat", "orphan.txt", "old.log", "sub/b.txt",
                           "sub/gone.txt", "gonedir/x.txt", "gonedir/deeper/y.txt", "locked/c.txt", "locked/stale.txt",
                           "$TimeStamp.svu", "VssBackupDoc.xml", "link.svlink", "sub/l2.svlink",
-                          "~bak/a.txt", "_sync/orphan.txt"})
+                          "~bak/a.txt", "~bak/orphan.bak.txt", "sub/~bak/gone.bak.txt",
+                          "_sync/orphan.txt"})
       WriteFile(fs::path(dest_) / f, "x");
     form_.NewEmptyTask();
     TBackupTaskData& t = form_.Task;
@@ -58,6 +59,7 @@ class DestSyncTest : public ::testing::Test {
     t.BakSec.DirMode = sdSubDir;
     t.BakSec.DirPrefix = "~";
     t.BakSec.DirSuffix = "bak";
+    t.BakSec.FileSuffix = "bak";
     t.SyncSec.DirMode = sdSubDir;
     t.SyncSec.DirPrefix = "_";
     entry_ = std::make_unique<TExtensionList>(form_.NewPeriod, sdmNormal);
@@ -147,6 +149,8 @@ TEST_F(DestSyncTest, FailedDeletionsAreErrorsOfTheRun) {
   faults_.FailOperation(FaultFileSystem::Op::kRemoveFile, "orphan.txt", EACCES);
   EXPECT_FALSE(Sync(1));
   EXPECT_TRUE(fs::exists(fs::path(dest_) / "orphan.txt"));
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "~bak/orphan.bak.txt"));  // its old version too
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "sub/~bak"));
   EXPECT_GE(run_.Totals.Errors, 1);
   EXPECT_TRUE(run_.SyncErrors);
 }
