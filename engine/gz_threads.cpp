@@ -1,6 +1,7 @@
 #include "engine/gz_threads.h"
 
 #include <limits>
+#include <memory>
 
 #include "engine/aes_encryption.h"
 #include "engine/restore_target.h"
@@ -40,6 +41,30 @@ bool ReadAll(TStream& s, uint8_t* buf, int64_t count) {
   }
   return true;
 }
+
+// Forwards to a destination and keeps the exception of a failed write, so
+// that a full disk under the AES layer (which reports only failure) still
+// reads as a full disk.
+class TWriteWatch : public TStream {
+ public:
+  explicit TWriteWatch(TStream& target) : target_(target) {}
+  int64_t Read(void* buffer, int64_t count) override { return target_.Read(buffer, count); }
+  int64_t Write(const void* buffer, int64_t count) override {
+    try {
+      return target_.Write(buffer, count);
+    } catch (const EWriteFileStreamError& e) {
+      failure_ = std::make_unique<EWriteFileStreamError>(e);
+      throw;
+    }
+  }
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override { return target_.Seek(offset, origin); }
+  int64_t GetSize() override { return target_.GetSize(); }
+  const EWriteFileStreamError* Failure() const { return failure_.get(); }
+
+ private:
+  TStream& target_;
+  std::unique_ptr<EWriteFileStreamError> failure_;
+};
 
 }  // namespace
 
@@ -127,10 +152,15 @@ int TGZipThread::GZipFile() {
     if (result == 0 && FCrypting) {
       DoProgress(acEncrypt, false, -staging.Stream().GetSize());
       staging.Stream().Seek(0, soBeginning);
-      const TOpResult r = FCrypting->EncryptStreamEx(staging.Stream(), *sDest, true,
+      TWriteWatch watch(*sDest);
+      const TOpResult r = FCrypting->EncryptStreamEx(staging.Stream(), watch, true,
                                                      [this] { return IsUserBreak(); });
-      if (r == orUserBreak) result = crUserBreak;
-      else if (r != orOk) result = crEncrypt;
+      if (r == orUserBreak) {
+        result = crUserBreak;
+      } else if (r != orOk) {
+        result = crEncrypt;
+        if (watch.Failure() && WriteErrorCode(*watch.Failure()) == crDiskFull) result = crDiskFull;
+      }
     }
     if (result == 0) {
       CTotal = sDest->GetPosition() - start;

@@ -8,6 +8,7 @@
 #include "engine/aes_encryption.h"
 #include "foundation/date_time.h"
 #include "foundation/file_times.h"
+#include "platform/fault_file_system.h"
 #include "tests/engine/single_file_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -89,6 +90,33 @@ TEST(CopyDispatcher, FailuresCarryTheOperationBits) {
     TWinCopyThread w(c.src, dir / "exists", c.encrypt ? &enc : nullptr, c.options, 4096);
     EXPECT_EQ(test::Run(w), c.code);
     EXPECT_EQ(test::ReadFile(dir / "exists"), "x");
+  }
+}
+
+TEST(CopyDispatcher, FullDiskWhileWriting) {
+  test::TempDir dir;
+  const std::string src = dir / "s";
+  test::WriteFile(src, test::Pattern(600000, 2));
+  TEncryption enc("pw", 1, 4096);
+  const struct {
+    const char* what;
+    TCopyOptions options;
+    bool encrypt;
+    int code;
+  } cases[] = {
+      {"gzip", CopyOptionBit(coCompress), false, 0x2107},
+      {"encrypted gzip", CopyOptionBit(coCompress), true, 0x2107},
+      {"encrypted file", 0, true, 0x5107},
+      {"plain copy", 0, false, 0x1107},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FaultFileSystem faults;
+    faults.FailWritesAfter(5000, ENOSPC, "full");
+    ScopedFileSystem use(faults);
+    TWinCopyThread w(src, dir / "full.out", c.encrypt ? &enc : nullptr, c.options, 4096);
+    EXPECT_EQ(test::Run(w), c.code) << w.SysErrorMsg();
+    fs::remove(dir / "full.out");
   }
 }
 

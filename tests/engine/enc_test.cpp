@@ -133,6 +133,9 @@ TEST_F(Enc, FailedRestoreKeepsTheOldTarget) {
     EXPECT_EQ(Decrypt(c.file, dir / "target", c.enc), c.code);
     EXPECT_EQ(test::ReadFile(dir / "target"), "old");
     EXPECT_EQ(test::CountFilesEnding(dir.path(), ".svtmp"), 0);
+    fs::remove(dir / "target");
+    Decrypt(c.file, dir / "target", c.enc);
+    EXPECT_FALSE(fs::exists(dir / "target"));
   }
   // Without an encryption object the worker copies the file as it is.
   ASSERT_EQ(Decrypt(dir / "s.enc", dir / "copy", nullptr), 0);

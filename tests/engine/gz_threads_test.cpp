@@ -200,6 +200,9 @@ TEST_F(GzThreads, FailedRestoreKeepsTheOldTarget) {
   bomb[24] = 10;
   for (int i = 25; i < 32; ++i) bomb[i] = 0;
   test::WriteFile(dir / "bomb.gz", bomb);
+  // Encrypted data shorter than salt, verifier and code together.
+  const std::vector<uint8_t> h = BuildGzHeader("x", 1, 0);
+  test::WriteFile(dir / "short.gze", std::string(h.begin(), h.end()) + "12345" + std::string(8, '\0'));
 
   TEncryption wrong("wrong", 0, 4096);
   TEncryption right("right", 0, 4096);
@@ -215,6 +218,7 @@ TEST_F(GzThreads, FailedRestoreKeepsTheOldTarget) {
       {"wrong password", dir / "enc.gze", &wrong, 0x310B},
       {"encrypted without an encryption object", dir / "enc.gze", nullptr, 0x310B},
       {"damaged encrypted data", dir / "flipped.gze", &right, 0x310B},
+      {"encrypted data too short", dir / "short.gze", &right, 0x310B},
       {"not a gzip file", src, nullptr, 0x3008},
   };
   for (const auto& c : cases) {
@@ -248,7 +252,7 @@ TEST_F(GzThreads, ExistingTargetWithoutOverwrite) {
 // writing the plain data: the comparison with the reference does that part).
 TEST_F(GzThreads, SlowSourceAbove4GiB) {
   const std::string src = dir / "big.bin";
-  const int64_t size = (int64_t{5} << 30) + 123;
+  const int64_t size = (int64_t{4} << 30) + (1 << 20) + 123;
   {
     test::WriteFile(src, "");
     fs::resize_file(src, static_cast<uintmax_t>(size));
