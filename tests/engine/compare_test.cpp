@@ -93,6 +93,30 @@ TEST_F(Compare, ErrorTypesByKind) {
   EXPECT_EQ(plain.ErrorType(), 0);
 }
 
+TEST_F(Compare, LargeReferencesAreStagedInAFile) {
+  const struct {
+    int64_t size;
+    bool in_file;
+  } cases[] = {{52428800, false}, {52428801, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    const std::string big = dir / "big.bin";
+    test::WriteFile(big, "");
+    fs::resize_file(big, static_cast<uintmax_t>(c.size));
+    fs::remove(dir / "big.gz");
+    Write(big, dir / "big.gz", CopyOptionBit(coCompress), nullptr);
+    TCompareThread w(dir / "big.gz", big, nullptr, true, false, 1 << 20);
+    w.SetTempDir(dir.path().string());
+    bool staged_in_file = false;
+    w.SetOnProgress([&](TFileAction a, int64_t count, bool) {
+      if (a == acVerify && count < 0) staged_in_file = fs::exists(dir / "gzip.tmp");
+    });
+    EXPECT_EQ(test::Run(w), 0);
+    EXPECT_EQ(staged_in_file, c.in_file);
+    EXPECT_FALSE(fs::exists(dir / "gzip.tmp"));
+  }
+}
+
 TEST_F(Compare, CancelWhileDecrypting) {
   test::WriteFile(dir / "big.txt", test::Pattern(3 << 20, 8));
   Write(dir / "big.txt", dir / "big.enc", 0, &enc);
