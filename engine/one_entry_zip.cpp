@@ -19,11 +19,10 @@ namespace sv {
 
 int TGZipThread::WriteZipData(TStream* source, TStream& dest, bool compress, bool speed_limit) {
   int result = 0;
-  int64_t start = 0;
   int64_t size = 0;
+  int64_t written = 0;  // bytes of entry data, counted per path
   const auto cancel = [this] { return IsUserBreak(); };
   try {
-    start = dest.GetPosition();
     size = source ? source->GetSize() - source->GetPosition() : SrcSize;
   } catch (const std::exception& e) {
     FSysErrMsg = e.what();
@@ -46,9 +45,11 @@ int TGZipThread::WriteZipData(TStream* source, TStream& dest, bool compress, boo
       try {
         DoProgress(acEncrypt, false, -staging.Stream().GetSize());
         staging.Stream().Seek(0, soBeginning);
+        const int64_t staged = staging.Stream().GetSize();
         const TOpResult r = FCrypting->EncryptStreamEx(staging.Stream(), dest, true, cancel);
         if (r == orUserBreak) result = crUserBreak;
         else if (r != orOk) result = crEncrypt;
+        written = FCrypting->GetHeaderSize() + staged + FCrypting->GetTrailerSize();
       } catch (const std::exception& e) {
         FSysErrMsg = e.what();
         result = crEncrypt;
@@ -66,21 +67,21 @@ int TGZipThread::WriteZipData(TStream* source, TStream& dest, bool compress, boo
                                    cancel);
     if (r == orUserBreak) result = crUserBreak;
     else if (r != orOk) result = crEncrypt;
+    written = FCrypting->GetHeaderSize() + FCrypting->GetTrailerSize();
   } else if (size > 0 && compress) {
     DoProgress(acCompress, false, -size);
+    const int64_t before = CTotal;
     result = DeflateStream(source, dest, speed_limit);
     if (result == 0 && size_changed()) result = crRead;
+    written = CTotal - before;
   } else {
     DoProgress(acCopy, false, -size);
     result = CopyStreamData(source, &dest, speed_limit, size);
     if (result == 0 && size_changed()) result = crRead;
+    written = UTotal;
   }
   if (result != 0) return result;
-  try {
-    CTotal = dest.GetPosition() - start;
-  } catch (const std::exception& e) {
-    return WriteErrorCode(e);
-  }
+  CTotal = written;
   return 0;
 }
 

@@ -1,5 +1,9 @@
 #include "engine/zip_archive.h"
 
+#include <malloc.h>
+
+#include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <thread>
 
@@ -20,6 +24,20 @@ namespace {
 constexpr int kDefaultZipBuffer = 0x80000;
 constexpr int kMissingPart = 36;
 
+// Each entry's worker allocates and frees a few hundred KiB (buffers, the
+// deflate state). With glibc's default trim threshold every free hands that
+// memory back to the kernel and the next entry faults it in again, which on
+// virtual machines costs more than compressing a small file. Keeping up to
+// 32 MiB of freed memory per arena makes archives of many small files as
+// fast as zip's; it changes no behaviour but memory held by the process.
+void TuneAllocatorOnce() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+  });
+}
+
 std::string UserTempDir() {
   std::string dir = GetTempDir();
   if (dir.empty()) dir = "/tmp/";
@@ -28,6 +46,89 @@ std::string UserTempDir() {
 }
 
 }  // namespace
+
+// The archive's runner thread: runs one job at a time. Its state is shared
+// with the thread, so a runner given up after a time-out ends on its own.
+struct TZipRunner {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::function<void()> job;
+  std::shared_ptr<void> keep;  // the worker of the job, alive while it runs
+  uint64_t submitted = 0;
+  uint64_t finished = 0;
+  std::atomic<uint64_t> finished_seen{0};  // `finished`, readable without the lock
+  bool stop = false;
+  std::thread thread;
+
+  static std::shared_ptr<TZipRunner> Start() {
+    auto r = std::make_shared<TZipRunner>();
+    // The thread holds the state until it ends; the owner joins it, or
+    // moves it out and detaches it (Finish), so the state never outlives a
+    // joinable thread member.
+    r->thread = std::thread([r] { r->Loop(); });
+    return r;
+  }
+  std::atomic<uint64_t> submitted_seen{0};
+
+  void Loop() {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      if (!stop && !job) {
+        // The next entry usually follows within microseconds: a short spin
+        // spares the sleep and the wake-up.
+        lock.unlock();
+        const auto spin_end = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+        while (submitted_seen.load() == finished && std::chrono::steady_clock::now() < spin_end)
+          std::this_thread::yield();
+        lock.lock();
+      }
+      cv.wait(lock, [this] { return stop || job; });
+      if (!job) return;
+      std::function<void()> body = std::move(job);
+      job = nullptr;
+      lock.unlock();
+      body();
+      body = nullptr;
+      lock.lock();
+      keep.reset();
+      ++finished;
+      finished_seen = finished;
+      cv.notify_all();
+      if (stop) return;
+    }
+  }
+  uint64_t Submit(std::function<void()> body, std::shared_ptr<void> worker) {
+    std::lock_guard<std::mutex> lock(mutex);
+    job = std::move(body);
+    keep = std::move(worker);
+    ++submitted;
+    submitted_seen = submitted;
+    cv.notify_all();
+    return submitted;
+  }
+  bool WaitFor(uint64_t ticket, std::chrono::milliseconds ms) {
+    if (finished_seen.load() >= ticket) return true;
+    if (ms.count() == 0) return false;
+    std::unique_lock<std::mutex> lock(mutex);
+    return cv.wait_for(lock, ms, [&] { return finished >= ticket; });
+  }
+  // Ends the thread after its current job: joined when idle, else detached
+  // with a strong reference to this state.
+  static void Finish(std::shared_ptr<TZipRunner> r, bool wait) {
+    {
+      std::lock_guard<std::mutex> lock(r->mutex);
+      r->stop = true;
+      r->cv.notify_all();
+    }
+    if (!r->thread.joinable()) return;
+    if (wait) {
+      r->thread.join();
+    } else {
+      std::thread runner = std::move(r->thread);
+      runner.detach();
+    }
+  }
+};
 
 void TProgressRelay::Report(TFileAction action, int64_t count, bool speed_limit) {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -50,11 +151,13 @@ TZip::TZip(const std::string& ZipName, uint16_t Mode, int BufSize, int KeyMode,
     : FBufferSize(BufSize > 0 ? BufSize : kDefaultZipBuffer),
       fZipTmpDir(UserTempDir()),
       ZName(ZipName) {
+  TuneAllocatorOnce();
   FStream = std::make_shared<TZipStream>(MakeXlPath(ZipName), Mode);
   InitEncryption(Password, KeyMode);
 }
 
 TZip::~TZip() {
+  if (runner_) TZipRunner::Finish(std::move(runner_), true);
   FileList.clear();
   // A worker given up after a time-out may still hold the file: it is
   // closed when the last holder lets go (closing it under the worker could
@@ -137,6 +240,14 @@ void TZip::DoProgress(TFileAction Action, bool SpeedLimit, int64_t Count) {
 }
 
 bool TZip::WaitForWorker(const std::function<bool(std::chrono::milliseconds)>& wait_for) {
+  // Most entries are small and done within a fraction of a millisecond: a
+  // short yielding spin spares the wake-up of a sleeping thread, which on
+  // some machines costs more than the entry itself.
+  const auto spin_end = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
+  while (std::chrono::steady_clock::now() < spin_end) {
+    if (wait_for(std::chrono::milliseconds(0))) return true;
+    std::this_thread::yield();
+  }
   for (;;) {
     if (wait_for(std::chrono::milliseconds(10))) return true;
     ProcessMessages();
@@ -164,6 +275,30 @@ int TZip::RunWorker(const std::shared_ptr<TCopyThread>& worker,
   timed_out = true;
   if (relay) relay->Close();
   return TCopyThread::Abandon(worker);
+}
+
+int TZip::RunOnRunner(const std::shared_ptr<TCopyThread>& worker, std::function<void()> body,
+                      const std::shared_ptr<TProgressRelay>& relay, bool& timed_out) {
+  timed_out = false;
+  if (!runner_) runner_ = TZipRunner::Start();
+  {
+    std::lock_guard<std::mutex> lock(worker_mutex_);
+    running_ = worker;
+  }
+  const uint64_t ticket = runner_->Submit(std::move(body), worker);
+  const bool done = WaitForWorker(
+      [&](std::chrono::milliseconds ms) { return runner_->WaitFor(ticket, ms); });
+  {
+    std::lock_guard<std::mutex> lock(worker_mutex_);
+    running_.reset();
+  }
+  if (done) return worker->ErrorCode();
+  timed_out = true;
+  if (relay) relay->Close();
+  worker->CancelThread();
+  worker->SetPaused(false);
+  TZipRunner::Finish(std::move(runner_), false);
+  return crTimeout | worker->ErrorType();
 }
 
 int TZip::CopyStream(const std::shared_ptr<TStream>& Source, const std::shared_ptr<TStream>& Dest,

@@ -31,6 +31,7 @@ namespace sv {
 class TEncryption;
 class TCopyThread;
 class TCopyStreamThread;
+struct TZipRunner;
 
 // The parameterless time-out query: true ends a wait.
 using TTimeoutEvent = std::function<bool()>;
@@ -121,6 +122,12 @@ class TZip {
   // operation bits, and `timed_out` is set.
   int RunWorker(const std::shared_ptr<TCopyThread>& worker,
                 const std::shared_ptr<TProgressRelay>& relay, bool& timed_out);
+  // The same for a worker whose work `body` runs on the archive's own
+  // long-lived runner thread (one thread start per archive instead of one
+  // per entry). On a time-out the runner is handed off with the worker and
+  // a new one is started for the next job.
+  int RunOnRunner(const std::shared_ptr<TCopyThread>& worker, std::function<void()> body,
+                  const std::shared_ptr<TProgressRelay>& relay, bool& timed_out);
 
   // Copies Count bytes from the current position of Source to that of Dest
   // in a TCopyStreamThread; the low byte of its result word and its message.
@@ -166,6 +173,7 @@ class TZip {
   std::mutex worker_mutex_;
   std::shared_ptr<TCopyThread> running_;
   TCopyStreamThread* running_copy_ = nullptr;
+  std::shared_ptr<TZipRunner> runner_;
 };
 
 }  // namespace sv

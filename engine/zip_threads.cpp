@@ -25,6 +25,20 @@ TZipThread::~TZipThread() {
   }
 }
 
+void TZipThread::RunHere() {
+  try {
+    Execute();
+  } catch (const std::exception& e) {
+    // An exception no routine converted still ends as a failure.
+    ReleaseStreams();
+    FSysErrMsg = e.what();
+    FError = crWrite | FErrFlag;
+  } catch (...) {
+    ReleaseStreams();
+    FError = crWrite | FErrFlag;
+  }
+}
+
 TZipWriteThread::TZipWriteThread(const std::string& ASourceName, TFileProgressEvent AProgress,
                                  TThreadPriority APriority, int ABufSize, bool ASpeedLimit,
                                  bool ACompress, std::shared_ptr<TStream> ADest,

@@ -25,6 +25,10 @@ constexpr int crNoStream = 0x112;
 class TZipThread : public TGZipThread {
  public:
   ~TZipThread() override;
+  // Runs the work on the calling thread (the archive's runner thread, which
+  // spares a thread start per entry) instead of Start(); ends like a started
+  // worker, with ErrorCode final. Done() stays false: the caller keeps track.
+  void RunHere();
   int64_t USize() const { return UTotal; }
   int64_t CSize() const { return CTotal; }
 

@@ -34,6 +34,7 @@ constexpr int kReasonOpen = crOpen & 0xFF;        // 2
 // Passed as it is, so that a staging file that cannot be created raises 513.
 constexpr int kValueStaging = crCreate;           // 257
 constexpr int kMissingPart = 36;
+constexpr uint32_t kLinkAttribute = 0x400;  // FILE_ATTRIBUTE_REPARSE_POINT
 
 // Split archives stage entry data in memory up to this size.
 constexpr int64_t kZipStagingLimit = 52428800;
@@ -76,6 +77,14 @@ uint16_t StoredAttr(int32_t attr, uint32_t fallback, bool reset_archive) {
   uint32_t a = attr >= 0 ? static_cast<uint32_t>(attr) : fallback;
   if (reset_archive) a &= ~static_cast<uint32_t>(faArchive);
   return static_cast<uint16_t>(a & 0xFFFF);
+}
+
+// A buffer no larger than the entry needs: most files are small, and
+// allocating and touching the full buffer for each costs more than the file.
+int EntryBufferSize(int buffer_size, int64_t size) {
+  constexpr int64_t kStep = 16384;
+  const int64_t fit = (size / kStep + 1) * kStep;
+  return fit < buffer_size ? static_cast<int>(fit) : buffer_size;
 }
 
 uint32_t DosTimeNow() {
@@ -294,27 +303,29 @@ int TZipWrite::AddFileEntry(const std::string& SourceName, const std::string& Fi
   if (int r = WriteBytes(header, msg)) return r;
 
   const bool speed = !FIsTemp;
+  const int buffer = EntryBufferSize(FBufferSize, size);
   auto relay = std::make_shared<TProgressRelay>(FOnProgress);
   std::shared_ptr<TEncryption> enc = FEncrypt ? FEncryption : nullptr;
   Staging staging;
   std::shared_ptr<TZipWriteThread> worker;
   if (fMaxSize == 0) {
     worker = std::make_shared<TZipWriteThread>(SourceName, TProgressRelay::Handler(relay),
-                                               FPriority, FBufferSize, speed, compress_data,
+                                               FPriority, buffer, speed, compress_data,
                                                FStream, enc);
   } else if (compress_data) {
     if (int r = staging.Create(size > kZipStagingLimit, fZipTmpDir, "zip.tmp", msg)) return r;
     worker = std::make_shared<TZipWriteThread>(SourceName, TProgressRelay::Handler(relay),
-                                               FPriority, FBufferSize, false, true,
+                                               FPriority, buffer, false, true,
                                                staging.stream, enc);
   } else {
     worker = std::make_shared<TZipWriteThread>(SourceName, TProgressRelay::Handler(relay),
-                                               FPriority, FBufferSize, speed, false, nullptr,
+                                               FPriority, buffer, speed, false, nullptr,
                                                nullptr);
   }
-  worker->SetTempDir(fZipTmpDir);
+  // Only encrypted data is staged by the worker itself.
+  if (FEncrypt) worker->SetTempDir(fZipTmpDir);
   bool timed_out = false;
-  const int word = RunWorker(worker, relay, timed_out);
+  const int word = RunOnRunner(worker, [worker] { worker->RunHere(); }, relay, timed_out);
   if (timed_out) {
     FBroken = true;
     msg = _("The write did not finish in time");
@@ -340,24 +351,27 @@ int TZipWrite::AddFileEntry(const std::string& SourceName, const std::string& Fi
     return kReasonRead;
   }
 
-  // Fill in the local header (it lies wholly in the part it began in).
+  // Fill in the local header (it lies wholly in the part it began in). The
+  // data of an unsplit archive ends the file; a split archive's data is
+  // still to come.
+  const int64_t end = entry_offset + static_cast<int64_t>(header.size()) +
+                      (fMaxSize == 0 ? csize : 0);
   std::vector<uint8_t> patch;
   ZipPut32(patch, FEncrypt && ae2 ? 0 : crc);
-  const int64_t end = FStream->Seek(0, soEnd);
+  if (!zip64_local) {
+    ZipPut32(patch, static_cast<uint32_t>(csize));
+    ZipPut32(patch, static_cast<uint32_t>(usize));
+  }
   FStream->Seek(entry_offset + 14, soBeginning);
   if (int r = WriteBytes(patch, msg)) return r;
-  patch.clear();
   if (zip64_local) {
+    patch.clear();
     ZipPut64(patch, static_cast<uint64_t>(usize));
     ZipPut64(patch, static_cast<uint64_t>(csize));
     FStream->Seek(entry_offset + kZipLocalSize + static_cast<int64_t>(header_name.size()) + 4,
                   soBeginning);
-  } else {
-    ZipPut32(patch, static_cast<uint32_t>(csize));
-    ZipPut32(patch, static_cast<uint32_t>(usize));
-    FStream->Seek(entry_offset + 18, soBeginning);
+    if (int r = WriteBytes(patch, msg)) return r;
   }
-  if (int r = WriteBytes(patch, msg)) return r;
   FStream->Seek(end, soBeginning);
 
   if (fMaxSize > 0) {
@@ -385,8 +399,11 @@ int TZipWrite::AddFileEntry(const std::string& SourceName, const std::string& Fi
   }
   auto entry = std::make_unique<TPkHeader>(
       header_name, std::move(blob), 0, time, crc, version, flags,
-      StoredAttr(XlFileGetAttr(MakeXlPath(SourceName), true), FindData.dwFileAttributes,
-                 FResetArchive),
+      // The find data describes a link itself: only then ask for the target's.
+      StoredAttr((FindData.dwFileAttributes & kLinkAttribute) != 0
+                     ? XlFileGetAttr(MakeXlPath(SourceName), true)
+                     : -1,
+                 FindData.dwFileAttributes, FResetArchive),
       method, 0, static_cast<uint16_t>(entry_part),
       FEncrypt ? static_cast<uint16_t>(PkExtraCrypt.Mode) : 0, FEncrypt ? aes.Version : 0,
       FEncrypt ? aes.Method : 0, entry_offset, csize, usize);
@@ -560,7 +577,7 @@ void TZipWrite::AddStream(std::unique_ptr<TStream> Source, const std::string& Na
           std::move(Source), TProgressRelay::Handler(relay), FPriority, FBufferSize, !FIsTemp,
           method == kZipDeflated, FStream, nullptr);
       bool timed_out = false;
-      const int word = RunWorker(worker, relay, timed_out);
+      const int word = RunOnRunner(worker, [worker] { worker->RunHere(); }, relay, timed_out);
       if (timed_out) {
         FBroken = true;
         msg = _("The write did not finish in time");
@@ -821,7 +838,7 @@ void TZipWrite::Verify() {
         encrypted ? FEncryption : nullptr, TProgressRelay::Handler(relay), FPriority,
         FBufferSize, speed, h.CompMethod != kZipStored, h.USize, h.CSize, source, h.CRC);
     bool timed_out = false;
-    const int word = RunWorker(worker, relay, timed_out);
+    const int word = RunOnRunner(worker, [worker] { worker->RunHere(); }, relay, timed_out);
     if (timed_out) {
       FBroken = true;
       fail(e.Name, crTimeout, _("The verification did not finish in time"));

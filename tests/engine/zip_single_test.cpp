@@ -124,7 +124,7 @@ TEST(OneEntryZip, StandardToolsAcceptIt) {
     EXPECT_EQ(Sh("7z t -p'pass word' " + Quote(dst) + " >/dev/null 2>&1"), 0);
     if (!c.encrypt) {
       EXPECT_EQ(Sh("unzip -tq " + Quote(dst) + " >/dev/null 2>&1"), 0);
-      EXPECT_EQ(Sh("bsdtar -tvf " + Quote(dst) + " >/dev/null 2>&1"), 0);
+      EXPECT_EQ(Sh("LC_ALL=C.UTF-8 bsdtar -tvf " + Quote(dst) + " >/dev/null 2>&1"), 0);
       EXPECT_EQ(Sh("/usr/bin/python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
                    "sys.exit(z.testzip() is not None or z.namelist()!=[sys.argv[2]])' " +
                    Quote(dst) + " " + Quote(c.name)),

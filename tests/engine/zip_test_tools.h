@@ -32,7 +32,8 @@ inline int SevenZipTest(const std::string& zip, const std::string& password = "x
   return Sh("7z t -p" + Quote(password) + " " + Quote(zip) + " >/dev/null 2>&1");
 }
 inline int BsdtarList(const std::string& zip) {
-  return Sh("bsdtar -tvf " + Quote(zip) + " >/dev/null 2>&1");
+  // Names are converted to the locale's character set: a UTF-8 one.
+  return Sh("LC_ALL=C.UTF-8 bsdtar -tvf " + Quote(zip) + " >/dev/null 2>&1");
 }
 // Python's zipfile: every entry's CRC checks out, and the names (sorted,
 // joined with '|') are `names` when that is not empty.
