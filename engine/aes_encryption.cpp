@@ -270,28 +270,38 @@ bool TEncryption::WriteHeader(TStream& dest) {
   return true;
 }
 
+TOpResult TEncryption::RunBlock(const std::function<void()>& block, const TStatusEvent& cancel) {
+  try {
+    block();
+  } catch (const std::exception&) {
+    FCryptCtx->Reset();
+    return orError;
+  }
+  if (cancel && cancel()) {
+    FCryptCtx->Reset();
+    return orUserBreak;
+  }
+  return orOk;
+}
+
 TOpResult TEncryption::EncryptStreamEx(TStream& source, TStream& dest, bool speed_limit,
                                        const TStatusEvent& cancel) {
   if (!WriteHeader(dest)) return orError;
   int64_t total = 0;
   int64_t n = 0;
   do {
-    try {
-      WaitIfPaused();
-      n = source.Read(CBuffer.data(), CBufSize);
-      if (n < 0) throw EReadError("Stream read error");
-      total += n;
-      Report(acEncrypt, total, speed_limit);
-      EncryptBlock(CBuffer.data(), static_cast<size_t>(n));
-      dest.WriteBuffer(CBuffer.data(), n);
-    } catch (const std::exception&) {
-      FCryptCtx->Reset();
-      return orError;
-    }
-    if (cancel && cancel()) {
-      FCryptCtx->Reset();
-      return orUserBreak;
-    }
+    const TOpResult step = RunBlock(
+        [&] {
+          WaitIfPaused();
+          n = source.Read(CBuffer.data(), CBufSize);
+          if (n < 0) throw EReadError("Stream read error");
+          total += n;
+          Report(acEncrypt, total, speed_limit);
+          EncryptBlock(CBuffer.data(), static_cast<size_t>(n));
+          dest.WriteBuffer(CBuffer.data(), n);
+        },
+        cancel);
+    if (step != orOk) return step;
     // Until a read brings nothing: a stream that delivers less than asked
     // before its end (a pipe, a device) must not be cut short.
   } while (n > 0);
@@ -310,24 +320,20 @@ TOpResult TEncryption::DecryptStreamEx(TStream& source, TStream* dest, int64_t l
   if (!ReadHeader(source)) return orError;
   int64_t total = 0;
   while (left > 0) {
-    try {
-      WaitIfPaused();
-      int64_t want = std::min<int64_t>(CBufSize, left);
-      int64_t n = source.Read(CBuffer.data(), want);
-      if (n <= 0) throw EReadError("Stream read error");
-      total += n;
-      Report(acDecrypt, total, speed_limit);
-      DecryptBlock(CBuffer.data(), static_cast<size_t>(n));
-      if (dest) dest->WriteBuffer(CBuffer.data(), n);
-      left -= n;
-    } catch (const std::exception&) {
-      FCryptCtx->Reset();
-      return orError;
-    }
-    if (cancel && cancel()) {
-      FCryptCtx->Reset();
-      return orUserBreak;
-    }
+    const TOpResult step = RunBlock(
+        [&] {
+          WaitIfPaused();
+          int64_t want = std::min<int64_t>(CBufSize, left);
+          int64_t n = source.Read(CBuffer.data(), want);
+          if (n <= 0) throw EReadError("Stream read error");
+          total += n;
+          Report(acDecrypt, total, speed_limit);
+          DecryptBlock(CBuffer.data(), static_cast<size_t>(n));
+          if (dest) dest->WriteBuffer(CBuffer.data(), n);
+          left -= n;
+        },
+        cancel);
+    if (step != orOk) return step;
   }
   return ReadTrailer(source) ? orOk : orError;
 }

@@ -101,6 +101,10 @@ class TEncryption : public TCrypt {
   bool DecryptStream(TStream& source, TStream* dest, int64_t length, bool speed_limit);
 
  private:
+  // One block of a stream routine: runs `block`, then asks `cancel`. orOk to
+  // go on; orError when the block threw, orUserBreak when cancelled (the run
+  // is ended in both cases).
+  TOpResult RunBlock(const std::function<void()>& block, const TStatusEvent& cancel);
   void Report(TFileAction action, int64_t total, bool speed_limit) {
     if (FOnProgress) FOnProgress(action, total, speed_limit);
   }

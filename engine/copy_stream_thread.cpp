@@ -52,11 +52,7 @@ void TCopyStreamThread::WaitFor() const {
 void TCopyStreamThread::SetPaused(bool value) {
   if (FDone || FPaused == value) return;
   FPaused = value;
-  if (value) {
-    FEvent.Close();
-  } else {
-    FEvent.Open();
-  }
+  FEvent.SetOpen(!value);
 }
 
 void TCopyStreamThread::Execute() {

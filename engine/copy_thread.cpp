@@ -142,11 +142,7 @@ void TCopyThread::AttachEncryption(TEncryption* encryption) {
 void TCopyThread::SetPaused(bool value) {
   if (FDone || FPaused == value) return;
   FPaused = value;
-  if (value) {
-    FEvent.Close();
-  } else {
-    FEvent.Open();
-  }
+  FEvent.SetOpen(!value);
 }
 
 void TCopyThread::SetTempDir(const std::string& dir) {

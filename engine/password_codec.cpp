@@ -9,6 +9,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/stream.h"
 #include "foundation/translate.h"
+#include "platform/secure_wipe.h"
 
 namespace sv {
 namespace {
@@ -26,17 +27,6 @@ int HexDigit(char c) {
   return -1;
 }
 
-void Wipe(std::string& s) {
-  volatile char* p = s.data();
-  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  s.clear();
-}
-
-void Wipe(std::vector<uint8_t>& v) {
-  volatile uint8_t* p = v.data();
-  for (size_t i = 0; i < v.size(); ++i) p[i] = 0;
-  v.clear();
-}
 
 // Appends random characters '!' .. '`' (33 .. 96) until text has `length`
 // bytes. The generator is seeded afresh for every padding.
@@ -81,8 +71,8 @@ std::string GetCodecKey(std::string_view KeyMaterial) {
     const size_t length = std::min<size_t>(out[0], out.size() - 1);
     key.assign(out.begin() + 1, out.begin() + 1 + static_cast<ptrdiff_t>(length));
   }
-  Wipe(b);
-  Wipe(out);
+  WipeBytes(b);
+  WipeBytes(out);
   return key;
 }
 
@@ -188,12 +178,12 @@ std::string EncodeCodecText(const std::string& Key, const std::string& Text, int
     const bool ok = encryption.EncryptStream(source, dest, false);
     if (source.GetSize() > 0) std::fill_n(source.Memory(), source.GetSize(), 0);
     if (!ok) {
-      Wipe(plain);
+      WipeBytes(plain);
       throw EWriteError(_("Stream write error"));
     }
     cipher = ToString(dest.Bytes());
   }
-  Wipe(plain);
+  WipeBytes(plain);
   return HexOut ? BytesToHex(cipher) : Base85Encode(cipher);
 }
 
@@ -219,7 +209,7 @@ std::string DecodeCodecText(const std::string& Key, const std::string& Text, boo
     plain = ToString(dest.Bytes());
     if (dest.GetSize() > 0) std::fill_n(dest.Memory(), dest.GetSize(), 0);
     if (!ok) {
-      Wipe(plain);
+      WipeString(plain);
       return {};
     }
   }
@@ -244,41 +234,38 @@ std::string DecodeCodecText(const std::string& Key, const std::string& Text, boo
     if (start <= plain.size() && length <= plain.size() - start)
       result = plain.substr(start, length);
   }
-  Wipe(plain);
+  WipeString(plain);
   return result;
 }
+
+namespace {
+
+// Encodes `secret` padded to `pad_to` characters (0: no padding). The padded
+// copy is wiped before returning, also when encoding throws.
+std::string EncodePadded(const std::string& Key, const std::string& secret, size_t pad_to,
+                         bool HexOut) {
+  const int length = static_cast<int>(std::min<size_t>(secret.size(), kCodecMaxLength + 1));
+  std::string text = secret;
+  struct WipeOnExit {
+    std::string& s;
+    ~WipeOnExit() { WipeString(s); }
+  } wipe{text};
+  if (pad_to > 0) Pad(text, pad_to);
+  return EncodeCodecText(Key, text, length, HexOut);
+}
+
+}  // namespace
 
 std::string EncryptPassword(const std::string& Key, const std::string& Password, int PadLength,
                             bool HexOut) {
   if (Password.empty()) return {};
-  const int length = static_cast<int>(std::min<size_t>(Password.size(), kCodecMaxLength + 1));
-  std::string text = Password;
-  if (PadLength > 1) Pad(text, static_cast<size_t>(PadLength - 1));
-  std::string result;
-  try {
-    result = EncodeCodecText(Key, text, length, HexOut);
-  } catch (...) {
-    Wipe(text);
-    throw;
-  }
-  Wipe(text);
-  return result;
+  return EncodePadded(Key, Password, PadLength > 1 ? static_cast<size_t>(PadLength - 1) : 0,
+                      HexOut);
 }
 
 std::string EncryptText(const std::string& Key, const std::string& Text, bool HexOut) {
   if (Text.empty()) return {};
-  const int length = static_cast<int>(std::min<size_t>(Text.size(), kCodecMaxLength + 1));
-  std::string text = Text;
-  Pad(text, kTextPadLength);
-  std::string result;
-  try {
-    result = EncodeCodecText(Key, text, length, HexOut);
-  } catch (...) {
-    Wipe(text);
-    throw;
-  }
-  Wipe(text);
-  return result;
+  return EncodePadded(Key, Text, kTextPadLength, HexOut);
 }
 
 std::string DecryptText(const std::string& Key, const std::string& Text, bool HexIn) {

@@ -15,6 +15,14 @@ void TPauseGate::Close() {
   open_ = false;
 }
 
+void TPauseGate::SetOpen(bool open) {
+  if (open) {
+    Open();
+  } else {
+    Close();
+  }
+}
+
 bool TPauseGate::IsOpen() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return open_;

@@ -19,6 +19,8 @@ class TPauseGate {
   void Open();
   // Resets the event: waiters block until Open().
   void Close();
+  // Open() when `open`, else Close(): a pause switch is SetOpen(!paused).
+  void SetOpen(bool open);
   bool IsOpen() const;
   // Blocks while closed (no time-out).
   void Wait() const;

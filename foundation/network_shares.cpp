@@ -17,6 +17,7 @@
 #include "platform/file_system.h"
 #include "platform/mounts.h"
 #include "platform/process.h"
+#include "platform/secure_wipe.h"
 #include "platform/system_services.h"
 #include "platform/time_source.h"
 #include "platform/win_errors.h"
@@ -54,11 +55,6 @@ class HeadlessPrompt : public CredentialPrompt {
 HeadlessPrompt g_headless_prompt;
 std::atomic<CredentialPrompt*> g_prompt{&g_headless_prompt};
 
-void Wipe(std::string& s) {
-  volatile char* p = s.data();
-  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  s.clear();
-}
 
 bool IsSep(char c) { return c == '/' || c == '\\'; }
 
@@ -182,7 +178,7 @@ int RunGio(const std::vector<std::string>& args, std::string& input) {
   ProcessRunner& runner = ProcessRunner::Current();
   const std::string gio = runner.FindProgram("gio");
   if (gio.empty()) {
-    Wipe(input);
+    WipeString(input);
     return ERROR_NOT_SUPPORTED;
   }
   ProcessSpec spec;
@@ -195,10 +191,10 @@ int RunGio(const std::vector<std::string>& args, std::string& input) {
   // and gives up instead of waiting at a terminal.
   spec.Input = input.empty() ? ChildInput::Null : ChildInput::Data;
   spec.InputData = input;
-  Wipe(input);
+  WipeString(input);
   std::unique_ptr<ChildProcess> child;
   int code = runner.Start(spec, &child);
-  Wipe(spec.InputData);
+  WipeString(spec.InputData);
   if (code != ERROR_SUCCESS) return code;
   bool ended = false;
   for (int waited = 0; waited < kGioLimitMs && !ended; waited += kSliceMs) {
@@ -233,7 +229,7 @@ int MountShare(const std::string& server, const std::string& share, const std::s
   }
   std::string input = user + "\n" + domain + "\n" + password + "\n";
   const int code = RunGio({"mount", ShareUri(server, share)}, input);
-  Wipe(input);
+  WipeString(input);
   return code;
 }
 
@@ -430,7 +426,7 @@ int ConnectNetResource(const std::string& Path, const std::string& DefaultUser,
         break;
       }
       code = MountShare(server, share, user, password);
-      Wipe(password);
+      WipeString(password);
       if (code == kErrorAlreadyAssigned) code = ERROR_SUCCESS;
       if (code == ERROR_SUCCESS) break;
     }
@@ -547,7 +543,7 @@ void SetUserAccount(const std::string& User, const std::string& Password, TUserA
 void RememberAccount(const std::string& User, const std::string& Password) {
   NetState& state = State();
   std::lock_guard<std::mutex> lock(state.mutex);
-  Wipe(state.remembered.Password);
+  WipeString(state.remembered.Password);
   SetUserAccount(User, Password, state.remembered);
 }
 
@@ -579,7 +575,7 @@ int DisconnectNetResource(std::string& RemoteName, std::string& User) {
     state.share.clear();
     state.user.clear();
     if (!RemoteName.empty() && !User.empty()) {
-      Wipe(state.remembered.Password);
+      WipeString(state.remembered.Password);
       state.remembered = TUserAccount();
     }
   }

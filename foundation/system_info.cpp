@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "foundation/format.h"
+#include "foundation/shell_assignments.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 
@@ -78,17 +79,11 @@ void ApplyOsRelease(const TOsRelease& r, TSysVersionInfo& info) {
 }  // namespace
 
 bool ReadOsRelease(const std::string& file, TOsRelease& release) {
-  std::ifstream in(file);
-  if (!in) return false;
+  std::vector<std::pair<std::string, std::string>> lines;
+  if (!ReadShellAssignments(file, &lines)) return false;
   release = TOsRelease();
-  std::string line;
-  while (std::getline(in, line)) {
-    line = Trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    const std::string key = Trim(line.substr(0, eq));
-    const std::string value = UnquoteShellValue(Trim(line.substr(eq + 1)));
+  for (const auto& [key, raw] : lines) {
+    const std::string value = UnquoteShellValue(raw);
     if (key == "NAME") release.Name = value;
     else if (key == "VERSION") release.Version = value;
     else if (key == "VERSION_ID") release.VersionId = value;

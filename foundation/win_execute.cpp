@@ -12,6 +12,7 @@
 #include "foundation/process_messages.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
+#include "platform/secure_wipe.h"
 #include "platform/system_services.h"
 #include "platform/win_errors.h"
 
@@ -32,11 +33,6 @@ constexpr int kLogonLimitMs = 30000;
 
 std::atomic<bool> g_cancel{false};
 
-void Wipe(std::string& s) {
-  volatile char* p = s.data();
-  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  s.clear();
-}
 
 // One word for /bin/sh, whatever the text holds.
 std::string ShellQuote(const std::string& text) {
@@ -395,7 +391,7 @@ TProcessHandle StartProcessWithLogon(const std::string& User, const std::string&
                _("Programs cannot be started under another account here (runuser or su is missing)."));
   TProcessHandle child;
   int code = runner.Start(spec, &child);
-  Wipe(spec.InputData);
+  WipeString(spec.InputData);
   if (code != ERROR_SUCCESS) throw fail(code, ErrorText(code));
 
   std::string seen;

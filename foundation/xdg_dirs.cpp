@@ -1,8 +1,8 @@
 #include "foundation/xdg_dirs.h"
 
-#include <fstream>
 
 #include "foundation/path_utils.h"
+#include "foundation/shell_assignments.h"
 #include "foundation/string_utils.h"
 #include "platform/system_services.h"
 
@@ -77,19 +77,14 @@ TXdgEnvironment TXdgEnvironment::FromSystem() { return From(SystemServices::Curr
 
 std::map<std::string, std::string> ReadUserDirs(const std::string& file, const std::string& home) {
   std::map<std::string, std::string> dirs;
-  std::ifstream in(file);
-  std::string line;
-  while (std::getline(in, line)) {
-    line = Trim(line);
-    if (line.empty() || line[0] == '#') continue;
-    size_t eq = line.find('=');
-    if (eq == std::string::npos) continue;
-    std::string name = Trim(line.substr(0, eq));
+  std::vector<std::pair<std::string, std::string>> lines;
+  ReadShellAssignments(file, &lines);  // an unreadable file holds no folders
+  for (const auto& [name, raw] : lines) {
     if (name.size() <= 8 || name.compare(0, 4, "XDG_") != 0 ||
         name.compare(name.size() - 4, 4, "_DIR") != 0)
       continue;
     std::string value;
-    if (!UnquoteValue(Trim(line.substr(eq + 1)), &value)) continue;
+    if (!UnquoteValue(raw, &value)) continue;
     std::string path;
     if (value == "$HOME" || value.compare(0, 6, "$HOME/") == 0) {
       if (home.empty()) continue;

@@ -2,41 +2,23 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 
 #include "platform/process.h"
 #include "platform/win_errors.h"
 
 namespace sv {
-namespace {
-
-// Runs a freedesktop tool and waits for it. 0 with its exit status in
-// `exit_code`, or the runner's error (2 when the tool is not installed).
-int RunTool(const std::vector<std::string>& argv, uint32_t* exit_code) {
-  ProcessSpec spec;
-  spec.Program = argv[0];
-  spec.Args = argv;
-  spec.Input = ChildInput::Null;
-  std::unique_ptr<ChildProcess> child;
-  int rc = ProcessRunner::Current().Start(spec, &child);
-  if (rc != 0) return rc;
-  child->Wait(-1);
-  return child->GetExitCode(exit_code);
-}
-
-}  // namespace
 
 int XdgDesktop::OpenDocument(const std::string& target) {
   if (target.empty()) return ERROR_INVALID_PARAMETER;
   uint32_t exit_code = 0;
-  int rc = RunTool({"xdg-open", target}, &exit_code);
+  int rc = RunToCompletion({"xdg-open", target}, &exit_code);
   return rc != 0 ? rc : XdgExitToWinError(static_cast<int>(exit_code));
 }
 
 int XdgDesktop::SetDefaultApplication(const std::string& mime_type,
                                       const std::string& desktop_id) {
   uint32_t exit_code = 0;
-  int rc = RunTool({"xdg-mime", "default", desktop_id, mime_type}, &exit_code);
+  int rc = RunToCompletion({"xdg-mime", "default", desktop_id, mime_type}, &exit_code);
   return rc != 0 ? rc : XdgExitToWinError(static_cast<int>(exit_code));
 }
 
@@ -46,7 +28,7 @@ void XdgDesktop::NotifyApplicationsChanged(const std::string& applications_dir) 
     return;
   uint32_t exit_code = 0;
   // A failed cache update only delays the menu; the entry itself is written.
-  RunTool({"update-desktop-database", applications_dir}, &exit_code);
+  RunToCompletion({"update-desktop-database", applications_dir}, &exit_code);
 }
 
 namespace {

@@ -40,17 +40,8 @@ int LogindPower::Perform(PowerAction action, bool force) {
     session = SystemServices::Current().CurrentSessionId();
     if (session.empty()) return ERROR_NOT_SUPPORTED;
   }
-  std::vector<std::string> argv = PowerCommand(action, force, session);
-  ProcessSpec spec;
-  spec.Program = argv[0];
-  spec.Args = argv;
-  spec.Input = ChildInput::Null;
-  std::unique_ptr<ChildProcess> child;
-  int rc = ProcessRunner::Current().Start(spec, &child);
-  if (rc != 0) return rc;
-  child->Wait(-1);
   uint32_t code = 0;
-  rc = child->GetExitCode(&code);
+  const int rc = RunToCompletion(PowerCommand(action, force, session), &code);
   if (rc != 0) return rc;
   // systemctl and loginctl exit with 1 for a request that was refused.
   return code == 0 ? 0 : ERROR_ACCESS_DENIED;

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "platform/secure_wipe.h"
 #include "platform/win_errors.h"
 
 extern char** environ;
@@ -48,14 +49,6 @@ void CloseFd(int& fd) {
   }
 }
 
-void WipeString(std::string& s) {
-  if (!s.empty()) {
-    volatile char* p = s.data();
-    for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  }
-  s.clear();
-  s.shrink_to_fit();
-}
 
 // Writes to a pipe whose reader may have gone without letting SIGPIPE end the
 // whole program: the signal is blocked for this thread and a SIGPIPE raised by
@@ -492,6 +485,18 @@ std::string PosixProcessRunner::FindProgram(const std::string& name) const {
 }
 
 ProcessRunner& ProcessRunner::Current() { return *g_current_runner.load(); }
+
+int RunToCompletion(const std::vector<std::string>& argv, uint32_t* exit_code) {
+  ProcessSpec spec;
+  spec.Program = argv[0];
+  spec.Args = argv;
+  spec.Input = ChildInput::Null;
+  std::unique_ptr<ChildProcess> child;
+  const int rc = ProcessRunner::Current().Start(spec, &child);
+  if (rc != 0) return rc;
+  child->Wait(-1);
+  return child->GetExitCode(exit_code);
+}
 
 ScopedProcessRunner::ScopedProcessRunner(ProcessRunner& runner)
     : previous_(g_current_runner.exchange(&runner)) {}

@@ -119,6 +119,12 @@ class PosixProcessRunner : public ProcessRunner {
   std::string FindProgram(const std::string& name) const override;
 };
 
+// Runs argv[0] with argv (standard input from /dev/null, output inherited)
+// through the current runner and waits for its end. 0 with the child's exit
+// status in `exit_code`, or the runner's error (2 when the program is not
+// installed).
+int RunToCompletion(const std::vector<std::string>& argv, uint32_t* exit_code);
+
 // Installs `runner` as the current runner for the lifetime of this object.
 // Tests only.
 class ScopedProcessRunner {

@@ -113,20 +113,23 @@ TEST(WinExecuteTest, TimeOutGives258AndDropsTheOutput) {
 TEST(WinExecuteTest, CancelEndsAnUntimedWait) {
   test::TempDir dir;
   const std::string marker = dir / "started";
-  class CountingPump : public MessagePump {
+  // The cancel comes through the message pump, as a Cancel button's click
+  // would: the wait must keep pumping until the program has started.
+  class CancellingPump : public MessagePump {
    public:
-    void ProcessMessages() override { ++calls; }
+    explicit CancellingPump(std::string marker) : marker_(std::move(marker)) {}
+    void ProcessMessages() override {
+      ++calls;
+      if (std::filesystem::exists(marker_)) CancelExecute();
+    }
     int calls = 0;
-  } pump;
+
+   private:
+    std::string marker_;
+  } pump(marker);
   ScopedMessagePump pump_scope(pump);
-  std::thread canceller([&] {
-    for (int i = 0; i < 1000 && !std::filesystem::exists(marker); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    CancelExecute();
-  });
   const int result = ExecuteConsole("touch started; exec sleep 3 >/dev/null 2>&1", dir.path(),
                                     kExecCapture, nullptr, false, 0);
-  canceller.join();
   EXPECT_EQ(result, kWaitTimeout);
   EXPECT_GT(pump.calls, 0);
   // The flag does not outlive the call.
