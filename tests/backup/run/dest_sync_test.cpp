@@ -124,6 +124,16 @@ TEST_F(DestSyncTest, ModeThreeKeepsFilesLeftOutOnlyBySizeAndRemovesNameExclusion
   EXPECT_FALSE(run_.SyncErrors);
 }
 
+TEST_F(DestSyncTest, PlainCopyOfACompressedTypeIsOutdated) {
+  form_.Task.Compress = true;
+  form_.Task.AktNoComp = {"DAT"};
+  WriteFile(fs::path(dest_) / "a.txt.gz", "gz");  // the current form of a.txt
+  EXPECT_TRUE(Sync(1));
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "a.txt"));
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "a.txt.gz"));
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "big.dat"));  // never compressed: its plain copy is current
+}
+
 TEST_F(DestSyncTest, KeptSynchronisationCopiesGoIntoTheirFolder) {
   form_.Task.KeepSync = true;
   EXPECT_TRUE(Sync(1));
