@@ -440,6 +440,29 @@ TEST(ZipReader, Ae1EntryChecksItsCrc) {
   EXPECT_EQ(ZipCode([&] { zip.ExtractToStream(0, m); }), 260);
 }
 
+// Archives our writer made once, kept in the tree: the format stays readable.
+TEST(ZipReader, ReadsCommittedArchivesOfOurWriter) {
+  std::string lines;
+  for (int i = 0; i < 300; ++i) lines += "line " + std::to_string(i) + "\n";
+  const std::map<std::string, std::string> expected = {
+      {"a.txt", "alpha alpha alpha alpha alpha\n"},
+      {"tiny.txt", "x"},
+      {"empty.txt", ""},
+      {"sub/b.txt", lines}};
+  for (const char* name : {"own-plain.zip", "own-aes.zip", "own-aes-names.zip", "own-split.zip"}) {
+    SCOPED_TRACE(name);
+    const std::string file = test::DataPath(std::string("engine/zip/") + name).string();
+    const bool encrypted = std::string(name).find("aes") != std::string::npos;
+    TZipRead zip(file, 0, 0, encrypted ? "password" : "");
+    zip.ReadDirectory();
+    ASSERT_EQ(zip.Directory().size(), 5u);
+    EXPECT_EQ(zip.Filename(0), "sub/");
+    EXPECT_TRUE(zip.Directory()[0].Header->IsDir);
+    EXPECT_EQ(ReadAllToStreams(zip), expected);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(zip.IsEncrypted(i), encrypted);
+  }
+}
+
 // A zip64 archive of our records whose entry lies beyond 4 GiB (a sparse
 // file): zip64 end records, the offset in the central zip64 field.
 TEST(ZipReader, ReadsZip64OffsetsAndEndRecords) {
