@@ -113,26 +113,28 @@ TEST(WinExecuteTest, TimeOutGives258AndDropsTheOutput) {
 TEST(WinExecuteTest, CancelEndsAnUntimedWait) {
   test::TempDir dir;
   const std::string marker = dir / "started";
-  // The cancel comes through the message pump, as a Cancel button's click
-  // would: the wait must keep pumping until the program has started.
-  class CancellingPump : public MessagePump {
-   public:
-    explicit CancellingPump(std::string marker) : marker_(std::move(marker)) {}
-    void ProcessMessages() override {
-      ++calls;
-      if (std::filesystem::exists(marker_)) CancelExecute();
-    }
-    int calls = 0;
+  {
+    // The cancel comes through the message pump, as a Cancel button's click
+    // would: the wait must keep pumping until the program has started.
+    class CancellingPump : public MessagePump {
+     public:
+      explicit CancellingPump(std::string marker) : marker_(std::move(marker)) {}
+      void ProcessMessages() override {
+        ++calls;
+        if (std::filesystem::exists(marker_)) CancelExecute();
+      }
+      int calls = 0;
 
-   private:
-    std::string marker_;
-  } pump(marker);
-  ScopedMessagePump pump_scope(pump);
-  const int result = ExecuteConsole("touch started; exec sleep 3 >/dev/null 2>&1", dir.path(),
-                                    kExecCapture, nullptr, false, 0);
-  EXPECT_EQ(result, kWaitTimeout);
-  EXPECT_GT(pump.calls, 0);
-  // The flag does not outlive the call.
+     private:
+      std::string marker_;
+    } pump(marker);
+    ScopedMessagePump pump_scope(pump);
+    const int result = ExecuteConsole("touch started; exec sleep 3 >/dev/null 2>&1", dir.path(),
+                                      kExecCapture, nullptr, false, 0);
+    EXPECT_EQ(result, kWaitTimeout);
+    EXPECT_GT(pump.calls, 0);
+  }
+  // The flag does not outlive the call (the cancelling pump is gone here).
   EXPECT_EQ(ExecuteConsole("exit 0", "", kExecCapture, nullptr, false, 0), 0);
 }
 
