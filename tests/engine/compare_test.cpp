@@ -27,6 +27,8 @@ class Compare : public ::testing::Test {
     Write(ref, dir / "ref.gz", CopyOptionBit(coCompress), nullptr);
     Write(ref, dir / "ref.gze", CopyOptionBit(coCompress), &enc);
     Write(ref, dir / "ref.enc", 0, &enc);
+    Write(ref, dir / "ref.zip", CopyOptionBit(coZipCompress) | CopyOptionBit(coCompress), nullptr);
+    Write(ref, dir / "refe.zip", CopyOptionBit(coZipCompress), &enc);
     // A gzip copy of a longer file: it would expand beyond the reference.
     test::WriteFile(dir / "longer.txt", test::ReadFile(ref) + std::string(100000, 'x'));
     Write(dir / "longer.txt", dir / "longer.gz", CopyOptionBit(coCompress), nullptr);
@@ -35,8 +37,9 @@ class Compare : public ::testing::Test {
     TWinCopyThread w(src, dest, e, o, 4096);
     ASSERT_EQ(test::Run(w), 0) << dest;
   }
-  int Cmp(const std::string& copy, TEncryption* e, bool gz, const std::string& reference = "") {
-    TCompareThread w(copy, reference.empty() ? ref : reference, e, gz, false, 4096);
+  int Cmp(const std::string& copy, TEncryption* e, bool gz, const std::string& reference = "",
+          bool zip = false) {
+    TCompareThread w(copy, reference.empty() ? ref : reference, e, gz, zip, 4096);
     w.SetTempDir(dir.path().string());
     return test::Run(w);
   }
@@ -76,6 +79,11 @@ TEST_F(Compare, EveryKindOfCopy) {
     EXPECT_FALSE(fs::exists(dir / "encrypt.tmp"));
   }
   EXPECT_EQ(Cmp(dir / "same.txt", nullptr, false, dir / "missing.txt"), 0x10E);
+  // One-entry zip copies, deflated and encrypted.
+  EXPECT_EQ(Cmp(dir / "ref.zip", nullptr, false, "", true), 0);
+  EXPECT_EQ(Cmp(dir / "refe.zip", &right, false, "", true), 0);
+  EXPECT_EQ(Cmp(dir / "refe.zip", &wrong, false, "", true), 0x410B);
+  EXPECT_FALSE(fs::exists(dir / "unzip.tmp"));
   // The reference changed after the backup: a difference, not damage.
   test::WriteFile(ref, test::ReadFile(dir / "last.txt"));
   EXPECT_EQ(Cmp(dir / "ref.gz", nullptr, true), 0x311E);

@@ -40,6 +40,10 @@ TEST(CopyDispatcher, OptionsChooseTheFormat) {
       {"gzip, verified", base | gz | verify, false, 0, 0x2000, "\x1f\x8b\x08\x0c"},
       {"encrypted gzip", base | gz | verify, true, 0, 0x2000, "\x1f\x8b\x08\x2c"},
       {"encrypted file", base | verify, true, 0, 0x5000, "ZKE\x4b"},
+      {"one-entry zip, verified", base | gz | verify | CopyOptionBit(coZipCompress), false, 0,
+       0x4000, "PK\x03\x04"},
+      {"encrypted one-entry zip, verified", base | verify | CopyOptionBit(coZipCompress), true,
+       0, 0x4000, "PK\x03\x04"},
       {"shell copy beats compression", base | gz | verify, false, ShellCopyBit(scmCopy), 0x2000,
        test::Pattern(40000, 4).substr(0, 4)},
   };
