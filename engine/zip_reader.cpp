@@ -431,8 +431,9 @@ int TZipRead::RunEntryWorker(const TPkHeader& h, TJob job, const std::string& fi
     return word & 0xFF;
   }
   msg = worker->SysErrorMsg();
-  if (FCanceled && word != 0) return crUserBreak & 0xFF;
-  return word & 0xFF;
+  const int reason = FCanceled && word != 0 ? crUserBreak & 0xFF : word & 0xFF;
+  if (reason == (crUserBreak & 0xFF) && msg.empty()) msg = _("Terminated by user");
+  return reason;
 }
 
 // ---------------------------------------------------------------- extraction

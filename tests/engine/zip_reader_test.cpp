@@ -503,6 +503,32 @@ TEST(ZipReader, ReadsZip64OffsetsAndEndRecords) {
   EXPECT_EQ(std::string(m.Bytes().begin(), m.Bytes().end()), data);
 }
 
+TEST(ZipReader, ProgressAndCancelDuringExtraction) {
+  if (!HavePython()) GTEST_SKIP() << "python3 missing";
+  test::TempDir dir;
+  const fs::path zip_name = dir.path() / "p.zip";
+  ASSERT_EQ(Python(dir, kPlainScript, test::Quote(zip_name.string())), 0);
+  TZipRead zip(zip_name.string(), 65536, 0, "");
+  zip.ReadDirectory();
+  int64_t phase = 0, last = 0;
+  zip.SetOnProgress([&](TFileAction action, int64_t count, bool) {
+    if (action != acUnCompress) return;
+    if (count < 0) phase = -count;
+    else last = count;
+  });
+  zip.ExtractToFile(0, (dir.path() / "all.bin").string(), false);
+  EXPECT_EQ(phase, 3000000);
+  EXPECT_EQ(last, 3000000);
+  // Cancelled from the progress handler (as a window's button would):
+  // 256 + 128, and neither the target nor a temporary file remains.
+  zip.SetOnProgress([&](TFileAction, int64_t count, bool) {
+    if (count > 0) zip.Cancel();
+  });
+  EXPECT_EQ(ZipCode([&] { zip.ExtractToFile(0, (dir.path() / "cut.bin").string(), false); }), 384);
+  EXPECT_FALSE(fs::exists(dir.path() / "cut.bin"));
+  EXPECT_EQ(test::CountFilesEnding(dir.path(), ".svtmp"), 0);
+}
+
 // ---------------------------------------------------------------- structure
 
 TEST(ZipReader, BrokenStructuresRaiseTheirCodes) {
