@@ -22,6 +22,7 @@
 // later); ReadDirectory; then Extract..., CompareToFile as needed.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -114,7 +115,7 @@ class TZipRead : public TZip {
 
   TReadDirStatus FOnReadDirStatus;
   int64_t bod = 0;
-  bool FCanceled = false;
+  std::atomic<bool> FCanceled{false};
 };
 
 }  // namespace sv
