@@ -18,6 +18,7 @@
 // takes no further entries nor writes a directory.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,7 +119,7 @@ class TZipWrite : public TZip {
   TFileProgressEvent FOnVerifyProgress;
   std::function<bool()> FOnFullDisk;
   bool FResetArchive = false;
-  bool FCanceled = false;
+  std::atomic<bool> FCanceled{false};  // may be set from a progress handler
   int64_t fMaxSize = 0;
   bool FClosed = false;        // the archive file is closed (after reason 7)
   bool FBroken = false;        // a worker was given up or a cut-back failed
