@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/file_system.h"
@@ -22,17 +23,60 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
+// The file's state as the record keeps it: last-write time in nanoseconds
+// since 1970, size and inode, "<mtime_ns>;<size>;<inode>". Empty when the
+// time does not fit: the record then holds no stamp and the archive bit
+// reads as set.
+std::string FileStamp(const FileStat& st) {
+  int64_t ns = 0;
+  if (__builtin_mul_overflow(static_cast<int64_t>(st.mtime.tv_sec), int64_t{1000000000}, &ns) ||
+      __builtin_add_overflow(ns, static_cast<int64_t>(st.mtime.tv_nsec), &ns))
+    return std::string();
+  return std::to_string(ns) + ';' + std::to_string(st.size) + ';' + std::to_string(st.ino);
+}
+
+// The record to store for Bits, or empty for the default (no record at all).
+std::string RecordFor(const FileStat& st, uint32_t bits) {
+  const uint32_t fallback = st.IsDirectory() ? 0 : faArchive;
+  if (bits == fallback) return std::string();
+  std::string record = std::to_string(bits);
+  if (!st.IsDirectory() && (bits & faArchive) == 0) {
+    const std::string stamp = FileStamp(st);
+    // Without a stamp a cleared archive bit could never read as clear: store
+    // the other bits and leave archive set rather than claim what we cannot
+    // check.
+    if (stamp.empty()) return bits == 0 ? std::string() : std::to_string(bits | faArchive);
+    record += ';' + stamp;
+  }
+  return record;
+}
+
 // The stored bits of an entry, or the default when it has none (archive for
-// files, nothing for folders).
+// files, nothing for folders). A file's cleared archive bit stands only while
+// the record's stamp matches the file; a record without one, with one that
+// does not parse, or from another file reads as archive set.
 uint32_t StoredBits(const std::string& path, const FileStat& st, bool follow) {
   const uint32_t fallback = st.IsDirectory() ? 0 : faArchive;
   if (st.IsSymlink()) return faArchive;  // links hold no user xattrs
   std::string value;
   if (FileSystem::Current().GetXattr(path, kAttribXattr, follow, &value) != 0) return fallback;
+  const size_t semi = value.find(';');
+  const std::string word = value.substr(0, semi);
+  if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) return fallback;
   char* end = nullptr;
-  const unsigned long bits = std::strtoul(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0') return fallback;
-  return static_cast<uint32_t>(bits) & kStoredBits;
+  errno = 0;
+  const unsigned long long parsed = std::strtoull(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return fallback;
+  uint32_t bits = static_cast<uint32_t>(parsed) & kStoredBits;
+  // Folders keep their bits as they stand: writing into a folder changes
+  // its time without setting its archive bit, on Windows too.
+  if (st.IsDirectory()) return bits;
+  if ((bits & faArchive) == 0) {
+    const std::string stamp = FileStamp(st);
+    if (stamp.empty() || semi == std::string::npos || value.compare(semi + 1, std::string::npos, stamp) != 0)
+      bits |= faArchive;
+  }
+  return bits;
 }
 
 uint32_t AttributesOf(const std::string& path, const FileStat& st, bool follow) {
@@ -52,19 +96,28 @@ uint32_t AttributesOf(const std::string& path, const FileStat& st, bool follow) 
   return attr;
 }
 
-// Stores the stored bits; the default value removes the xattr again so that
-// files the suite never marked carry nothing.
+// Stores the record of Bits; the default value removes the xattr again so
+// that files the suite never marked carry nothing.
 int WriteStoredBits(const std::string& path, const FileStat& st, uint32_t bits, bool follow) {
   FileSystem& fs = FileSystem::Current();
-  const uint32_t fallback = st.IsDirectory() ? 0 : faArchive;
-  if (bits == fallback) {
+  const std::string record = RecordFor(st, bits);
+  if (record.empty()) {
     const int r = fs.RemoveXattr(path, kAttribXattr, follow);
     return (r == ERROR_FILE_NOT_FOUND || r == ERROR_NOT_SUPPORTED) ? 0 : r;
   }
-  const int r = fs.SetXattr(path, kAttribXattr, std::to_string(bits), follow);
+  const int r = fs.SetXattr(path, kAttribXattr, record, follow);
   // Without xattrs the archive bit reads as set anyway; other bits are lost,
   // as they would be on FAT.
   return r == ERROR_NOT_SUPPORTED ? 0 : r;
+}
+
+// Whether the stored record differs from the one Bits would store (a stale
+// stamp counts: clearing the archive bit again renews it).
+bool RecordDiffers(const std::string& path, const FileStat& st, uint32_t bits, bool follow) {
+  std::string value;
+  const bool present = FileSystem::Current().GetXattr(path, kAttribXattr, follow, &value) == 0;
+  const std::string record = RecordFor(st, bits);
+  return record.empty() ? present : (!present || value != record);
 }
 
 }  // namespace
@@ -119,14 +172,14 @@ int FileSetAttr(const std::string& Path, uint32_t Attr, bool FollowLink) {
   if (!was_read_only || !read_only) {
     if (!read_only && mode != (st.mode & 07777))
       if (const int r = fs.Chmod(Path, mode)) return r;
-    if (StoredBits(Path, st, FollowLink) != bits)
+    if (RecordDiffers(Path, st, bits, FollowLink))
       if (const int r = WriteStoredBits(Path, st, bits, FollowLink)) return r;
     if (read_only && mode != (st.mode & 07777))
       if (const int r = fs.Chmod(Path, mode)) return r;
     return 0;
   }
   // Read-only before and after: open it up for the xattr only when the bits change.
-  if (StoredBits(Path, st, FollowLink) == bits) return 0;
+  if (!RecordDiffers(Path, st, bits, FollowLink)) return 0;
   if (const int r = fs.Chmod(Path, (st.mode & 07777) | S_IWUSR)) return r;
   const int r = WriteStoredBits(Path, st, bits, FollowLink);
   const int back = fs.Chmod(Path, st.mode & 07777);

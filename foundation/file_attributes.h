@@ -7,6 +7,24 @@
 // "user.savrin.attrib". Where a file system keeps no xattrs, or a file never
 // had them set, the archive bit reads as set: incremental and differential
 // runs then copy more, never less.
+//
+// Windows sets a file's archive bit whenever the file is written; Linux
+// leaves the xattr alone. So the record of a file whose archive bit is clear
+// also holds the file's state at the moment the bit was cleared:
+//   "<attr>"                             archive set, or a folder's bits
+//   "<attr>;<mtime_ns>;<size>;<inode>"   a file with archive clear
+// <attr> is the decimal word of the stored bits, <mtime_ns> the last-write
+// time in nanoseconds since 1970 (signed), <size> the size in bytes, <inode>
+// the inode number. A file's archive bit reads as set again as soon as its
+// last-write time, size or inode differs from the record (rewritten,
+// appended, touched, replaced by a renamed copy, or the record copied along
+// to another file), and also when a cleared record holds no such fields
+// (older records such as "0", or records written elsewhere): in doubt, the
+// file counts as changed. Setting the archive bit drops the fields again.
+// The status-change time is not used: writing the xattr changes it. Folders
+// keep "<attr>" as it stands: writing into a folder changes its time without
+// setting its archive bit, on Windows too. A reader that knows only the
+// plain "<attr>" form takes the longer form as no record: archive set.
 #pragma once
 
 #include <cstdint>
