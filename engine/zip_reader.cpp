@@ -33,6 +33,8 @@ constexpr int kReasonPart = 36;
 constexpr int kReasonFormat = 40;
 // Values raised as they come (staging file not created).
 constexpr int kValueStaging = 0x101;
+// A central directory up to this size is read into memory in one piece.
+constexpr int64_t kDirectoryInMemory = 64 * 1024 * 1024;
 
 const char* const kOpenMsg = "Error opening \"%s\"";
 const char* const kReadMsg = "Error reading from \"%s\"";
@@ -193,6 +195,15 @@ void TZipRead::ReadDirectory(const TReadDirStatus& DirStat) {
   };
   try {
     part.Stream->Seek(bod, soBeginning);
+    // A directory that lies wholly in one part is read in one piece.
+    const int64_t part_size = part.Stream->GetSize();
+    if (info.DirSize <= static_cast<uint64_t>(kDirectoryInMemory) && bod <= part_size &&
+        static_cast<int64_t>(info.DirSize) <= part_size - bod) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(info.DirSize));
+      part.Stream->ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+      part.Stream = std::make_shared<TMemoryStream>(std::move(bytes));
+      part.IsArchiveFile = true;  // nothing follows it
+    }
     std::vector<uint8_t> name, extra, comment;
     for (uint64_t index = 0; index < info.TotalEntries; ++index) {
       ProcessMessages();
