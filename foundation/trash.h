@@ -43,8 +43,8 @@ int ListTrash(const std::string& trash_dir, std::vector<TTrashEntry>* entries);
 int RestoreFromTrash(const TTrashEntry& entry);
 
 // The text of a .trashinfo file, and its reverse (false when it lacks the
-// group or the Path key). Paths are percent-encoded as the trash
-// specification asks ('/' and unreserved characters stay as they are).
+// group or the Path key). Paths are percent-encoded as the
+// freedesktop Trash format asks ('/' and unreserved characters stay as they are).
 std::string FormatTrashInfo(const std::string& path, const std::string& deletion_date);
 bool ParseTrashInfo(const std::string& text, std::string* path, std::string* deletion_date);
 
