@@ -154,10 +154,12 @@ int32_t FileGetAttr(const std::string& Path, bool FollowLink) {
   return static_cast<int32_t>(AttributesOf(Path, st, FollowLink));
 }
 
-int FileSetAttr(const std::string& Path, uint32_t Attr, bool FollowLink) {
+namespace {
+
+// FileSetAttr on an entry already looked at: the record takes the state of
+// st, so any change after that look reads as archive again.
+int SetAttrOf(const std::string& Path, const FileStat& st, uint32_t Attr, bool FollowLink) {
   FileSystem& fs = FileSystem::Current();
-  FileStat st;
-  if (const int r = fs.Stat(Path, FollowLink, &st)) return r;
   if (st.IsSymlink()) return 0;
   Attr &= kSettableAttributes;
   const uint32_t bits = Attr & kStoredBits;
@@ -184,6 +186,26 @@ int FileSetAttr(const std::string& Path, uint32_t Attr, bool FollowLink) {
   const int r = WriteStoredBits(Path, st, bits, FollowLink);
   const int back = fs.Chmod(Path, st.mode & 07777);
   return r != 0 ? r : back;
+}
+
+}  // namespace
+
+int FileSetAttr(const std::string& Path, uint32_t Attr, bool FollowLink) {
+  FileStat st;
+  if (const int r = FileSystem::Current().Stat(Path, FollowLink, &st)) return r;
+  return SetAttrOf(Path, st, Attr, FollowLink);
+}
+
+int ClearArchiveIfUnchanged(const std::string& Path, FILETIME SeenWriteTime, int64_t SeenSize,
+                            bool FollowLink) {
+  FileStat st;
+  if (const int r = FileSystem::Current().Stat(Path, FollowLink, &st)) return r;
+  const uint32_t attr = AttributesOf(Path, st, FollowLink);
+  if ((attr & faArchive) == 0) return 0;
+  if (!st.IsDirectory() && !st.IsSymlink() &&
+      (TimespecToFileTime(st.mtime) != SeenWriteTime || static_cast<int64_t>(st.size) != SeenSize))
+    return 0;  // written since it was read: it must be copied again
+  return SetAttrOf(Path, st, attr & ~faArchive, FollowLink);
 }
 
 int ModifyFileAttr(const std::string& Path, uint32_t Bits, bool Clear, bool FollowLink) {

@@ -89,6 +89,14 @@ int FileSetAttr(const std::string& Path, uint32_t Attr, bool FollowLink = true);
 // Reads the attributes (2 when that fails), clears or sets Bits and writes
 // only when the value changed.
 int ModifyFileAttr(const std::string& Path, uint32_t Bits, bool Clear, bool FollowLink = true);
+// Clears the archive bit of a file that was copied, but only while the file
+// still has the last-write time and size seen before the copy
+// (SeenWriteTime, SeenSize): a file written during the copy keeps its
+// archive bit, so the next incremental run copies it again. Folders and
+// links are cleared as ModifyFileAttr does. 0 (also when the bit is left
+// set because the file changed) or the Windows code.
+int ClearArchiveIfUnchanged(const std::string& Path, FILETIME SeenWriteTime, int64_t SeenSize,
+                            bool FollowLink = true);
 
 // "rahs" with "-" for each missing bit, "L" appended for a link: ra--, -a--L.
 std::string AttrToLetters(int32_t Attr);

@@ -168,6 +168,27 @@ TEST_F(ArchiveBitTest, FoldersKeepTheirBits) {
   EXPECT_EQ(static_cast<int32_t>(faDirectory | faSysFile), FileGetAttr(folder));
 }
 
+TEST_F(ArchiveBitTest, ClearingAfterACopyLooksAtTheStateBeforeIt) {
+  struct Case { const char* what; bool write_during_copy; bool touch_during_copy; bool archive; } cases[] = {
+      {"unchanged during the copy", false, false, false},
+      {"written during the copy", true, false, true},
+      {"touched during the copy", false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(0, FileSetAttr(file_, faArchive));
+    SetMTime(file_, base_time_);
+    TFileAttrData seen;
+    ASSERT_EQ(0, GetFileAttrData(file_, seen, true));
+    if (c.write_during_copy) test::WriteFile(file_, "written while it was copied");
+    if (c.touch_during_copy) SetMTime(file_, base_time_ + std::chrono::seconds(5));
+    EXPECT_EQ(0, ClearArchiveIfUnchanged(file_, seen.ftLastWriteTime, seen.FileSize));
+    EXPECT_EQ(c.archive, ArchiveSet(file_));
+    test::WriteFile(file_, "first version");
+  }
+  EXPECT_EQ(ERROR_FILE_NOT_FOUND, ClearArchiveIfUnchanged(dir_ / "missing", 0, 0));
+}
+
 TEST(ArchiveBitWithoutXattrs, ArchiveReadsAsSet) {
   test::TempDir dir;
   const std::string file = dir / "f";
