@@ -220,8 +220,11 @@ int TBackupRun::HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C,
     ++C.CopiedFiles;
     std::string text;
     if (ArchBit) {
+      // A file written while it was copied keeps its archive bit, so the
+      // next incremental run takes it again.
       const int32_t attr = XlFileGetAttr(Props.SName);
-      const int error = attr < 0 ? 2 : XlFileSetAttr(Props.SName, static_cast<uint32_t>(attr) & ~faArchive);
+      const int error =
+          attr < 0 ? 2 : ClearArchiveIfUnchanged(Props.SName, Props.SInfo.FileTime, Props.SInfo.Size);
       if (error == 0) {
         text = "(A";
       } else {

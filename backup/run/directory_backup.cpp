@@ -296,7 +296,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
           }
           std::string a_text;
           if (ArchBit && has_archive && !UseArch) {
-            if (XlFileSetAttr(source, info.Attr & ~faArchive & 0x31A7) == 0) a_text = " (A)";
+            if (ClearArchiveIfUnchanged(source, info.FileTime, info.Size) == 0) a_text = " (A)";
           }
           Log.WriteToLog(3, "      " + Format(_("File at destination is up to date: \"%s\""), {rel_shown}) +
                                 " (" + FormatSizeText(info.Size) + ")" + a_text);

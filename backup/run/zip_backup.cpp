@@ -230,9 +230,9 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
 
 void TZipBackup::AfterStored(TOpenArchive& A, TRunCounters& C) {
   const TBackupTaskData& task = run_.Form().Task;
-  for (const auto& [source, attr] : A.Sources) {
+  for (const auto& [source, attr, write_time, file_size] : A.Sources) {
     if (run_.ArchBit && (attr & faArchive)) {
-      const int error = XlFileSetAttr(source, attr & ~faArchive & 0x31A7);
+      const int error = ClearArchiveIfUnchanged(source, write_time, file_size);
       if (error != 0) {
         run_.Log.WriteErrorToLog("B", Format(_("Error setting attributes of \"%s\""), {source}), error);
         ++C.Errors;
@@ -276,7 +276,7 @@ bool TZipBackup::AddFile(TOpenArchive& A, const std::string& Source, const std::
   ++A.FilesAdded;
   ++C.CopiedFiles;
   C.CopiedBytes += size;
-  A.Sources.emplace_back(Source, Data.dwFileAttributes);
+  A.Sources.push_back({Source, Data.dwFileAttributes, Data.ftLastWriteTime, size});
   std::string text = "(" + FormatSizeText(size);
   if (ratio >= 0 && Compress) text += " - " + Format("%.1f", {ratio / 10.0}) + "%";
   text += ")";

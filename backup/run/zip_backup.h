@@ -55,7 +55,13 @@ class TZipBackup {
     std::string TempName, FinalName;
     int FilesAdded = 0;
     // What is done to the sources once the archive stands.
-    std::vector<std::pair<std::string, uint32_t>> Sources;
+    struct TStoredSource {
+      std::string Path;
+      uint32_t Attr;
+      FILETIME WriteTime;  // as seen when it was added
+      int64_t Size;
+    };
+    std::vector<TStoredSource> Sources;
   };
   bool Open(TOpenArchive& A, const std::string& FinalName, const std::string& BaseDir,
             TRunCounters& C);

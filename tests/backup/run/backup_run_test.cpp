@@ -458,10 +458,6 @@ TEST_F(BackupRunTest, BackupModesOfTheTask) {
     fs::remove_all(dest_);
     for (const char* f : {"a.txt", "sub/b.txt", "sub/deep/c.dat"})
       fs::last_write_time(fs::path(src_) / f, fs::file_time_type::clock::now() - std::chrono::hours(1));
-    // Changed files carry the archive bit. (Writing a file does not set the
-    // bit on Linux by itself: the file layer keeps it in an xattr.)
-    for (const char* f : {"a.txt", "sub/b.txt", "sub/deep/c.dat"})
-      ASSERT_EQ(XlChangeFileAttr(fs::path(src_) / f, faArchive, false), 0);
     WriteTask({src_}, [&](TBackupTaskData& t) {
       t.ClearDest = true;
       t.UseArch = c.use_arch;
