@@ -49,8 +49,11 @@ TEST(ZipMemberPath, SanitizesEveryKindOfName) {
     const TZipMemberPath p = SanitizeZipMemberPath(c.name);
     EXPECT_EQ(p.Path, c.path);
     EXPECT_EQ(p.Rejected, c.rejected);
-    if (!c.rejected) EXPECT_EQ(p.Stripped, c.stripped);
-    if (c.rejected) EXPECT_FALSE(p.Reason.empty());
+    if (!c.rejected) {
+      EXPECT_EQ(p.Stripped, c.stripped);
+    } else {
+      EXPECT_FALSE(p.Reason.empty());
+    }
     EXPECT_EQ(("/" + p.Path + "/").find("/../"), std::string::npos);
     EXPECT_TRUE(p.Path.empty() || p.Path[0] != '/');
   }

@@ -205,7 +205,9 @@ TEST(ZipReader, Reads7ZipAes256StoredAndDeflated) {
       const std::string name = zip.Filename(static_cast<int>(i));
       EXPECT_TRUE(zip.IsEncrypted(static_cast<int>(i))) << name;
       EXPECT_EQ(h.EncMode, 3) << name;
-      if (std::string(level) == "-mx=0") EXPECT_EQ(h.EncMeth, 0) << name;
+      if (std::string(level) == "-mx=0") {
+        EXPECT_EQ(h.EncMeth, 0) << name;
+      }
       TMemoryStream m;
       ASSERT_TRUE(zip.ExtractToStream(static_cast<int>(i), m)) << name;
       const auto& b = m.Bytes();
