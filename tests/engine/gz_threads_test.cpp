@@ -126,7 +126,9 @@ TEST_F(GzThreads, EncryptedFileIsMarkedAndRefusedByGzip) {
   EXPECT_EQ(Le32(gze, gze.size() - 8), 0u);  // no CRC of the plain data
   // salt, verifier, data, code
   EXPECT_EQ(Le64(gze, 16), static_cast<int64_t>(gze.size()) - 44 - 8);
-  if (test::HaveTool(kGzip)) EXPECT_NE(Sh(std::string(kGzip) + " -t " + Quote(src + ".gze") + " 2>/dev/null"), 0);
+  if (test::HaveTool(kGzip)) {
+    EXPECT_NE(Sh(std::string(kGzip) + " -t " + Quote(src + ".gze") + " 2>/dev/null"), 0);
+  }
 
   const std::string back = dir / "back.txt";
   TEncryption dec("secret password", 0, 4096);

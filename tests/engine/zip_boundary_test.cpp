@@ -44,7 +44,7 @@ void CheckEntryCount(int count) {
     {
       TZipWrite zip(zip_name, 4096, 0, "", dir.path().string());
       const TWin32FindData fd = FindDataWithSize(dir / "one", 1);
-      char name[16];
+      char name[32];
       int ratio = 0;
       for (int i = 0; i < count; ++i) {
         snprintf(name, sizeof name, "d%02d/f%05d", i / 1000, i);
@@ -153,7 +153,9 @@ TEST(ZipBoundary, FilesThatChangedSinceTheScanGetAFittingHeader) {
     }
     if (test::HaveZipTools()) {
       EXPECT_EQ(test::SevenZipTest(zip_name, "pw"), 0);
-      if (!*password) EXPECT_EQ(test::UnzipTest(zip_name), 0);
+      if (!*password) {
+        EXPECT_EQ(test::UnzipTest(zip_name), 0);
+      }
     }
   }
 }

@@ -71,7 +71,9 @@ TEST(OneEntryZip, HeaderFieldsByCase) {
     EXPECT_EQ(U16(z, 8), c.method);
     EXPECT_EQ(U32(z, 14) == 0, c.crc_zero);
     const uint16_t name_len = U16(z, 26);
-    if (c.name == "\xc3\xbc.txt") EXPECT_EQ(z.substr(30, name_len), "\x81.txt");
+    if (c.name == "\xc3\xbc.txt") {
+      EXPECT_EQ(z.substr(30, name_len), "\x81.txt");
+    }
     // AES field, and the Unicode path field for names that are not ASCII.
     bool ascii = true;
     for (char ch : c.name) ascii = ascii && static_cast<uint8_t>(ch) < 0x80;

@@ -259,7 +259,9 @@ TEST(ZipWriter, FailuresAndRemovingEmptyFolders) {
   zip.WriteDirectory();
   // Nothing is added after the directory.
   EXPECT_THROW(zip.AddFile(dir / "src/f", true), EZipError);
-  if (test::HaveZipTools()) EXPECT_EQ(test::UnzipTest(zip_name), 0);
+  if (test::HaveZipTools()) {
+    EXPECT_EQ(test::UnzipTest(zip_name), 0);
+  }
 }
 
 TEST(ZipWriter, StreamsAndFileMasks) {
@@ -282,14 +284,18 @@ TEST(ZipWriter, StreamsAndFileMasks) {
     zip.AddFiles(dir / "in", c.filter, &errors, count, "logs");
     EXPECT_EQ(count, c.count);
     EXPECT_TRUE(errors.empty());
-    if (count > 0) EXPECT_EQ(zip.Directory()[0].Name.substr(0, 5), "logs/");
+    if (count > 0) {
+      EXPECT_EQ(zip.Directory()[0].Name.substr(0, 5), "logs/");
+    }
     auto stream = std::make_unique<TMemoryStream>();
     stream->WriteBuffer("report text report text", 23);
     stream->Seek(0, soBeginning);
     zip.AddStream(std::move(stream), "report.txt", true);
     zip.WriteDirectory();
     zip.Verify();
-    if (test::HaveZipTools()) EXPECT_EQ(test::PythonZipTest(zip_name), 0);
+    if (test::HaveZipTools()) {
+      EXPECT_EQ(test::PythonZipTest(zip_name), 0);
+    }
   }
 }
 

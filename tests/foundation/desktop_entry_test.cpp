@@ -12,9 +12,10 @@ TEST(DesktopEntry, RoundTripKeepsEveryField) {
   test::TempDir tmp;
   const TDesktopShortcut cases[] = {
       {"Backup", "/usr/bin/SvMain", "/force \"/home/me/my tasks/daily.buj\"", "/home/me/tasks",
-       "/usr/share/icons/sv.svg", "Daily backup", false},
-      {"", "/opt/Sv Main/SvMain", "50% done \\ back", "", "", " leading blank\tand tab", true},
-      {"Dollar", "/usr/bin/a$b`c\"d\\e", "", "/w", "", "", false},
+       "/usr/share/icons/sv.svg", "Daily backup", false, "", false, ""},
+      {"", "/opt/Sv Main/SvMain", "50% done \\ back", "", "", " leading blank\tand tab", true, "", false,
+       ""},
+      {"Dollar", "/usr/bin/a$b`c\"d\\e", "", "/w", "", "", false, "", false, ""},
   };
   for (const auto& in : cases) {
     const std::string file = tmp / "x.desktop";
@@ -36,7 +37,8 @@ TEST(DesktopEntry, RoundTripKeepsEveryField) {
 
 TEST(DesktopEntry, WrittenTextFollowsTheFormat) {
   test::TempDir tmp;
-  TDesktopShortcut s{"Sv-Bu-daily", "/usr/bin/SvMain", "/force daily.buj", "/home/me", "", "", true};
+  TDesktopShortcut s{"Sv-Bu-daily", "/usr/bin/SvMain", "/force daily.buj", "/home/me", "", "", true, "",
+                     false, ""};
   ASSERT_EQ(WriteDesktopShortcut(tmp / "a.desktop", s), 0);
   EXPECT_EQ(test::ReadFile(tmp / "a.desktop"),
             "[Desktop Entry]\nType=Application\nVersion=1.0\nName=Sv-Bu-daily\n"

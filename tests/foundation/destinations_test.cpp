@@ -261,7 +261,9 @@ TEST(Destinations, StateTexts) {
     EXPECT_EQ(text.substr(0, c.prefix.size()), c.prefix);
     // (free space moves while other tests write: compare the fixed part)
     EXPECT_EQ(GetDestinationStateText(c.dest).substr(0, c.prefix.size()), c.prefix);
-    if (c.prefix.back() == '(') EXPECT_NE(text.find(" free of "), std::string::npos) << text;
+    if (c.prefix.back() == '(') {
+      EXPECT_NE(text.find(" free of "), std::string::npos) << text;
+    }
   }
 }
 

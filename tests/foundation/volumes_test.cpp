@@ -32,7 +32,9 @@ TEST(Volumes, DriveTypesAndPathKinds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    if (c.path.rfind("\\\\?", 0) != 0) EXPECT_EQ(GetDriveTypeEx(c.path), c.drive_type);
+    if (c.path.rfind("\\\\?", 0) != 0) {
+      EXPECT_EQ(GetDriveTypeEx(c.path), c.drive_type);
+    }
     EXPECT_EQ(GetPathKind(c.path), c.path_kind);
     EXPECT_EQ(IsLocalDrivePath(c.path), c.local);
     EXPECT_EQ(IsFixedDrivePath(c.path), c.fixed);
@@ -59,7 +61,9 @@ TEST(Volumes, LabelsSerialsAndFileSystems) {
     EXPECT_EQ(VolumeInfoAvailable(c.path), c.ok);
     EXPECT_EQ(GetVolumeInfoText(c.path, 1), c.serial);
     EXPECT_EQ(GetFileSystemName(c.path), c.fs);
-    if (c.ok) EXPECT_EQ(GetVolumeInfoText(c.path, 0), c.label);
+    if (c.ok) {
+      EXPECT_EQ(GetVolumeInfoText(c.path, 0), c.label);
+    }
   }
   EXPECT_EQ(GetDriveRoot(fake / "home/me/x"), fake / "home/");
   EXPECT_EQ(GetDriveRoot("/etc"), "/");
