@@ -172,7 +172,7 @@ std::vector<std::string> TSyncWalk::BackupCopyDirs(const std::string& H) const {
   for (const auto& e : fs::directory_iterator(first, ec)) {
     std::error_code t;
     const std::string name = e.path().filename().string();
-    // The literal is split so that no "??-" trigraph sequence appears in it.
+    // Split so that no trigraph sequence forms in the literal.
     if (e.is_directory(t) && MatchesMask(name, bak.DirPrefix + bak.DirSuffix + "-????" "-??" "-??"))
       out.push_back(Join(e.path().string(), rest));
   }
