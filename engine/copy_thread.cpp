@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "engine/aes_encryption.h"
+#include "engine/restore_target.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
 #include "foundation/file_properties.h"
@@ -268,24 +269,41 @@ int TCopyThread::OpenDest() {
   return 0;
 }
 
+int TCopyThread::FlushAndCloseDest(bool flush) {
+  int result = 0;
+  if (flush) {
+    if (int code = sDest->FlushToDisk()) {
+      SetSysError(code);
+      result = crWrite;
+    }
+  }
+  if (int code = sDest->Close(); code != 0 && result == 0) {
+    SetSysError(code);
+    result = code == ERROR_DISK_FULL ? crDiskFull : crWrite;
+  }
+  return result;
+}
+
+int TCopyThread::CommitRestoreTarget(TRestoreTarget& target) {
+  const int result = FlushAndCloseDest(target.Replaces());
+  try {
+    sDest.reset();
+  } catch (...) {
+    // Closed above already; a close error has been counted there.
+  }
+  if (result != 0) return result;
+  if (int code = target.Commit()) {
+    SetSysError(code);
+    return crWrite;
+  }
+  return 0;
+}
+
 int TCopyThread::CloseAndSetProperties(bool copy_summary, bool copy_streams,
                                        uint32_t attributes, const TFileTimestamps& timestamps,
                                        bool copy_permissions) {
   int result = 0;
-  if (sDest) {
-    if (FVerify || (FWriteMode & FILE_FLAG_WRITE_THROUGH)) {
-      if (int code = sDest->FlushToDisk()) {
-        SetSysError(code);
-        result = crWrite;
-      }
-    }
-    // A network file system may report a failed write only when the file is
-    // closed: that is a write error, not something to swallow.
-    if (int code = sDest->Close(); code != 0 && result == 0) {
-      SetSysError(code);
-      result = code == ERROR_DISK_FULL ? crDiskFull : crWrite;
-    }
-  }
+  if (sDest) result = FlushAndCloseDest(FVerify || (FWriteMode & FILE_FLAG_WRITE_THROUGH));
   ReleaseStreams();
   if (result != 0) return result;
 

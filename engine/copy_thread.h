@@ -35,6 +35,8 @@
 
 namespace sv {
 
+class TRestoreTarget;
+
 class TEncryption;
 
 class TCopyThread {
@@ -129,6 +131,16 @@ class TCopyThread {
   int OpenDest();
   int CloseAndSetProperties(bool copy_summary, bool copy_streams, uint32_t attributes,
                             const TFileTimestamps& timestamps, bool copy_permissions);
+  // Ends the writing of sDest: on the disk first when `flush`, then closed.
+  // A network file system may report a failed write only at the close, so
+  // that is a write error too. 0, 261 or 263 (full disk) with the system
+  // error kept; sDest stays set. The first error counts.
+  int FlushAndCloseDest(bool flush);
+  // Ends a restore written into `target`'s temporary file: FlushAndCloseDest
+  // (flushed when a file is replaced, so the data is safe before the
+  // rename), sDest freed, then the temporary file renamed over the target
+  // (261 when that fails). 0 or the reason code.
+  int CommitRestoreTarget(TRestoreTarget& target);
   int FinishFileCopy(bool copy_summary, bool copy_streams, bool copy_permissions);
   int CopyDocSummary();
   int CopyFileData();

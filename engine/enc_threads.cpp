@@ -122,33 +122,6 @@ TDecryptThread::TDecryptThread(const std::string& ASourceName, const std::string
 
 void TDecryptThread::Execute() { FinishThread(FCrypting ? DecryptFile() : RestoreCopy()); }
 
-namespace {
-
-// Closes the temporary file (on the disk first when it replaces a file) and
-// renames it over the target. 0 or a result code.
-int CommitTarget(TRestoreTarget& target, std::unique_ptr<TExtFileStream>& dest, int& sys_error) {
-  int result = 0;
-  if (target.Replaces()) {
-    if (int code = dest->FlushToDisk()) {
-      sys_error = code;
-      result = crWrite;
-    }
-  }
-  if (int code = dest->Close(); code != 0 && result == 0) {
-    sys_error = code;
-    result = code == ERROR_DISK_FULL ? crDiskFull : crWrite;
-  }
-  dest.reset();
-  if (result != 0) return result;
-  if (int code = target.Commit()) {
-    sys_error = code;
-    return crWrite;
-  }
-  return 0;
-}
-
-}  // namespace
-
 int TDecryptThread::DecryptFile() {
   if (!GetFileData(SourceNameXL, SourceFileData)) return crNotFound;
   if (DestName.empty()) return crCreate;
@@ -203,9 +176,7 @@ int TDecryptThread::DecryptFile() {
   if (result == 0) {
     UTotal = length - FCrypting->GetHeaderSize() - FCrypting->GetTrailerSize();
     CTotal = SrcSize;
-    int sys = 0;
-    result = CommitTarget(target, sDest, sys);
-    SetSysError(sys);
+    result = CommitRestoreTarget(target);
   }
   ReleaseStreams();
   if (result != 0) return result;
@@ -232,9 +203,7 @@ int TDecryptThread::RestoreCopy() {
   DoProgress(acCopy, false, -SrcSize);
   int result = CopyStreamData(nullptr, sDest.get(), true, SrcSize);
   if (result == 0) {
-    int sys = 0;
-    result = CommitTarget(target, sDest, sys);
-    SetSysError(sys);
+    result = CommitRestoreTarget(target);
   }
   ReleaseStreams();
   if (result != 0) return result;

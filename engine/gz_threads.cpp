@@ -436,26 +436,9 @@ int TGUnZipThread::GUnZipFile() {
       }
     }
   }
-  if (result == 0) {
-    // A replaced file is only as safe as the data under it: on the disk
-    // before the rename.
-    if (target.Replaces()) {
-      if (int code = sDest->FlushToDisk()) {
-        SetSysError(code);
-        result = crWrite;
-      }
-    }
-    if (int code = sDest->Close(); code != 0 && result == 0) {
-      SetSysError(code);
-      result = code == ERROR_DISK_FULL ? crDiskFull : crWrite;
-    }
-  }
+  if (result == 0) result = CommitRestoreTarget(target);
   ReleaseStreams();
   if (result != 0) return result;
-  if (int code = target.Commit()) {
-    SetSysError(code);
-    return crWrite;
-  }
   TFileTimestamps times = SourceFileData.TimeStamps;
   if (h.UnixTime != 0) times.LastWriteTime = UnixTimeToFileTime(h.UnixTime);
   return CloseAndSetProperties(false, false, SourceFileData.FileAttr, times, CopyPermissions);

@@ -386,24 +386,9 @@ int TUnZipThread::UnZipFile() {
     result = crRead;
   }
   if (result == 0) result = ExtractZipData(*sSource, *sDest);
-  if (result == 0) {
-    if (target.Replaces()) {
-      if (int code = sDest->FlushToDisk()) {
-        SetSysError(code);
-        result = crWrite;
-      }
-    }
-    if (int code = sDest->Close(); code != 0 && result == 0) {
-      SetSysError(code);
-      result = code == ERROR_DISK_FULL ? crDiskFull : crWrite;
-    }
-  }
+  if (result == 0) result = CommitRestoreTarget(target);
   ReleaseStreams();
   if (result != 0) return result;
-  if (int code = target.Commit()) {
-    SetSysError(code);
-    return crWrite;
-  }
   return CloseAndSetProperties(false, false, SourceFileData.FileAttr, SourceFileData.TimeStamps,
                                CopyPermissions);
 }

@@ -97,18 +97,7 @@ int TZipReadThread::ReadEntry() {
   TRestoreTarget target;
   if (int code = target.Create(DestNameXL, true, FWriteMode, sDest, FSysErrMsg)) return code;
   int result = UnzipEntry(sDest.get());
-  if (result == 0) {
-    if (target.Replaces()) {
-      if (int code = sDest->FlushToDisk()) {
-        SetSysError(code);
-        result = crWrite;
-      }
-    }
-    if (int code = sDest->Close(); code != 0 && result == 0) {
-      SetSysError(code);
-      result = code == ERROR_DISK_FULL ? crDiskFull : crWrite;
-    }
-  }
+  if (result == 0) result = FlushAndCloseDest(target.Replaces());
   try {
     sDest.reset();
   } catch (...) {
