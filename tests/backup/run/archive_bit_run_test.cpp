@@ -10,6 +10,7 @@
 #include "backup/run/backup_run.h"
 #include "foundation/file_attributes.h"
 #include "platform/file_system.h"
+#include "tests/backup/run/run_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -20,18 +21,9 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-class ArchiveBitRunTest : public ::testing::Test {
+class ArchiveBitRunTest : public test::BackupRunFixture {
  protected:
-  ArchiveBitRunTest() : scoped_(globals_) {
-    globals_.SettingsDir = tmp_ / "settings/";
-    globals_.ProgramSettings.Directories.LogDir = tmp_ / "logs/";
-    globals_.ProgramSettings.Directories.TaskDir = tmp_ / "tasks/";
-    globals_.ProgramSettings.OtherSettings.MaxWaitTime = 0;
-    fs::create_directories(tmp_.path() / "settings");
-    fs::create_directories(tmp_.path() / "tasks");
-    src_ = tmp_ / "data/Docs";
-    dest_ = tmp_ / "backup";
-    task_ = tmp_ / "tasks/Docs.buj";
+  ArchiveBitRunTest() {
     WriteFile(fs::path(src_) / "a.txt", "alpha");
     WriteFile(fs::path(src_) / "sub/b.txt", "bravo bravo");
     WriteFile(fs::path(src_) / "sub/c.txt", "charlie");
@@ -50,38 +42,18 @@ class ArchiveBitRunTest : public ::testing::Test {
   // Mode-3 layout, plain copies, long log. UseArch picks files by their
   // archive bit; ArchBit clears it after the copy.
   void WriteTask(bool use_arch, bool reset_arch) {
-    TBackupForm form;
-    form.NewEmptyTask();
-    form.Task.Destination = dest_;
-    form.Task.DestMode = 3;
-    form.Task.Compress = false;
-    form.Task.CompressAsZip = false;
-    form.Task.TaskProtMode = 2 | 0x80;
-    form.Task.TaskLogName = tmp_ / "logs/run.log";
-    form.Task.CreationTime = false;
-    form.Task.UseArch = use_arch;
-    form.Task.ArchBit = reset_arch;
-    form.Task.ClearDest = true;  // the modes proper: full, differential, incremental
-    auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
-    entry->VPath = src_;
-    entry->SPath = src_;
-    form.AddDir(std::move(entry));
-    ASSERT_TRUE(form.WriteTaskFile(task_));
+    WritePlainTask({src_}, [&](TBackupTaskData& t) {
+      t.UseArch = use_arch;
+      t.ArchBit = reset_arch;
+      t.ClearDest = true;  // the modes proper: full, differential, incremental
+    });
   }
 
   // Runs the task; the log text this run added.
   std::string Run() {
-    const std::string log_file = tmp_ / "logs/run.log";
-    const size_t offset = fs::exists(log_file) ? ReadFile(log_file).size() : 0;
-    TBackupForm form;
-    TBackupRun run(form, ui_);
-    run.DoBackupJob(0, iaQuiet, task_);
-    EXPECT_EQ(run.ExitState(), 0);
-    return ReadFile(log_file).substr(offset);
-  }
-
-  static bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
+    const size_t offset = fs::exists(log_) ? Log().size() : 0;
+    EXPECT_EQ(RunTask(ui_), 0);
+    return Log().substr(offset);
   }
 
   bool ArchiveSet(const char* rel) {
@@ -89,11 +61,7 @@ class ArchiveBitRunTest : public ::testing::Test {
     return attr != -1 && (static_cast<uint32_t>(attr) & faArchive) != 0;
   }
 
-  TempDir tmp_;
-  TSuiteGlobals globals_;
-  ScopedSuiteGlobals scoped_;
   THeadlessRunInterface ui_;
-  std::string src_, dest_, task_;
 };
 
 TEST_F(ArchiveBitRunTest, IncrementalRunCopiesFilesEditedAfterTheFullRun) {

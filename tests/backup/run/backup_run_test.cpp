@@ -16,6 +16,7 @@
 #include "foundation/file_attributes.h"
 #include "foundation/long_path_files.h"
 #include "platform/fault_file_system.h"
+#include "tests/backup/run/run_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -26,73 +27,25 @@ using test::ReadFile;
 using test::TempDir;
 using test::WriteFile;
 
-class BackupRunTest : public ::testing::Test {
+class BackupRunTest : public test::BackupRunFixture {
  protected:
-  BackupRunTest() : scoped_(globals_) {
-    globals_.SettingsDir = tmp_ / "settings/";
-    globals_.ProgramSettings.Directories.LogDir = tmp_ / "logs/";
-    globals_.ProgramSettings.Directories.TaskDir = tmp_ / "tasks/";
-    globals_.ProgramSettings.OtherSettings.MaxWaitTime = 0;
-    fs::create_directories(tmp_.path() / "settings");
-    fs::create_directories(tmp_.path() / "tasks");
-    src_ = tmp_ / "data/Docs";
-    dest_ = tmp_ / "backup";
-    WriteFile(fs::path(src_) / "a.txt", "alpha");
-    WriteFile(fs::path(src_) / "sub/b.txt", "bravo bravo");
-    WriteFile(fs::path(src_) / "sub/deep/c.dat", std::string(3000, 'c'));
-    task_ = tmp_ / "tasks/Docs.buj";
-  }
+  BackupRunTest() { WriteSourceTree(); }
 
   // Writes the task file: mode-3 layout, plain copies, long log with summary.
-  void WriteTask(const std::vector<std::string>& sources,
-                 const std::function<void(TBackupTaskData&)>& change = nullptr) {
-    TBackupForm form;
-    form.NewEmptyTask();
-    form.Task.Destination = dest_;
-    form.Task.DestMode = 3;
-    form.Task.Compress = false;
-    form.Task.CompressAsZip = false;
-    form.Task.TaskProtMode = 2 | 0x80;
-    form.Task.TaskLogName = tmp_ / "logs/run.log";
-    form.Task.CreationTime = false;
-    for (const std::string& s : sources) {
-      auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
-      entry->VPath = s;
-      entry->SPath = s;
-      form.AddDir(std::move(entry));
-    }
-    if (change) change(form.Task);
-    ASSERT_TRUE(form.WriteTaskFile(task_));
+  void WriteTask(const std::vector<std::string>& sources, const TaskChange& change = nullptr) {
+    WritePlainTask(sources, change);
   }
 
-  int Run(TInteraction ia = iaQuiet) {
-    TBackupForm form;
-    TBackupRun run(form, ui_);
-    result_ = run.DoBackupJob(0, ia, task_);
-    backup_count_ = form.Task.BackupCount;
-    last_backup_ = form.Task.LastBackupTime;
-    return run.ExitState();
-  }
+  int Run(TInteraction ia = iaQuiet) { return RunTask(ui_, ia); }
 
-  std::string Log() { return ReadFile(tmp_.path() / "logs/run.log"); }
   std::string LogAfter(size_t offset) { return Log().substr(offset); }
-  static bool Has(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-  }
   TDateTime StoredLastBackup() {
     TBackupForm form;
     EXPECT_TRUE(form.ReadTaskFile(task_, true, iaQuiet));
     return form.Task.LastBackupTime;
   }
 
-  TempDir tmp_;
-  TSuiteGlobals globals_;
-  ScopedSuiteGlobals scoped_;
   THeadlessRunInterface ui_;
-  std::string src_, dest_, task_;
-  TBuResult result_ = brError;
-  int backup_count_ = 0;
-  TDateTime last_backup_ = 0;
 };
 
 TEST_F(BackupRunTest, FirstRunMirrorsTreeAndRecordsLinks) {

@@ -11,6 +11,7 @@
 #include "backup/run/backup_run.h"
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
+#include "tests/backup/run/run_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -32,45 +33,23 @@ void SetAgeInDays(const std::string& path, int days) {
 }
 
 // Whole runs of a plain-copy task (one folder, layout by last folder name).
-class SecurityCopyRunTest : public ::testing::Test {
+class SecurityCopyRunTest : public test::BackupRunFixture {
  protected:
-  SecurityCopyRunTest() : scoped_(globals_) {
-    globals_.SettingsDir = tmp_ / "settings/";
-    globals_.ProgramSettings.Directories.LogDir = tmp_ / "logs/";
-    globals_.ProgramSettings.OtherSettings.MaxWaitTime = 0;
-    fs::create_directories(tmp_.path() / "settings");
-    src_ = tmp_ / "data/Docs";
-    dest_ = tmp_ / "backup";
-    task_ = tmp_ / "Docs.buj";
+  SecurityCopyRunTest() : BackupRunFixture("", "run.log") {
     WriteFile(fs::path(src_) / "a.txt", "v0");
     WriteFile(fs::path(src_) / "sub/b.txt", "b");
   }
 
-  void WriteTask(const std::function<void(TBackupTaskData&)>& change) {
-    TBackupForm form;
-    form.NewEmptyTask();
-    form.Task.Destination = dest_;
-    form.Task.DestMode = 3;
-    form.Task.Compress = false;
-    form.Task.CompressAsZip = false;
-    form.Task.CreationTime = false;
-    form.Task.TaskProtMode = 2 | 0x80;
-    form.Task.TaskLogName = tmp_ / "run.log";
-    form.Task.KeepBak = true;
-    auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
-    entry->VPath = src_;
-    entry->SPath = src_;
-    form.AddDir(std::move(entry));
-    change(form.Task);
-    ASSERT_TRUE(form.WriteTaskFile(task_));
+  void WriteTask(const TaskChange& change) {
+    WritePlainTask({src_}, [&change](TBackupTaskData& t) {
+      t.KeepBak = true;
+      change(t);
+    });
   }
 
   int Run() {
-    TBackupForm form;
     THeadlessRunInterface ui;
-    TBackupRun run(form, ui);
-    run.DoBackupJob(0, iaQuiet, task_);
-    return run.ExitState();
+    return RunTask(ui);
   }
 
   // A new version of a.txt, written later than the backup's copy.
@@ -79,11 +58,6 @@ class SecurityCopyRunTest : public ::testing::Test {
     WriteFile(a, "v" + std::to_string(n));
     fs::last_write_time(a, fs::file_time_type::clock::now() + std::chrono::minutes(n));
   }
-
-  TempDir tmp_;
-  TSuiteGlobals globals_;
-  ScopedSuiteGlobals scoped_;
-  std::string src_, dest_, task_;
 };
 
 TEST_F(SecurityCopyRunTest, HistoryOfThreeAfterThreeChanges) {

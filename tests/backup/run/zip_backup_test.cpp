@@ -15,6 +15,7 @@
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
 #include "platform/fault_file_system.h"
+#include "tests/backup/run/run_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -62,54 +63,29 @@ std::vector<std::string> FilesNamed(const std::string& root, const std::string& 
   return out;
 }
 
-class ZipBackupTest : public ::testing::Test {
+class ZipBackupTest : public test::BackupRunFixture {
  protected:
-  ZipBackupTest() : scoped_(globals_) {
-    globals_.SettingsDir = tmp_ / "settings/";
-    globals_.ProgramSettings.Directories.LogDir = tmp_ / "logs/";
-    globals_.ProgramSettings.Directories.TaskDir = tmp_ / "tasks/";
-    globals_.ProgramSettings.OtherSettings.MaxWaitTime = 0;
-    fs::create_directories(tmp_.path() / "settings");
-    fs::create_directories(tmp_.path() / "tasks");
-    src_ = tmp_ / "data/Docs";
-    dest_ = tmp_ / "backup";
-    WriteFile(fs::path(src_) / "a.txt", "alpha");
-    WriteFile(fs::path(src_) / "sub/b.txt", "bravo bravo");
-    WriteFile(fs::path(src_) / "sub/deep/c.dat", std::string(3000, 'c'));
-    task_ = tmp_ / "tasks/Docs.buj";
+  ZipBackupTest() {
+    WriteSourceTree();
     setenv("XDG_DATA_HOME", (tmp_ / "xdg").c_str(), 1);
   }
   ~ZipBackupTest() override { unsetenv("XDG_DATA_HOME"); }
 
-  void WriteTask(int mode, const std::function<void(TBackupTaskData&)>& change = nullptr) {
-    TBackupForm form;
-    form.NewEmptyTask();
-    form.Task.Destination = dest_;
-    form.Task.DestMode = mode;
-    form.Task.ZipName.clear();
-    form.Task.Verify = true;
-    form.Task.TaskProtMode = 2 | 0x80;
-    form.Task.TaskLogName = tmp_ / "logs/run.log";
-    auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
-    entry->VPath = src_;
-    entry->SPath = src_;
-    form.AddDir(std::move(entry));
-    if (change) change(form.Task);
-    ASSERT_TRUE(form.WriteTaskFile(task_));
+  void WriteTask(int mode, const TaskChange& change = nullptr) {
+    BackupRunFixture::WriteTask({src_}, [&](TBackupTaskData& t) {
+      t.DestMode = mode;
+      t.ZipName.clear();
+      t.Verify = true;
+      if (change) change(t);
+    });
   }
 
-  int Run(THeadlessRunInterface& ui) {
-    TBackupForm form;
-    TBackupRun run(form, ui);
-    run.DoBackupJob(0, iaQuiet, task_);
-    return run.ExitState();
-  }
+  int Run(THeadlessRunInterface& ui) { return RunTask(ui); }
   int Run() {
     THeadlessRunInterface ui;
     return Run(ui);
   }
 
-  std::string Log() { return ReadFile(tmp_.path() / "logs/run.log"); }
   std::string DatedName() const { return "SV-Zip-" + FormatDateTime("yyyy-mm-dd", Now()) + ".zip"; }
   // The entries of the single archive below the source's path.
   std::set<std::string> Expected() const {
@@ -118,10 +94,6 @@ class ZipBackupTest : public ::testing::Test {
             base + "sub/deep/c.dat"};
   }
 
-  TempDir tmp_;
-  TSuiteGlobals globals_;
-  ScopedSuiteGlobals scoped_;
-  std::string src_, dest_, task_;
 };
 
 TEST_F(ZipBackupTest, SingleArchiveWithoutNameIsDatedAndHoldsTheTree) {
