@@ -72,12 +72,10 @@ void TCopyThread::Start() {
   thread_ = std::thread([this] { Run(); });
 }
 
-void TCopyThread::Run() {
+void TCopyThread::ExecuteGuarded() {
   try {
     Execute();
   } catch (const std::exception& e) {
-    // An exception no routine converted: the worker still ends with a
-    // failure, never with success and never without Done.
     ReleaseStreams();
     FSysErrMsg = e.what();
     FError = crWrite | FErrFlag;
@@ -85,6 +83,11 @@ void TCopyThread::Run() {
     ReleaseStreams();
     FError = crWrite | FErrFlag;
   }
+}
+
+void TCopyThread::Run() {
+  // Done is set below whatever Execute did.
+  ExecuteGuarded();
   std::shared_ptr<TCopyThread> keep;
   {
     std::lock_guard<std::mutex> lock(done_mutex_);
@@ -211,6 +214,10 @@ int TCopyThread::OpenSource() {
     return 0;
   }
   if (!GetFileData(SourceNameXL, SourceFileData)) return crNotFound;
+  return OpenSourceFile();
+}
+
+int TCopyThread::OpenSourceFile() {
   try {
     sSource = std::make_unique<TExtFileStream>(SourceNameXL, fmOpenRead | fmShareDenyNone);
     SrcSize = sSource->GetSize();

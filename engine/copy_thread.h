@@ -121,6 +121,9 @@ class TCopyThread {
   // Workers whose source is a server override both.
   virtual int OpenSource();
   virtual int ReadSource(void* buffer, int64_t count, int64_t& bytes_read);
+  // The file part of OpenSource: opens SourceNameXL for reading into sSource
+  // and sets SrcSize; 258 with the message when that fails (sSource empty).
+  int OpenSourceFile();
 
   // Shared routines; each returns a reason code or 0.
   // OpenSource, then OpenDest.
@@ -155,6 +158,10 @@ class TCopyThread {
   int OpenDestForVerify(const std::string& file_name);
   int VerifyCopy();
 
+  // Runs Execute in the calling thread. An exception no routine converted
+  // still ends the worker as a failure (261 with the error flag), never as
+  // a success, with both streams freed.
+  void ExecuteGuarded();
   // Stores a Windows code as the system error; false for 0.
   bool SetSysError(int code);
   // The cancel query given to TEncryption.

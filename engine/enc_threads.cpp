@@ -125,14 +125,7 @@ void TDecryptThread::Execute() { FinishThread(FCrypting ? DecryptFile() : Restor
 int TDecryptThread::DecryptFile() {
   if (!GetFileData(SourceNameXL, SourceFileData)) return crNotFound;
   if (DestName.empty()) return crCreate;
-  try {
-    sSource = std::make_unique<TExtFileStream>(SourceNameXL, fmOpenRead | fmShareDenyNone);
-    SrcSize = sSource->GetSize();
-  } catch (const std::exception& e) {
-    ReleaseStreams();
-    FSysErrMsg = e.what();
-    return crOpen;
-  }
+  if (int code = OpenSourceFile()) return code;
   DoProgress(acDecrypt, true, -SrcSize);
   TEncHeader header;
   int64_t start = 0;

@@ -356,14 +356,7 @@ int TGUnZipThread::InflateGzMembers(TStream& source, TStream* dest, const TGzHea
 int TGUnZipThread::GUnZipFile() {
   if (!GetFileData(SourceNameXL, SourceFileData)) return crNotFound;
   if (DestName.empty()) return crCreate;
-  try {
-    sSource = std::make_unique<TExtFileStream>(SourceNameXL, fmOpenRead | fmShareDenyNone);
-    SrcSize = sSource->GetSize();
-  } catch (const std::exception& e) {
-    ReleaseStreams();
-    FSysErrMsg = e.what();
-    return crOpen;
-  }
+  if (int code = OpenSourceFile()) return code;
   TGzHeader h;
   if (int code = ReadGzHeaderEx(*sSource, h)) {
     ReleaseStreams();

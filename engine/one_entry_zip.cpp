@@ -338,14 +338,7 @@ void TUnZipThread::Execute() { FinishThread(UnZipFile()); }
 int TUnZipThread::UnZipFile() {
   if (!GetFileData(SourceNameXL, SourceFileData)) return crNotFound;
   if (DestName.empty()) return crCreate;
-  try {
-    sSource = std::make_unique<TExtFileStream>(SourceNameXL, fmOpenRead | fmShareDenyNone);
-    SrcSize = sSource->GetSize();
-  } catch (const std::exception& e) {
-    ReleaseStreams();
-    FSysErrMsg = e.what();
-    return crOpen;
-  }
+  if (int code = OpenSourceFile()) return code;
   // What can be known before the target is touched is checked first: the
   // header, and for an encrypted entry the password.
   TZipFileInfo info;

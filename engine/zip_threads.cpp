@@ -25,19 +25,7 @@ TZipThread::~TZipThread() {
   }
 }
 
-void TZipThread::RunHere() {
-  try {
-    Execute();
-  } catch (const std::exception& e) {
-    // An exception no routine converted still ends as a failure.
-    ReleaseStreams();
-    FSysErrMsg = e.what();
-    FError = crWrite | FErrFlag;
-  } catch (...) {
-    ReleaseStreams();
-    FError = crWrite | FErrFlag;
-  }
-}
+void TZipThread::RunHere() { ExecuteGuarded(); }
 
 TZipWriteThread::TZipWriteThread(const std::string& ASourceName, TFileProgressEvent AProgress,
                                  TThreadPriority APriority, int ABufSize, bool ASpeedLimit,
