@@ -193,10 +193,22 @@ void TCopyThread::ReleaseStreams() {
     sSource.reset();
   } catch (...) {
   }
+  ReleaseDest();
+}
+
+void TCopyThread::ReleaseDest() {
   try {
     sDest.reset();
   } catch (...) {
   }
+}
+
+int TCopyThread::VerifyEncryptedDest(int64_t length) {
+  if (!FCrypting) return crVerify;
+  const TOpResult r =
+      FCrypting->DecryptStreamEx(*sDest, nullptr, length, true, [this] { return IsUserBreak(); });
+  if (r == orUserBreak) return crUserBreak;
+  return r == orOk ? 0 : crVerify;
 }
 
 int TCopyThread::WriteErrorCode(const std::exception& e) {
@@ -293,11 +305,7 @@ int TCopyThread::FlushAndCloseDest(bool flush) {
 
 int TCopyThread::CommitRestoreTarget(TRestoreTarget& target) {
   const int result = FlushAndCloseDest(target.Replaces());
-  try {
-    sDest.reset();
-  } catch (...) {
-    // Closed above already; a close error has been counted there.
-  }
+  ReleaseDest();
   if (result != 0) return result;
   if (int code = target.Commit()) {
     SetSysError(code);

@@ -113,6 +113,8 @@ class TCopyThread {
   virtual void DoProgress(TFileAction AAction, bool ASpeedLimit, int64_t ACount);
   // Frees both streams, swallowing close errors (the first error counts).
   virtual void ReleaseStreams();
+  // Frees sDest alone, swallowing a close error (the first error counts).
+  void ReleaseDest();
 
   // The source side. OpenSource fills SourceFileData and SrcSize and opens
   // sSource (270 missing, 258 not opened); for a stream source SrcSize is
@@ -157,6 +159,10 @@ class TCopyThread {
   int InflateGzData(TStream& source, TStream* dest, bool speed_limit);
   int OpenDestForVerify(const std::string& file_name);
   int VerifyCopy();
+  // The read-back check of encrypted data: decrypts `length` bytes of sDest
+  // from its position (header and code included) without keeping them.
+  // 0, 128 (cancelled) or 268 (wrong code, or no encryption object).
+  int VerifyEncryptedDest(int64_t length);
 
   // Runs Execute in the calling thread. An exception no routine converted
   // still ends the worker as a failure (261 with the error flag), never as

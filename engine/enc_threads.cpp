@@ -92,22 +92,13 @@ int TGZipThread::VerifyEncryptedFile() {
     if (SkipCryptHeader(*sDest, FCrypting) != 0) {
       result = crHeaderRead;
     } else {
-      const int64_t length = sDest->GetSize() - sDest->GetPosition();
-      const TOpResult r =
-          FCrypting ? FCrypting->DecryptStreamEx(*sDest, nullptr, length, true,
-                                                 [this] { return IsUserBreak(); })
-                    : orError;
-      if (r == orUserBreak) result = crUserBreak;
-      else if (r != orOk) result = crVerify;
+      result = VerifyEncryptedDest(sDest->GetSize() - sDest->GetPosition());
     }
   } catch (const std::exception& e) {
     FSysErrMsg = e.what();
     result = crVerify;
   }
-  try {
-    sDest.reset();
-  } catch (...) {
-  }
+  ReleaseDest();
   return result;
 }
 

@@ -196,19 +196,12 @@ int TGZipThread::VerifyGzFile() {
       }
     } else {
       DoProgress(acVerify, false, -h.CSize);
-      const TOpResult r = FCrypting ? FCrypting->DecryptStreamEx(*sDest, nullptr, h.CSize, true,
-                                                                 [this] { return IsUserBreak(); })
-                                    : orError;
-      if (r == orUserBreak) result = crUserBreak;
-      else if (r != orOk) result = crVerify;
+      result = VerifyEncryptedDest(h.CSize);
       UTotal = written_size;
       FCrc = written_crc;
     }
   }
-  try {
-    sDest.reset();
-  } catch (...) {
-  }
+  ReleaseDest();
   return result;
 }
 

@@ -209,15 +209,8 @@ int TGZipThread::VerifySingleZip() {
     result = crBadHeader;
   } else if ((info.Flag & kZipFlagEncrypted) != 0) {
     DoProgress(acVerify, false, -info.CSize);
-    if (!FCrypting) {
-      result = crVerify;
-    } else {
-      FCrypting->SetKeyMode(info.KeyMode);
-      const TOpResult r = FCrypting->DecryptStreamEx(*sDest, nullptr, info.CSize, true,
-                                                     [this] { return IsUserBreak(); });
-      if (r == orUserBreak) result = crUserBreak;
-      else if (r != orOk) result = crVerify;
-    }
+    if (FCrypting) FCrypting->SetKeyMode(info.KeyMode);
+    result = VerifyEncryptedDest(info.CSize);
   } else {
     FCrc = 0;
     UTotal = 0;
@@ -240,10 +233,7 @@ int TGZipThread::VerifySingleZip() {
   FCrc = written_crc;
   UTotal = written_u;
   CTotal = written_c;
-  try {
-    sDest.reset();
-  } catch (...) {
-  }
+  ReleaseDest();
   return result;
 }
 

@@ -264,10 +264,7 @@ int TCopyThread::VerifyCopy() {
     FSysErrMsg = _("The file read back differs from the data written");
     result = crVerify;
   }
-  try {
-    sDest.reset();
-  } catch (...) {
-  }
+  ReleaseDest();
   return result;
 }
 

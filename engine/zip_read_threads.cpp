@@ -98,11 +98,7 @@ int TZipReadThread::ReadEntry() {
   if (int code = target.Create(DestNameXL, true, FWriteMode, sDest, FSysErrMsg)) return code;
   int result = UnzipEntry(sDest.get());
   if (result == 0) result = FlushAndCloseDest(target.Replaces());
-  try {
-    sDest.reset();
-  } catch (...) {
-    // The temporary file is discarded either way.
-  }
+  ReleaseDest();
   if (result == 0) {
     if (int code = target.Commit()) {
       SetSysError(code);
