@@ -1,20 +1,11 @@
 #include "engine/enc_format.h"
 
 #include "engine/aes_encryption.h"
+#include "engine/stream_read_all.h"
 
 namespace sv {
 
 namespace {
-
-bool ReadAll(TStream& s, uint8_t* buf, int64_t count) {
-  int64_t done = 0;
-  while (done < count) {
-    int64_t n = s.Read(buf + done, count - done);
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
-}
 
 bool Accepted(const uint8_t* b) {
   return b[0] == 'Z' && b[1] == 'K' && b[2] == 'E' && (b[3] & 0xE6) == 0x42;

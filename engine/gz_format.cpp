@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/stream_read_all.h"
 #include "foundation/unicode.h"
 
 namespace sv {
@@ -35,13 +36,7 @@ struct HeaderFault {
 };
 
 void ReadExact(TStream& s, void* buf, int64_t count) {
-  int64_t done = 0;
-  auto* p = static_cast<uint8_t*>(buf);
-  while (done < count) {
-    int64_t n = s.Read(p + done, count - done);
-    if (n <= 0) throw HeaderFault{kReadError};
-    done += n;
-  }
+  if (!ReadAll(s, buf, count)) throw HeaderFault{kReadError};
 }
 
 // Reads a zero-terminated field of at most `bound` bytes (the 0 not counted)

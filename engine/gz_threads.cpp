@@ -6,6 +6,7 @@
 #include "engine/aes_encryption.h"
 #include "engine/restore_target.h"
 #include "engine/staging_stream.h"
+#include "engine/stream_read_all.h"
 #include "foundation/date_time.h"
 #include "foundation/file_data.h"
 #include "foundation/translate.h"
@@ -30,16 +31,6 @@ void Put64(uint8_t* p, int64_t v) {
 uint32_t Get32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-bool ReadAll(TStream& s, uint8_t* buf, int64_t count) {
-  int64_t done = 0;
-  while (done < count) {
-    int64_t n = s.Read(buf + done, count - done);
-    if (n <= 0) return false;
-    done += n;
-  }
-  return true;
 }
 
 // Forwards to a destination and keeps the exception of a failed write, so
