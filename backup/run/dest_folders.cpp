@@ -29,19 +29,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string WithDelimiter(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
-std::string WithoutDelimiter(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
-
 // Last folder name of a path (a trailing delimiter ignored).
 std::string LastName(const std::string& path) {
-  const std::string p = WithoutDelimiter(path);
+  const std::string p = RemovePathDelimiters(path);
   const size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
@@ -68,9 +58,9 @@ std::string TBackupRun::ReplaceModePlaceholder(const std::string& Dest, int Mode
 
 bool TBackupRun::IsNotInEarlierSource(const std::string& Path, int Index) const {
   const int last = std::min(Index, form_.DirCount());
-  const std::string p = WithDelimiter(Path);
+  const std::string p = AddPathDelimiter(Path);
   for (int i = 0; i < last; ++i) {
-    const std::string earlier = WithDelimiter(form_.Dir(i).SPath);
+    const std::string earlier = AddPathDelimiter(form_.Dir(i).SPath);
     if (p.compare(0, earlier.size(), earlier) == 0) return false;
   }
   return true;
@@ -85,7 +75,7 @@ bool TBackupRun::HoldsOnlyTimeStamp(const std::string& Folder) {
 }
 
 bool TBackupRun::WriteTimeStampFile(const std::string& Folder, TDateTime Time) {
-  const std::string name = WithDelimiter(Folder) + kTimeStampFile;
+  const std::string name = AddPathDelimiter(Folder) + kTimeStampFile;
   if (XlFileExists(name) && XlDeleteFile(name, true) != 0) return false;
   {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
@@ -101,7 +91,7 @@ bool TBackupRun::WriteTimeStampFile(const std::string& Folder, TDateTime Time) {
 }
 
 TDateTime TBackupRun::ReadTimeStampFile(const std::string& Folder) {
-  std::ifstream in(WithDelimiter(Folder) + kTimeStampFile, std::ios::binary);
+  std::ifstream in(AddPathDelimiter(Folder) + kTimeStampFile, std::ios::binary);
   char bytes[8];
   if (!in || !in.read(bytes, 8)) return 0;
   TDateTime t;
@@ -133,21 +123,21 @@ void TBackupRun::ApplyBackupMode(int& mode_index, std::string& mode_label) {
 std::string TBackupRun::DestDirForSource(const std::string& SourcePath, const std::string& Drive,
                                          const std::string& RelPath, std::string& DriveLevel) const {
   const TBackupTaskData& task = form_.Task;
-  const std::string base = WithDelimiter(BaseDir);
+  const std::string base = AddPathDelimiter(BaseDir);
   DriveLevel = base;
   switch (task.DestMode) {
     case 0:
     case 6: {
       const std::string driveid = task.DriveId.empty() ? GetDefaultDriveId() : task.DriveId;
       DriveLevel = base + MakeDriveFolder(driveid, Drive);
-      return WithDelimiter(DriveLevel + RelPath);
+      return AddPathDelimiter(DriveLevel + RelPath);
     }
     case 1:
-    case 7: return WithDelimiter(base + RelPath);
+    case 7: return AddPathDelimiter(base + RelPath);
     case 2: return base;
     case 3: {
       const std::string last = LastName(SourcePath);
-      return last.empty() ? base : WithDelimiter(base + last);
+      return last.empty() ? base : AddPathDelimiter(base + last);
     }
     default: return base;
   }
@@ -169,7 +159,7 @@ void TBackupRun::ClearDestFolder(int index, const std::string& dest_dir) {
                                                 0, true, true, false, "B");
   Totals.DeletedFiles += deleted;
   if (deleted > 0) {
-    const std::string text = Format(_("Contents of directory was deleted: \"%s\""), {WithoutDelimiter(dest_dir)});
+    const std::string text = Format(_("Contents of directory was deleted: \"%s\""), {RemovePathDelimiters(dest_dir)});
     MailBody.push_back("  ->  " + text);
     std::string count = GetFileCountText(deleted, true);
     if (!count.empty() && count[0] != ' ') count.insert(0, " ");
@@ -185,11 +175,11 @@ void TBackupRun::ClearDestFolder(int index, const std::string& dest_dir) {
 void TBackupRun::EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
                                  uint32_t attr, const TFileTimestamps& times) {
   const TBackupTaskData& task = form_.Task;
-  const std::string dir = WithoutDelimiter(dest_dir);
+  const std::string dir = RemovePathDelimiters(dest_dir);
   if (!XlDirectoryExists(dir) || IsDriveRoot(dir)) return;
   if (XlIsEmptyDirectory(dir) && task.EmptyDirs) {
     std::string d = dir;
-    const std::string base = WithoutDelimiter(BaseDir);
+    const std::string base = RemovePathDelimiters(BaseDir);
     while (d != base && XlIsEmptyDirectory(d)) {
       if (!task.CopyNoAttributes) XlFileSetAttr(d, faArchive | faDirectory);
       const int error = XlRemoveDirectoryEx(d, true);
@@ -200,7 +190,7 @@ void TBackupRun::EndOfFolderWork(const std::string& dest_dir, const std::string&
         break;
       }
       Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {d}));
-      d = WithoutDelimiter(fs::path(d).parent_path().string());
+      d = RemovePathDelimiters(fs::path(d).parent_path().string());
     }
     return;
   }
@@ -219,10 +209,10 @@ void TBackupRun::EndOfFolderWork(const std::string& dest_dir, const std::string&
 
 void TBackupRun::AfterAllFolders() {
   const TBackupTaskData& task = form_.Task;
-  const std::string base = WithoutDelimiter(BaseDir);
+  const std::string base = RemovePathDelimiters(BaseDir);
   if (HoldsOnlyTimeStamp(base)) {
-    XlDeleteFileIfExists(WithDelimiter(base) + kTimeStampFile, true);
-    const bool fixed_dest = WithoutDelimiter(ResolveVolumePathText(BaseDest, false)) == base &&
+    XlDeleteFileIfExists(AddPathDelimiter(base) + kTimeStampFile, true);
+    const bool fixed_dest = RemovePathDelimiters(ResolveVolumePathText(BaseDest, false)) == base &&
                             !HasDateTimePlaceholder(task.Destination);
     if (!fixed_dest) XlRemoveDirectory(base);
     return;
@@ -230,11 +220,11 @@ void TBackupRun::AfterAllFolders() {
   if (ClearDest || task.WriteTsFile) WriteTimeStampFile(base, StartTime);
   if (!VssDocument.empty() && task.DestMode != 4) {
     std::error_code ec;
-    fs::copy_file(VssDocument, WithDelimiter(DriveLevelDir) + "VssBackupDoc.xml",
+    fs::copy_file(VssDocument, AddPathDelimiter(DriveLevelDir) + "VssBackupDoc.xml",
                   fs::copy_options::overwrite_existing, ec);
     if (ec) Log.WriteErrorToLog("B", ec.message());
   }
-  if (WithoutDelimiter(LastDestDir) != base || task.DestMode == 2) {
+  if (RemovePathDelimiters(LastDestDir) != base || task.DestMode == 2) {
     TFileTimestamps times;
     times.Valid = true;
     times.LastWriteTime = LocalDateTimeToFileTime(StartTime);
@@ -285,15 +275,15 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   const std::string dest_dir = DestDirForSource(resolved, drive, rel, drive_level);
   DriveLevelDir = drive_level;
   ui_.SetDestination(dest_dir);
-  Mail1("  " + _("Dest.: ") + WithoutDelimiter(dest_dir), 0);
-  Log.WriteToLog(1, "    " + _("Dest.: ") + WithoutDelimiter(dest_dir));
+  Mail1("  " + _("Dest.: ") + RemovePathDelimiters(dest_dir), 0);
+  Log.WriteToLog(1, "    " + _("Dest.: ") + RemovePathDelimiters(dest_dir));
   Log.LogTime = true;
   // Zip archives are never cleared away: a new one replaces its predecessor
   // only once it is complete.
   if (ClearDest && !ZipRun) ClearDestFolder(index, dest_dir);
   uint32_t attr = faDirectory;
   TFileTimestamps times;
-  if (!IsDriveRoot(WithoutDelimiter(resolved))) {
+  if (!IsDriveRoot(RemovePathDelimiters(resolved))) {
     const int32_t a = XlFileGetAttr(resolved);
     if (a >= 0) attr = static_cast<uint32_t>(a);
     XlGetDirTimestamps(resolved, true, times);
@@ -302,21 +292,21 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
     return true;
   }
-  if (!task.EmptyDirs && !file_ops_.ForceDirLogged(WithoutDelimiter(dest_dir), "B", false)) {
+  if (!task.EmptyDirs && !file_ops_.ForceDirLogged(RemovePathDelimiters(dest_dir), "B", false)) {
     ++Totals.Errors;
     return true;
   }
-  CurDestRoot = WithoutDelimiter(dest_dir);
+  CurDestRoot = RemovePathDelimiters(dest_dir);
   const bool sync = SyncAllowed && !ClearDest;
-  if (sync && task.SyncBefore) RunLocalSync(*this, entry, WithDelimiter(resolved), dest_dir, interactive);
+  if (sync && task.SyncBefore) RunLocalSync(*this, entry, AddPathDelimiter(resolved), dest_dir, interactive);
   Mail1("  ->  " + _("Data backup"));
-  CurDir = WithoutDelimiter(dest_dir);
+  CurDir = RemovePathDelimiters(dest_dir);
   const TRunCounters before = Totals;
   TRunCounters c = Totals;
   if (ZipRun)
-    ZipRun->BackupFolder(WithDelimiter(resolved), dest_dir, entry, c, interactive);
+    ZipRun->BackupFolder(AddPathDelimiter(resolved), dest_dir, entry, c, interactive);
   else
-    BackupDirectory(WithDelimiter(resolved), dest_dir, entry, c, interactive, false, attr, times,
+    BackupDirectory(AddPathDelimiter(resolved), dest_dir, entry, c, interactive, false, attr, times,
                     std::string(), std::string());
   Totals = c;
   LastDestDir = dest_dir;
@@ -333,7 +323,7 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     entry.IBytes = c.SelectedBytes - before.SelectedBytes;
   }
   if (sync && !task.SyncBefore && BuStatus == bsOK)
-    RunLocalSync(*this, entry, WithDelimiter(resolved), dest_dir, interactive);
+    RunLocalSync(*this, entry, AddPathDelimiter(resolved), dest_dir, interactive);
   EndOfFolderWork(dest_dir, resolved, attr, times);
   return true;
 }

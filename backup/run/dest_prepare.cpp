@@ -19,26 +19,12 @@ namespace sv {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string WithDelimiter(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
-std::string WithoutDelimiter(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
-
-}  // namespace
-
 bool TBackupRun::CheckDestDirForSource(const std::string& DestRoot, const std::string& Source) const {
   const TBackupTaskData& task = form_.Task;
   const std::string drive = GetPathDrive(Source);
   std::string rel = Source.substr(std::min(drive.size(), Source.size()));
   while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
-  const std::string root = WithDelimiter(DestRoot);
+  const std::string root = AddPathDelimiter(DestRoot);
   switch (task.DestMode) {
     case 2:
     case 4:
@@ -46,7 +32,7 @@ bool TBackupRun::CheckDestDirForSource(const std::string& DestRoot, const std::s
     case 1:
     case 7: return CanWriteToDirectory(rel.empty() ? root : root + rel);
     case 3: {
-      const std::string last = fs::path(WithoutDelimiter(Source)).filename().string();
+      const std::string last = fs::path(RemovePathDelimiters(Source)).filename().string();
       return CanWriteToDirectory(root + last);
     }
     default: {
@@ -62,7 +48,7 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
     if (form_.BuDir[0] == '/' || form_.BuDir.find(':') != std::string::npos)
       dest = form_.BuDir;
     else
-      dest = WithDelimiter(dest) + form_.BuDir;
+      dest = AddPathDelimiter(dest) + form_.BuDir;
   }
   const std::string first_source = form_.DirCount() > 0 ? form_.Dir(0).SPath : std::string();
   std::string failure;
@@ -97,7 +83,7 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
       if (!ready) failure = Format(_("Could not write to path \"%s\"!"), {dest});
     }
   }
-  if (ready && !file_ops_.ForceDirLogged(WithoutDelimiter(dest), "B", false)) {
+  if (ready && !file_ops_.ForceDirLogged(RemovePathDelimiters(dest), "B", false)) {
     ready = false;
     failure = Format(_("Could not write to path \"%s\"!"), {dest});
   }
@@ -112,7 +98,7 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
           FormatSizeText(total_bytes));
     Log.WriteToLog(2, "  " + _("File system: ") + FileSystemText(TargetType));
     Log.WriteToLog(2, "  " + _("User name: ") + GetUserLoginName());
-    Folder = WithoutDelimiter(dest);
+    Folder = RemovePathDelimiters(dest);
     return true;
   }
   exit_state_ = 2;
@@ -127,9 +113,9 @@ int TBackupRun::ResolveSourceDir(const TExtensionList& Entry, std::string& RelPa
   const int result = form_.ResolveSourceDir(Entry.SPath, Entry.VName, RelPath, Drive, Resolved, Prompt);
   if (result != 0) return result;
   if (Resolved.empty()) Resolved = Entry.SPath;
-  Resolved = WithDelimiter(Resolved);
+  Resolved = AddPathDelimiter(Resolved);
   std::error_code ec;
-  if (!fs::is_directory(Resolved, ec)) return fs::exists(WithoutDelimiter(Resolved), ec) ? 267 : 3;
+  if (!fs::is_directory(Resolved, ec)) return fs::exists(RemovePathDelimiters(Resolved), ec) ? 267 : 3;
   return 0;
 }
 

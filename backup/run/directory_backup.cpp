@@ -14,6 +14,7 @@
 #include "foundation/file_links.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
 #include "foundation/process_messages.h"
 #include "foundation/shared_texts.h"
 #include "foundation/string_utils.h"
@@ -26,19 +27,9 @@ namespace sv {
 
 namespace {
 
-std::string WithDelimiter(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
-std::string WithoutDelimiter(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
-
 bool IsInside(const std::string& path, const std::string& root) {
   if (root.empty()) return false;
-  const std::string p = WithDelimiter(path), r = WithDelimiter(root);
+  const std::string p = AddPathDelimiter(path), r = AddPathDelimiter(root);
   return p.compare(0, r.size(), r) == 0;
 }
 
@@ -89,7 +80,7 @@ std::string LinkFileContent(const std::string& Target, TReparseType Kind) {
 
 std::string TBackupRun::LinkFileName(const std::string& DestLinkDir) {
   // The whole name of the link is kept: "v1.2" gives "v1.2.svlink".
-  return WithoutDelimiter(DestLinkDir) + ".svlink";
+  return RemovePathDelimiters(DestLinkDir) + ".svlink";
 }
 
 bool TBackupRun::WriteLinkFile(const std::string& DestLinkDir, const std::string& Target,
@@ -110,23 +101,23 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
                                  const std::string& RelDir) {
   const TBackupTaskData& task = form_.Task;
   const bool is_root = RelDir.empty();
-  const std::string src_dir = WithDelimiter(SourceRoot) + (is_root ? "" : WithDelimiter(RelDir));
-  const std::string dest_dir = WithoutDelimiter(WithDelimiter(DestRoot) + RelDir);
+  const std::string src_dir = AddPathDelimiter(SourceRoot) + (is_root ? "" : AddPathDelimiter(RelDir));
+  const std::string dest_dir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
   bool included = List.IncludeDirs ? (is_root || ParentIncluded || List.SubDirList.Contains(src_dir))
                                    : !List.SubDirList.Contains(src_dir);
-  std::string link_root = LinkRoot.empty() ? WithoutDelimiter(src_dir) : LinkRoot;
+  std::string link_root = LinkRoot.empty() ? RemovePathDelimiters(src_dir) : LinkRoot;
   // Links below the root.
   if (!is_root && (DirAttr & faSymLink)) {
     std::string target;
     TReparseType kind = rtNone;
-    GetReparseInfo(WithoutDelimiter(src_dir), int32_t(DirAttr), target, kind);
+    GetReparseInfo(RemovePathDelimiters(src_dir), int32_t(DirAttr), target, kind);
     if (!included) return;
     const char* fmt = kind == rtJunction ? "Directory junction: \"%s\" => \"%s\""
                       : kind == rtSymbolic ? "Symbolic link: \"%s\" => \"%s\""
                                            : "Other reparse point: \"%s\" => \"%s\"";
-    const std::string text = Format(_(fmt), {WithoutDelimiter(src_dir), target});
+    const std::string text = Format(_(fmt), {RemovePathDelimiters(src_dir), target});
     if (task.UseJunctions) {
-      const std::string holder = LinkRoot.empty() ? WithoutDelimiter(SourceRoot) : LinkRoot;
+      const std::string holder = LinkRoot.empty() ? RemovePathDelimiters(SourceRoot) : LinkRoot;
       // A target inside the followed tree, or one that holds the link, would
       // lead the walk round in a circle.
       if (target.empty() || IsInside(target, holder) || IsInside(src_dir, target)) {
@@ -182,7 +173,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     TFileTimestamps times;
     XlGetDirTimestamps(src_dir + d.Name, false, times);
     BackupDirectory(SourceRoot, DestRoot, List, C, Interactive, included, d.Attr, times, link_root,
-                    WithDelimiter(RelDir) + d.Name);
+                    AddPathDelimiter(RelDir) + d.Name);
     if (BuStatus != bsOK) break;
   }
   bool stop = ui_.Stopped() || BuStatus != bsOK;
@@ -201,7 +192,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         const std::string source = src_dir + f.Name;
         if (!GetFileInfo(source, info)) continue;
         info.Name = f.Name;
-        const std::string rel_name = WithDelimiter(RelDir) + f.Name;
+        const std::string rel_name = AddPathDelimiter(RelDir) + f.Name;
         const std::string rel_shown = RelDir.empty() ? f.Name : rel_name;
         std::string type;
         bool selected = IsTypeSelected(f.Name, List, type) && IsFileSelected(info, List, Selection);
@@ -375,7 +366,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     }
   }
   if (task.DeleteSource && (task.DelSourceDelDir & 1) && !is_root && XlIsEmptyDirectory(src_dir)) {
-    const int error = XlRemoveDirectory(WithoutDelimiter(src_dir));
+    const int error = XlRemoveDirectory(RemovePathDelimiters(src_dir));
     if (error == 0)
       Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {src_dir}));
     else

@@ -9,6 +9,7 @@
 #include "foundation/destinations.h"
 #include "foundation/error_texts.h"
 #include "foundation/format.h"
+#include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "foundation/program_identity.h"
 #include "foundation/string_utils.h"
@@ -22,11 +23,6 @@ namespace sv {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string WithoutDelimiter(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
 
 bool ContainsPassword(const std::string& text) {
   return ContainsWord(text, "%password%");
@@ -66,9 +62,9 @@ std::string ExpandCommandPlaceholders(const std::string& Command, const std::str
   s = ReplaceWord(s, "%taskname%", Context.TaskName);
   s = ReplaceWord(s, "%dest%", ContainsWord(s, "%dest%") ? ResolveVolumePathText(Context.Dest, false) : "");
   s = ReplaceWord(s, "%zipname%", Context.ZipName);
-  s = ReplaceWord(s, "%sysdir%", WithoutDelimiter(GetSystemDir()));
-  s = ReplaceWord(s, "%taskdir%", WithoutDelimiter(Context.TaskDir));
-  s = ReplaceWord(s, "%progpath%", WithoutDelimiter(AppPath()));
+  s = ReplaceWord(s, "%sysdir%", RemovePathDelimiters(GetSystemDir()));
+  s = ReplaceWord(s, "%taskdir%", RemovePathDelimiters(Context.TaskDir));
+  s = ReplaceWord(s, "%progpath%", RemovePathDelimiters(AppPath()));
   s = ReplaceWord(s, "%username%", GetUserLoginName());
   s = ReplaceWord(s, "%password%", _("<password prompt>"));
   s = ReplaceWord(s, "%logfile%", Context.LogFile);
@@ -177,7 +173,7 @@ TExtProgResult RunExternalProgram(const TExternalProg& Prog, TInteraction IaMode
   const int timeout = (Prog.Wait & epTimeoutMask) * 1000;
   int code;
   try {
-    code = ExecuteConsole(command, WithoutDelimiter(Context.TaskDir), flags,
+    code = ExecuteConsole(command, RemovePathDelimiters(Context.TaskDir), flags,
                           flags ? &output : nullptr, false, timeout);
   } catch (const Exception& e) {
     code = e.ErrorCode ? e.ErrorCode : 1;

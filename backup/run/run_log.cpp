@@ -10,6 +10,7 @@
 #include "foundation/error_texts.h"
 #include "foundation/file_utils.h"
 #include "foundation/format.h"
+#include "foundation/path_utils.h"
 #include "foundation/settings_location.h"
 #include "foundation/shared_texts.h"
 #include "foundation/system_info.h"
@@ -56,11 +57,6 @@ bool IsLocked(const std::string& name) {
 std::string TempFolder() {
   const TSvSettings& settings = TSuiteGlobals::Current().ProgramSettings;
   return ForceDirOrDefault(settings.Directories.TempDir, GetWorkTempDir());
-}
-
-std::string WithDelimiter(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
 }
 
 }  // namespace
@@ -147,7 +143,7 @@ int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
   TempLogName.clear();
   LogHeader.clear();
   if (result == 0 && (MailLog || print_)) {
-    const std::string temp = WithDelimiter(TempFolder()) + globals.ProgramSettings.LogSettings.MailLogPrefix +
+    const std::string temp = AddPathDelimiter(TempFolder()) + globals.ProgramSettings.LogSettings.MailLogPrefix +
                              FormatDateTime(" yy-mm-dd hh-nn-ss", Now()) + ".log";
     const int created = CreateUtf8File(temp);
     if (created == 0) {

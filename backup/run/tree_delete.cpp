@@ -13,6 +13,7 @@
 #include "foundation/file_search.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
 #include "foundation/process_messages.h"
 #include "foundation/shared_texts.h"
 #include "foundation/translate.h"
@@ -27,13 +28,8 @@ namespace {
 
 constexpr uint32_t kAttrMask = 0x31A7;
 
-std::string WithDelimiter(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
 std::string Relative(const std::string& dir, const std::string& path) {
-  const std::string d = WithDelimiter(dir);
+  const std::string d = AddPathDelimiter(dir);
   if (!d.empty() && path.compare(0, d.size(), d) == 0) return path.substr(d.size());
   return path;
 }
@@ -58,7 +54,7 @@ bool TLoggedFileOps::DeleteDirTreeLogged(const std::string& BaseDir, const std::
                                          int& Deleted, int& Errors, int Offset, int Total,
                                          bool LogLines, bool DeleteFiles, bool DeleteBase,
                                          const std::string& Letter) {
-  const std::string dir = RelDir.empty() ? WithDelimiter(BaseDir) : WithDelimiter(BaseDir) + WithDelimiter(RelDir);
+  const std::string dir = RelDir.empty() ? AddPathDelimiter(BaseDir) : AddPathDelimiter(BaseDir) + AddPathDelimiter(RelDir);
   if (!XlDirectoryExists(dir, false)) return true;
   bool result = true;
   // Sub-folders first; links to folders are removed as entries, never followed.
@@ -72,7 +68,7 @@ bool TLoggedFileOps::DeleteDirTreeLogged(const std::string& BaseDir, const std::
   FindClose(rec);
   for (const std::string& name : subdirs) {
     if (Stopped()) break;
-    if (!DeleteDirTreeLogged(BaseDir, WithDelimiter(RelDir) + name, Deleted, Errors, Offset, Total,
+    if (!DeleteDirTreeLogged(BaseDir, AddPathDelimiter(RelDir) + name, Deleted, Errors, Offset, Total,
                              LogLines, DeleteFiles, false, Letter)) {
       result = false;
       break;
