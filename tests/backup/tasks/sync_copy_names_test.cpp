@@ -6,18 +6,13 @@
 
 #include "foundation/bu_consts.h"
 #include "platform/time_source.h"
+#include "tests/backup/tasks/name_time_support.h"
 
 namespace sv {
 namespace {
 
-std::chrono::system_clock::time_point At(int y, int mo, int d, int h, int mi, int s) {
-  const int64_t secs = DateTimeToUnixTime(EncodeDateTime(y, mo, d, h, mi, s, 0));
-  return std::chrono::system_clock::time_point(std::chrono::seconds(secs));
-}
-
-FILETIME FileAt(int y, int mo, int d, int h, int mi) {
-  return DateTimeToFileTime(EncodeDateTime(y, mo, d, h, mi, 0, 0));
-}
+using test::At;
+using test::FileAt;
 
 TEST(SyncCopyNames, MakeAndRecognise) {
   struct Case {
