@@ -48,7 +48,8 @@ TEST(HeadlessRunInterfaceTest, SignalEndsWaitForExternalProgram) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     std::raise(SIGINT);
   });
-  const int result = ExecuteConsole("sleep 20", "/", 0, nullptr, false, 0);
+  // The child must not hold the test's output open: CTest waits for it.
+  const int result = ExecuteConsole("sleep 5 >/dev/null 2>&1", "/", 0, nullptr, false, 0);
   raiser.join();
   EXPECT_EQ(result, kWaitTimeout);
   EXPECT_TRUE(ui.Stopped());
