@@ -15,6 +15,7 @@
 #include "foundation/file_search.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
 #include "foundation/settings_location.h"
 #include "foundation/shared_texts.h"
 #include "foundation/string_utils.h"
@@ -32,19 +33,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slash(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
-std::string NoSlash(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
-
 std::string Join(const std::string& a, const std::string& b) {
-  if (b.empty()) return NoSlash(a);
-  return Slash(a) + b;
+  if (b.empty()) return RemovePathDelimiters(a);
+  return AddPathDelimiter(a) + b;
 }
 
 // What a source path is: present, gone, or not known (the question failed
@@ -89,8 +80,8 @@ class TSyncWalk {
  public:
   TSyncWalk(TBackupRun& run, TExtensionList& list, const std::string& source_root,
             const std::string& dest_root)
-      : run_(run), task_(run.Form().Task), list_(list), src_root_(Slash(source_root)),
-        dest_root_(NoSlash(dest_root)) {
+      : run_(run), task_(run.Form().Task), list_(list), src_root_(AddPathDelimiter(source_root)),
+        dest_root_(RemovePathDelimiters(dest_root)) {
     const TSvSecCopySettings& g = TSuiteGlobals::Current().ProgramSettings.SecCopySettings;
     sync_name_ = task_.SyncSec.DirPrefix + (task_.SyncSec.DirMode != sdNone ? g.SyncSuffix : std::string());
     bak_mask_ = task_.BakSec.FileSuffix.empty() && task_.BakSec.DirMode == sdNone ? g.BakSuffix
@@ -163,7 +154,7 @@ std::vector<std::string> TSyncWalk::BackupCopyDirs(const std::string& H) const {
     return out;
   }
   // Dated folders: every day's folder of the same place.
-  const std::string base = NoSlash(run_.BaseDir);
+  const std::string base = RemovePathDelimiters(run_.BaseDir);
   const std::string below = H.size() > base.size() ? H.substr(base.size() + 1) : std::string();
   const size_t slash = below.find('/');
   const std::string first = Join(base, below.substr(0, slash));
@@ -216,7 +207,7 @@ bool TSyncWalk::RemoveFile(const std::string& H, const std::string& rel, const s
       case sdSubDir: target = Join(H, sync_name_); break;
       case sdSepDir: target = Join(Join(dest_root_, sync_name_), rel); break;
       default: {
-        const std::string base = NoSlash(run_.BaseDir);
+        const std::string base = RemovePathDelimiters(run_.BaseDir);
         std::string below = H.size() > base.size() ? H.substr(base.size() + 1) : std::string();
         if (sec.DirMode == sdRootDrive) {
           const size_t slash = below.find('/');
@@ -282,7 +273,7 @@ bool TSyncWalk::RemoveOrphanDir(const std::string& rel, const std::string& name,
       case sdSubDir: target = Join(Join(Join(dest_root_, rel), sync_name_), name + suffix); break;
       case sdSepDir: target = Join(Join(Join(dest_root_, sync_name_), rel), name + suffix); break;
       default: {
-        const std::string base = NoSlash(run_.BaseDir);
+        const std::string base = RemovePathDelimiters(run_.BaseDir);
         const std::string full = Join(dest_root_, rel);
         const std::string below = full.size() > base.size() ? full.substr(base.size() + 1) : std::string();
         target = Join(Join(Join(base, sync_name_), below), name + suffix);
@@ -343,8 +334,8 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
                      const std::string& rel) {
   const bool is_root = rel.empty();
   const std::string H = Join(dest_root_, rel);
-  const std::string S_dir = Join(NoSlash(src_root_), rel);
-  if (Presence(NoSlash(src_root_), true) != prPresent) return false;
+  const std::string S_dir = Join(RemovePathDelimiters(src_root_), rel);
+  if (Presence(RemovePathDelimiters(src_root_), true) != prPresent) return false;
   run_.Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\""), {H}));
   // The source folder of H must be readable before anything in H is judged
   // by it: a folder we cannot list is not an empty one.
@@ -398,7 +389,7 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
                                  _("its backup is kept"));
       continue;
     }
-    const bool in_list = list_.SubDirList.Contains(Slash(S));
+    const bool in_list = list_.SubDirList.Contains(AddPathDelimiter(S));
     bool orphan_dir = false;
     if (task_.SyncMode == 1) {
       if (p == prPresent) Walk(examined, removed, failures, false, true, sub_rel);
@@ -541,8 +532,8 @@ bool SyncLocalDir(TBackupRun& Run, const std::string& SourceRoot, const std::str
 bool RunLocalSync(TBackupRun& Run, TExtensionList& List, const std::string& SourceDir,
                   const std::string& DestDir, bool Interactive) {
   int list_error = 0;
-  if (!XlCanListDirectory(NoSlash(SourceDir), list_error)) {
-    const std::string text = Format(GetDirErrorFormat(list_error), {NoSlash(SourceDir)});
+  if (!XlCanListDirectory(RemovePathDelimiters(SourceDir), list_error)) {
+    const std::string text = Format(GetDirErrorFormat(list_error), {RemovePathDelimiters(SourceDir)});
     if (Interactive && !Run.Form().Task.SkipDir) Run.Ui().ShowError(_("Synchronize") + " - " + text);
     Run.MailBody.push_back("  *** " + _("Synchronize") + " - " + text);
     Run.Log.WriteErrorToLog("S", text, list_error);
@@ -550,9 +541,9 @@ bool RunLocalSync(TBackupRun& Run, TExtensionList& List, const std::string& Sour
     Run.SyncErrors = true;
     return false;
   }
-  if (!XlDirectoryExists(NoSlash(DestDir))) return true;  // nothing backed up yet
-  Run.Mail1("  ->  " + _("Synchronize") + ": " + NoSlash(DestDir));
-  Run.Ui().SetPrompt(_("is being synchronized"), NoSlash(DestDir));
+  if (!XlDirectoryExists(RemovePathDelimiters(DestDir))) return true;  // nothing backed up yet
+  Run.Mail1("  ->  " + _("Synchronize") + ": " + RemovePathDelimiters(DestDir));
+  Run.Ui().SetPrompt(_("is being synchronized"), RemovePathDelimiters(DestDir));
   Run.Ui().SetStepProgress(0);
   int examined = 0, removed = 0, failures = 0;
   const bool ok = SyncLocalDir(Run, SourceDir, DestDir, List, examined, removed, failures, false,

@@ -14,6 +14,7 @@
 #include "foundation/file_attributes.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "foundation/process_messages.h"
 #include "foundation/settings_location.h"
@@ -28,18 +29,8 @@ namespace sv {
 
 namespace {
 
-std::string Slash(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
-}
-
-std::string NoSlash(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
-
 std::string LastName(const std::string& path) {
-  const std::string p = NoSlash(path);
+  const std::string p = RemovePathDelimiters(path);
   const size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
 }
@@ -80,7 +71,7 @@ std::string TZipBackup::FolderArchiveName(const std::string& SourceDir) const {
   }
   std::string name = LastName(SourceDir);
   if (name.empty() || name == "/") name = "root";
-  return Slash(run_.BaseDir) + name + part + ".zip";
+  return AddPathDelimiter(run_.BaseDir) + name + part + ".zip";
 }
 
 bool TZipBackup::Stopped() {
@@ -292,8 +283,8 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   const TBackupTaskData& task = run_.Form().Task;
   const bool per_dir = task.DestMode >= 6;
   const bool is_root = RelDir.empty();
-  const std::string src_dir = Slash(SourceRoot) + (is_root ? "" : Slash(RelDir));
-  const std::string dest_dir = NoSlash(Slash(DestRoot) + RelDir);
+  const std::string src_dir = AddPathDelimiter(SourceRoot) + (is_root ? "" : AddPathDelimiter(RelDir));
+  const std::string dest_dir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
   const bool included = IsDirIncluded(List, src_dir, is_root, ParentIncluded);
   if (included)
     run_.Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\" (%s)"), {src_dir, std::string("D")}));
@@ -322,7 +313,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   bool dir_entry = false;
   if (!per_dir && included && !is_root) {
     try {
-      A->Zip->AddDir(NoSlash(src_dir));
+      A->Zip->AddDir(RemovePathDelimiters(src_dir));
       dir_entry = true;
     } catch (const EZipError& e) {
       run_.Log.WriteErrorToLog("B", _("Error writing to zip archive"), std::string(e.what()), std::string());
@@ -333,7 +324,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   const int added_before = A ? A->FilesAdded : 0;
   for (const TEntry& d : dirs) {
     if (Stopped()) return;
-    ZipDirectory(A, SourceRoot, DestRoot, List, C, included, Slash(RelDir) + d.Name);
+    ZipDirectory(A, SourceRoot, DestRoot, List, C, included, AddPathDelimiter(RelDir) + d.Name);
   }
   if (Stopped()) return;
   TOpenArchive own;
@@ -345,7 +336,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
       if (IsTypeSelected(f.Name, List, type)) any = true;
     }
     if (!any && !is_root) return;  // no archive where nothing can go in
-    if (!Open(own, Slash(dest_dir) + run_.ZipName, src_dir, C)) return;
+    if (!Open(own, AddPathDelimiter(dest_dir) + run_.ZipName, src_dir, C)) return;
     target = &own;
   }
   int added_here = 0;
@@ -355,7 +346,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
       ProcessMessages();
       if (f.Name == "SvMain.lock") continue;
       const std::string source = src_dir + f.Name;
-      const std::string rel_name = is_root ? f.Name : Slash(RelDir) + f.Name;
+      const std::string rel_name = is_root ? f.Name : AddPathDelimiter(RelDir) + f.Name;
       TFileInfo info;
       if (!GetFileInfo(source, info)) continue;
       info.Name = f.Name;
@@ -399,7 +390,7 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
       if (!task_archive_.Zip) {
         // Entries keep their path below the file system root, so folders of
         // the same name from different places stay apart.
-        if (!Open(task_archive_, Slash(run_.BaseDir) + run_.ZipName, "/", C)) {
+        if (!Open(task_archive_, AddPathDelimiter(run_.BaseDir) + run_.ZipName, "/", C)) {
           open_failed_ = true;
           run_.RunErrorText = _("Error writing to zip archive");
           return;
@@ -410,7 +401,7 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
     }
     case 5: {
       TOpenArchive a;
-      const std::string base = NoSlash(SourceDir);
+      const std::string base = RemovePathDelimiters(SourceDir);
       const std::string parent = base.substr(0, base.find_last_of('/'));
       if (!Open(a, FolderArchiveName(SourceDir), parent.empty() ? "/" : parent, C)) return;
       ZipDirectory(&a, SourceDir, DestDir, List, C, false, std::string());
