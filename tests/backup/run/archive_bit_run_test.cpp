@@ -18,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFile;
-using test::TempDir;
 using test::WriteFile;
 
 class ArchiveBitRunTest : public test::BackupRunFixture {

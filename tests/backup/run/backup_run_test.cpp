@@ -24,7 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFile;
-using test::TempDir;
 using test::WriteFile;
 
 class BackupRunTest : public test::BackupRunFixture {

@@ -23,7 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ReadFile;
-using test::TempDir;
 using test::WriteFile;
 
 // Cancels the run with SIGINT when the n-th file is being copied.

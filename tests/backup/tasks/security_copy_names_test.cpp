@@ -14,6 +14,18 @@ namespace {
 using test::At;
 using test::FileAt;
 
+// ParseBakSuffix splits stored into the suffix, the history counts and the age.
+void ExpectParsed(const char* stored, const char* suffix, int32_t max_hist, int32_t min_hist,
+                  int32_t age) {
+  std::string s = stored;
+  int32_t parsed_max = 0, parsed_min = 0, parsed_age = 0;
+  ParseBakSuffix(s, parsed_max, parsed_min, parsed_age);
+  EXPECT_EQ(s, suffix) << stored;
+  EXPECT_EQ(parsed_max, max_hist) << stored;
+  EXPECT_EQ(parsed_min, min_hist) << stored;
+  EXPECT_EQ(parsed_age, age) << stored;
+}
+
 TEST(SecurityCopyNames, MakeAndParseStoredForms) {
   struct Case {
     const char* suffix;
@@ -34,13 +46,7 @@ TEST(SecurityCopyNames, MakeAndParseStoredForms) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(MakeBakSuffix(c.suffix, c.max_hist, c.min_hist, c.age), c.stored);
-    std::string s = c.stored;
-    int32_t max_hist = 0, min_hist = 0, age = 0;
-    ParseBakSuffix(s, max_hist, min_hist, age);
-    EXPECT_EQ(s, c.suffix) << c.stored;
-    EXPECT_EQ(max_hist, c.max_hist) << c.stored;
-    EXPECT_EQ(min_hist, c.min_hist) << c.stored;
-    EXPECT_EQ(age, c.age) << c.stored;
+    ExpectParsed(c.stored, c.suffix, c.max_hist, c.min_hist, c.age);
   }
 }
 
@@ -79,13 +85,7 @@ TEST(SecurityCopyNames, ParseOddStoredForms) {
       {"", "", 1, 1, 0},
   };
   for (const auto& c : cases) {
-    std::string s = c.stored;
-    int32_t max_hist = 0, min_hist = 0, age = 0;
-    ParseBakSuffix(s, max_hist, min_hist, age);
-    EXPECT_EQ(s, c.suffix) << c.stored;
-    EXPECT_EQ(max_hist, c.max_hist) << c.stored;
-    EXPECT_EQ(min_hist, c.min_hist) << c.stored;
-    EXPECT_EQ(age, c.age) << c.stored;
+    ExpectParsed(c.stored, c.suffix, c.max_hist, c.min_hist, c.age);
   }
 }
 
