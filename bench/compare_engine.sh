@@ -6,28 +6,15 @@
 # Usage: bench/compare_engine.sh [data-file]   (default: 64 MiB generated)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir="${BUILD_DIR:-build-bench}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_SANITIZE=OFF \
-  -DSV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target bench_engine >/dev/null
+source bench/bench_common.sh
+engine_bench="$(bench_build bench_engine)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 data="${1:-}"
 if [ -z "$data" ]; then
   data="$work/data"
-  # Mixed content: text-like records with some binary noise.
-  /usr/bin/python3 - "$data" <<'PY'
-import random, sys
-r = random.Random(7)
-words = [b"backup ", b"archive ", b"folder ", b"2026-12-12 ", b"copy\n", b"savrin "]
-out = bytearray()
-while len(out) < 64 << 20:
-    out += words[r.randrange(len(words))]
-    if r.randrange(5) == 0:
-        out.append(r.randrange(256))
-open(sys.argv[1], "wb").write(out[:64 << 20])
-PY
+  bench_text_data "$data"
 fi
 size=$(stat -c %s "$data")
 cat "$data" >/dev/null  # warm the cache for the tools as for the benchmark
@@ -44,7 +31,7 @@ gzip_s=$(seconds gzip -6 -c "$data")
 ossl_s=$(seconds openssl enc -aes-256-ctr -K "$(printf '%064d' 0)" -iv "$(printf '%032d' 0)" \
   -in "$data" -out /dev/null)
 
-SV_BENCH_FILE="$data" "$build_dir/bench/bench_engine" \
+SV_BENCH_FILE="$data" "$engine_bench" \
   --benchmark_filter='BM_Deflate/2|BM_AesEncrypt/3' \
   --benchmark_out_format=json --benchmark_out="$work/bench.json" >/dev/null 2>&1
 

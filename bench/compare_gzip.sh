@@ -8,31 +8,15 @@
 # generated).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir="${BUILD_DIR:-build-bench}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_SANITIZE=OFF \
-  -DSV_BUILD_TESTS=OFF >/dev/null
-if ! log="$(cmake --build "$build_dir" --target sv_filetool 2>&1)"; then
-  printf '%s\n' "$log" | tail -n 30 >&2
-  exit 1
-fi
-tool="$build_dir/bench/sv_filetool"
+source bench/bench_common.sh
+tool="$(bench_build sv_filetool)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 data="${1:-}"
 if [ -z "$data" ]; then
   data="$work/data"
-  /usr/bin/python3 - "$data" <<'PY'
-import random, sys
-r = random.Random(7)
-words = [b"backup ", b"archive ", b"folder ", b"2026-12-12 ", b"copy\n", b"savrin "]
-out = bytearray()
-while len(out) < 64 << 20:
-    out += words[r.randrange(len(words))]
-    if r.randrange(5) == 0:
-        out.append(r.randrange(256))
-open(sys.argv[1], "wb").write(out[:64 << 20])
-PY
+  bench_text_data "$data"
 fi
 cat "$data" >/dev/null  # the same warm cache for every contender
 key="$(printf '%064d' 0)"

@@ -8,11 +8,8 @@
 # from generated files: 400 small, 40 medium and 4 large, mixed content)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir="${BUILD_DIR:-build-bench}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_SANITIZE=OFF \
-  -DSV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target sv_unzip >/dev/null
-tool="$build_dir/bench/sv_unzip"
+source bench/bench_common.sh
+tool="$(bench_build sv_unzip)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT

@@ -8,11 +8,8 @@
 # Usage: bench/compare_zip.sh [folder]   (default: a generated tree of ~60 MiB)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build_dir="${BUILD_DIR:-build-bench}"
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_SANITIZE=OFF \
-  -DSV_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target sv_zipwrite >/dev/null
-driver="$build_dir/bench/sv_zipwrite"
+source bench/bench_common.sh
+driver="$(bench_build sv_zipwrite)"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
