@@ -1,14 +1,15 @@
 #include "backup/tasks/security_copy_lookup.h"
 
-#include "backup/tasks/security_copy_names.h"
 
 namespace sv {
 
 std::string BakSuffixMatchMask(std::string_view StoredBakSuffix) {
-  std::string suffix(StoredBakSuffix);
-  int32_t max_hist = 1, min_hist = 1, age = 0;
-  ParseBakSuffix(suffix, max_hist, min_hist, age);
-  return suffix;
+  // "mask#count/age/min": the age part goes; without one, the count goes.
+  const size_t slash = StoredBakSuffix.find('/');
+  if (slash != std::string_view::npos) return std::string(StoredBakSuffix.substr(0, slash));
+  const size_t hash = StoredBakSuffix.find('#');
+  if (hash != std::string_view::npos) return std::string(StoredBakSuffix.substr(0, hash + 1));
+  return std::string(StoredBakSuffix);
 }
 
 void ReadTaskSecSettings(const TMemIniFile& Ini, TSecSettings& BakSec, TSecSettings& SyncSec) {

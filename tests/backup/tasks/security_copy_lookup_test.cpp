@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "backup/tasks/security_copy_names.h"
 #include "foundation/ini_file.h"
 #include "tests/support/test_support.h"
 
@@ -36,7 +37,7 @@ TEST(SecurityCopyLookup, ReadsTheNamingOfABackupTask) {
     const char* sync_suffix;
   } cases[] = {
       {{}, "~bak", "bak", "_sync", "sync"},
-      {{"old_", "bak-#5/4/2", "del_", "gone", 0, 0}, "old_bak", "bak-#", "del_sync", "gone"},
+      {{"old_", "bak-#5/4/2", "del_", "gone", 0, 0}, "old_bak", "bak-#5", "del_sync", "gone"},
       {{{}, "bak-#5"}, "~bak", "bak-#", "_sync", "sync"},
       {{{}, "bak-#"}, "~bak", "bak-#", "_sync", "sync"},
       {{{}, "%bdate%"}, "~bak", "%bdate%", "_sync", "sync"},
@@ -96,9 +97,16 @@ TEST(SecurityCopyLookup, ProgramValuesAsDefaults) {
 TEST(SecurityCopyLookup, MatchMaskOfStoredSuffixes) {
   for (int n = 2; n <= 99; ++n) {
     EXPECT_EQ(BakSuffixMatchMask("bak-#" + std::to_string(n)), "bak-#");
-    EXPECT_EQ(BakSuffixMatchMask("bak-#" + std::to_string(n) + "/4/2"), "bak-#");
+    EXPECT_EQ(BakSuffixMatchMask("bak-#" + std::to_string(n) + "/4/2"),
+              "bak-#" + std::to_string(n));
   }
   EXPECT_EQ(BakSuffixMatchMask("bak"), "bak");
+  EXPECT_EQ(BakSuffixMatchMask("bak-#/4/2"), "bak-#");
+  EXPECT_EQ(BakSuffixMatchMask("%bdate%/8/1"), "%bdate%");
+  // The count left in the mask does not stop it from finding the copies.
+  const std::string mask = BakSuffixMatchMask("bak-#5/4/2");
+  EXPECT_TRUE(HasBakSuffix("report.bak-3.docx", mask, true));
+  EXPECT_EQ(RemoveBakSuffix("report.bak-3.docx", mask), "report.docx");
 }
 
 }  // namespace
