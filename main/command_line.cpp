@@ -359,9 +359,11 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
         continue;
       }
       kw = MatchKeyword(text, value);
-      // An absolute path in the root folder has the form of an option; one
-      // that exists and is no keyword is taken as the task it names.
-      if (kw == Kw::none && word[0] == '/' && PathExists(word)) is_option = false;
+      // An absolute path in the root folder ("/typo.buj") has the form of an
+      // option. A '/' word that is no keyword is taken as the task it names,
+      // whether that exists or not: a mistyped task must end as a missing
+      // task, not be dropped as an unknown option.
+      if (kw == Kw::none && word[0] == '/') is_option = false;
     }
     if (!is_option) {
       cl.TaskWords.push_back(word);

@@ -4,7 +4,8 @@
 // A word is an option when it begins with '-', or with '/' while the text
 // before its first ':' holds no further '/' (so "/force" and "/ini:/x/y.ini"
 // are options, "/home/me/task.buj" is a task). A '/' word that matches no
-// keyword but names an existing file or folder is a task as well. Options
+// keyword is a task as well (a path in the root folder, "/typo.buj"), while a
+// '-' word that matches none is an unknown option. Options
 // are matched case-insensitively by abbreviation against a fixed keyword
 // list whose order decides every ambiguity ("/s" is sched, "/st" stay);
 // "keyword:value" gives a value. "@file" reads one word per line from a

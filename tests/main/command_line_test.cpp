@@ -83,6 +83,19 @@ TEST(CommandLineTest, ParsedFields) {
        },
        "absolute path is a task"},
       {{"/home/me/a:b.buj"}, [](auto& c) { EXPECT_EQ(c.CmdTasks, "/home/me/a:b.buj"); }, "path with colon"},
+      {{"/force", "/typo.buj"},
+       [](auto& c) {
+         EXPECT_EQ(c.CmdTasks, "/typo.buj");
+         EXPECT_TRUE(c.Warnings.empty());
+       },
+       "missing path in the root folder is a task"},
+      {{"/frce", "t"}, [](auto& c) { EXPECT_EQ(c.CmdTasks, "/frce,t"); EXPECT_FALSE(c.ForceTask); }, "no keyword"},
+      {{"-typo", "t"},
+       [](auto& c) {
+         EXPECT_EQ(c.CmdTasks, "t");
+         EXPECT_EQ(c.Warnings.size(), 1u);
+       },
+       "dash word is an unknown option"},
       {{"a b", "c"}, [](auto& c) { EXPECT_EQ(c.CmdTasks, "\"a b\",c"); }, "blank quoted"},
       {{"a,b.buj", "c"},
        [](auto& c) {

@@ -10,6 +10,7 @@
 
 #include "backup/tasks/backup_form.h"
 #include "foundation/unicode.h"
+#include "main/program_settings.h"
 #include "platform/process.h"
 #include "tests/support/test_support.h"
 
@@ -168,6 +169,30 @@ TEST_F(SvMainTest, CommandLineValuesReachTheRun) {
       << output_;
   EXPECT_EQ(ReadFile(tmp_.path() / "alt/Other/o.txt"), "other");
   EXPECT_EQ(ReadFile(tmp_.path() / "tasks/docs.buj"), before);
+}
+
+TEST_F(SvMainTest, MistypedTaskPathIsAMissingTask) {
+  const std::string task = WriteTask("docs", {src_});
+  // An active own schedule: what a run of every schedule would back up.
+  fs::create_directories(tmp_.path() / "settings");
+  TSettingsContext ctx;
+  ctx.SettingsDir = tmp_ / "settings/";
+  ctx.DocumentsDir = tmp_ / "documents/";
+  ctx.DefaultTaskDir = tmp_ / "tasks/";
+  ctx.DefaultTempDir = tmp_ / "temp/";
+  TProgramSettings settings;
+  settings.Read(tmp_ / "settings/SvMain.ini", ctx);
+  settings.AutoTasks[0].TaskPath = task;
+  settings.AutoTasks[0].BuProcess = asDaily;
+  settings.Save(ctx);
+
+  // A path in the root folder has the form of an option, yet names a task.
+  EXPECT_EQ(SvMain({"/force", "/prompt:quiet", "/typo.buj"}), 1) << output_;
+  EXPECT_NE(output_.find("/typo.buj: Task not found!"), std::string::npos) << output_;
+  EXPECT_FALSE(fs::exists(tmp_.path() / "backup/docs")) << output_;
+  // Without a task the schedules run: the schedule above is real.
+  EXPECT_EQ(SvMain({"/force", "/prompt:quiet"}), 0) << output_;
+  EXPECT_EQ(ReadFile(tmp_.path() / "backup/docs/Docs/a.txt"), "alpha");
 }
 
 TEST_F(SvMainTest, SignalCancelsTheRunAndTheRestOfTheList) {
