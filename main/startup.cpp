@@ -5,6 +5,7 @@
 
 #include "foundation/bu_consts.h"
 #include "foundation/exceptions.h"
+#include "foundation/languages.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "foundation/program_identity.h"
@@ -45,8 +46,17 @@ std::string ApplicationTitle(int start_options) {
   return (start_options & (soBatch | soEndAction)) ? "Savrin-Batch" : "Savrin";
 }
 
+void StartLanguage(const std::vector<std::string>& args) {
+  // The shared configuration file lies in the settings folder (the registry
+  // value, else "SvMain6/" below the application-data folder); "lang:",
+  // "ini:" and "portable" of the command line may override both.
+  InitLanguage(GetRegistryIniPath(kSettingsSubDir), kLanguageCfgName, {}, args);
+}
+
 int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
               TJobPrompts* prompts) {
+  // Every text from here on, the help included, is in the user's language.
+  StartLanguage(args);
   const TStartScan scan = ScanStartOptions(args);
   if (scan.Help) {
     std::fputs(CommandLineHelpText().c_str(), stdout);

@@ -1,5 +1,5 @@
-// SvMain from process start to its exit code, without a window: the early
-// scan of the command line, where the settings live, the full parse, the
+// SvMain from process start to its exit code, without a window: the
+// language, the early scan of the command line, where the settings live, the full parse, the
 // program settings, and the job the command line asks for.
 //
 // Batch starts (force, clean, restore, verify, showlog, directory:), edit,
@@ -14,6 +14,15 @@ namespace sv {
 
 class TBackupJobRunner;
 class TJobPrompts;
+
+// The shared configuration file of the suite, which holds the language.
+inline constexpr char kLanguageCfgName[] = "SvMain.cfg";
+
+// Starts the language layer for `args` (without the program name): the
+// "lang:" option, else [Language] LangID of "SvMain.cfg" in the settings
+// folder ("ini:" and "portable" move it), else the user's language. The
+// catalogues come from "locale/" below the program folder.
+void StartLanguage(const std::vector<std::string>& args);
 
 // The start options skip the single-instance check.
 bool SkipsInstanceCheck(int start_options);

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "backup/tasks/backup_form.h"
+#include "foundation/mem_ini_file.h"
 #include "foundation/unicode.h"
 #include "main/program_settings.h"
 #include "platform/process.h"
@@ -193,6 +194,40 @@ TEST_F(SvMainTest, MistypedTaskPathIsAMissingTask) {
   // Without a task the schedules run: the schedule above is real.
   EXPECT_EQ(SvMain({"/force", "/prompt:quiet"}), 0) << output_;
   EXPECT_EQ(ReadFile(tmp_.path() / "backup/docs/Docs/a.txt"), "alpha");
+}
+
+TEST_F(SvMainTest, LanguageFromTheCommandLineOrTheSettings) {
+  WriteTask("docs", {src_});
+  const fs::path log = tmp_.path() / "logs/docs.log";
+  ASSERT_EQ(SvMain({"/lang:de", "/force", "docs"}), 0) << output_;
+  std::string text = Log("docs");
+  EXPECT_NE(text.find(" - Datensicherung\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("  ==> Beginn: "), std::string::npos) << text;
+  EXPECT_NE(text.find("  Status: OK - Benötigte Zeit: "), std::string::npos) << text;
+  EXPECT_EQ(text.find("Elapsed time"), std::string::npos) << text;
+  // Messages speak it too.
+  EXPECT_EQ(SvMain({"/lang:de", "/force", "/prompt:quiet", "missing"}), 1);
+  EXPECT_NE(output_.find("Aufgabe nicht gefunden!"), std::string::npos) << output_;
+
+  // The language stored in the shared configuration file serves when the
+  // command line names none; a /lang: option wins for one run and leaves
+  // the stored choice alone.
+  const std::string cfg = tmp_ / "settings/SvMain.cfg";
+  fs::create_directories(tmp_.path() / "settings");
+  {
+    TMemIniFile file(cfg);
+    file.WriteString("Language", "LangID", "de");
+    file.UpdateFile();
+  }
+  fs::remove(log);
+  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_;
+  EXPECT_NE(Log("docs").find(" - Datensicherung\r\n"), std::string::npos) << Log("docs");
+  fs::remove(log);
+  ASSERT_EQ(SvMain({"/lang:en", "/force", "docs"}), 0) << output_;
+  text = Log("docs");
+  EXPECT_NE(text.find(" - Data backup\r\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("Datensicherung"), std::string::npos) << text;
+  EXPECT_EQ(TMemIniFile(cfg).ReadString("Language", "LangID", ""), "de");
 }
 
 TEST_F(SvMainTest, SignalCancelsTheRunAndTheRestOfTheList) {
