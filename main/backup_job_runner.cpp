@@ -29,6 +29,12 @@ void TRunBackupJobRunner::Prepare(const TCommandLine& cl) {
   run_->Log.CmdProtMode = cl.Pm;
 }
 
+void TRunBackupJobRunner::SetEndAction(TBuResult action) {
+  // The run numbers its end actions as the results do: 1 shut down, 2 log
+  // off, 3 standby, 4 hibernate, 0 none.
+  run_->BuAction = action >= brShutdown && action <= brHibernate ? static_cast<int>(action) : 0;
+}
+
 bool TRunBackupJobRunner::Cancelled() const { return THeadlessRunInterface::SignalReceived(); }
 
 TBuResult TRunBackupJobRunner::RunBackupJob(int Nr, TInteraction interaction,

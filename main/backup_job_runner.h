@@ -25,6 +25,7 @@ class TRunBackupJobRunner : public TBackupJobRunner {
 
   // Hands the command line's run values to the task form and the run.
   void Prepare(const TCommandLine& cl) override;
+  void SetEndAction(TBuResult action) override;
   TBuResult RunBackupJob(int Nr, TInteraction interaction, const std::string& path,
                          TThreadPriority priority, int& exit_state) override;
   bool Cancelled() const override;

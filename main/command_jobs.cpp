@@ -397,6 +397,7 @@ void TCommandJobs::RunBackups() {
   } else {
     if (cl_.CmdTasks[0] == '#') cl_.AllowAction = false;
     const TBuResult requested = GetEndActionResult();
+    runner_.SetEndAction(requested);
     const TBuResult r = RunSequential(cl_.CmdTasks, interaction);
     if (cl_.AllowAction) SetEndActionFromResult(r != brOK && r != brError ? r : requested);
     else SetEndActionFromResult(brOK);

@@ -42,6 +42,10 @@ class TBackupJobRunner {
  public:
   virtual ~TBackupJobRunner() = default;
   virtual void Prepare(const TCommandLine& /*cl*/) {}
+  // The end action that follows the runs (brShutdown, brLogOff, brStandby,
+  // brHibernate; brOK for none): each run announces it in its log and
+  // returns it when it ends without a result window.
+  virtual void SetEndAction(TBuResult /*action*/) {}
   // Runs the task file `path`. Nr: own schedule 1..16, 0 for a named task.
   // Returns the run's result and its exit state in `exit_state`.
   virtual TBuResult RunBackupJob(int Nr, TInteraction interaction, const std::string& path,
