@@ -75,7 +75,9 @@ TCommandContext TBackupRun::CommandContext() const {
   c.TaskName = ActTaskName;
   c.Dest = BaseDest;
   c.ZipName = form_.Task.DestMode >= 4 ? ZipName : std::string();
-  c.TaskDir = ActTaskName.empty() ? std::string() : fs::path(ActTaskName).parent_path().string();
+  // The program's task folder; a run without one looks beside its task file.
+  c.TaskDir = TSuiteGlobals::Current().ProgramSettings.Directories.TaskDir;
+  if (c.TaskDir.empty() && !ActTaskName.empty()) c.TaskDir = fs::path(ActTaskName).parent_path().string();
   c.LogFile = Log.LastLogFile;
   c.BackupCount = form_.Task.BackupCount;
   c.HideCommands = form_.Task.CmdEnc == 1;
@@ -120,7 +122,7 @@ TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::stri
     ActTaskName = ATaskPath;
     LoadedTaskName = ATaskPath;
     const std::string dest = form_.Task.BuFtp ? std::string() : form_.Task.Destination;
-    const std::string volume = form_.DirCount() > 0 ? form_.Dir(0).VName : std::string();
+    const std::string volume = form_.GetFirstSourceVolume();
     const std::string log_name =
         ExpandLogNameForDest(form_.Task.TaskLogName, ATaskPath,
                              ExpandDestPlaceholders(dest, volume, form_.Task.BackupCount));
@@ -367,7 +369,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   if (!cancelled) {
     ui_.ShowProgressWindow(Title);
     BaseDest = ExpandDestPlaceholders(ReplaceModePlaceholder(task.Destination, mode_index),
-                                      form_.DirCount() > 0 ? form_.Dir(0).VName : std::string(),
+                                      form_.GetFirstSourceVolume(),
                                       task.BackupCount);
     if ((task.BuPreCmd.Wait & epEnabled) && !task.BuPreCmd.Command.empty()) {
       const TCommandContext ctx = CommandContext();

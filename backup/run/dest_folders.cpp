@@ -41,7 +41,7 @@ std::string LastName(const std::string& path) {
 std::string TBackupRun::MakeZipName(const std::string& Template) {
   std::string name;
   if (!Template.empty()) {
-    name = ExpandDestPlaceholders(Template, form_.DirCount() > 0 ? form_.Dir(0).VName : std::string(),
+    name = ExpandDestPlaceholders(Template, form_.GetFirstSourceVolume(),
                                   form_.Task.BackupCount);
   } else {
     name = "SV-Zip-" + FormatDateTime("yyyy-mm-dd", Now());

@@ -65,7 +65,7 @@ std::string TZipBackup::FolderArchiveName(const std::string& SourceDir) const {
   const size_t dash = task.ZipName.find('-');
   if (dash != std::string::npos) {
     part = ExpandDestPlaceholders(task.ZipName.substr(dash),
-                                  run_.Form().DirCount() > 0 ? run_.Form().Dir(0).VName : std::string(),
+                                  run_.Form().GetFirstSourceVolume(),
                                   task.BackupCount);
     if (part.size() >= 4 && SameText(part.substr(part.size() - 4), ".zip")) part.resize(part.size() - 4);
   }

@@ -23,6 +23,14 @@ void TBackupForm::AddDir(std::unique_ptr<TExtensionList> entry, int section) {
   SelectedDirBox.push_back(TSourceDir{std::move(entry), section});
 }
 
+std::string TBackupForm::GetFirstSourceVolume() const {
+  if (DirCount() == 0) return {};
+  const TExtensionList& first = Dir(0);
+  std::string label;
+  if (!first.SPath.empty() && ReadVolumeLabel(first.SPath, label)) return label;
+  return first.VName;
+}
+
 int TBackupForm::ResolveSourceDir(const std::string& SourcePath, const std::string& Volume,
                                   std::string& RelPath, std::string& Drive,
                                   std::string& Resolved, bool Prompt) {

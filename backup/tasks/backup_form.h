@@ -59,6 +59,10 @@ class TBackupForm {
   // Appends a folder; `section` is the Dir section it belongs to, if any.
   void AddDir(std::unique_ptr<TExtensionList> entry, int section = -1);
   void ClearDirList() { SelectedDirBox.clear(); }
+  // "%volume%" of destinations, zip and log names: the label of the volume
+  // that holds the first source folder ('' without a label or without a
+  // folder); for a medium that cannot be read, the label the task stored.
+  std::string GetFirstSourceVolume() const;
 
   // ---- Editor state ----------------------------------------------------------
   std::string ActTaskName;     // file of the task being edited; '' when never saved

@@ -441,7 +441,7 @@ bool TBackupForm::ReadTaskFile(const std::string& FileName, bool WholeTask,
 
   if (WholeTask) {
     if (!Task.TaskLogName.empty() && DirCount() > 0) {
-      const std::string dest = ExpandDestPlaceholders(Task.Destination, Dir(0).VName,
+      const std::string dest = ExpandDestPlaceholders(Task.Destination, GetFirstSourceVolume(),
                                                       Task.BackupCount);
       LastLogFile = ExpandLogFileName(Task.TaskLogName, FileName, Task.BuFtp ? "" : dest, true);
     }
