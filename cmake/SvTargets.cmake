@@ -21,18 +21,34 @@ function(sv_library name)
     SV_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
-# sv_tests(<name> LINKS <libs...>)
+# Time-outs of the test cases: a hung case fails after this many seconds
+# instead of eating the CI run; the cases named SLOW get the longer one.
+set(SV_TEST_TIMEOUT 120 CACHE STRING "Seconds a test case may run")
+set(SV_SLOW_TEST_TIMEOUT 300 CACHE STRING "Seconds a test case named SLOW may run")
+
+# sv_tests(<name> LINKS <libs...> [SLOW <gtest patterns...>])
 # One GoogleTest executable from every *_test.cpp of the calling folder; each
-# test case becomes its own CTest entry, run from a fresh temporary folder.
+# test case becomes its own CTest entry, run from a fresh temporary folder,
+# with the time-out SV_TEST_TIMEOUT, or SV_SLOW_TEST_TIMEOUT for the cases
+# that match one of the SLOW patterns ("Suite.Case", "Suite.*").
 function(sv_tests name)
-  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;SLOW" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp")
   if(NOT sources)
     return()
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} sv_test_support GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name}
-    PROPERTIES ENVIRONMENT "SV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LC_ALL=C;TZ=UTC"
+  set(environment "SV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LC_ALL=C;TZ=UTC")
+  set(filter "*")
+  if(ARG_SLOW)
+    list(JOIN ARG_SLOW ":" slow)
+    set(filter "-${slow}")
+    gtest_discover_tests(${name} TEST_FILTER "${slow}"
+      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${SV_SLOW_TEST_TIMEOUT}
+      DISCOVERY_TIMEOUT 60)
+  endif()
+  gtest_discover_tests(${name} TEST_FILTER "${filter}"
+    PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${SV_TEST_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -2,11 +2,38 @@
 // whole-file reads and writes, and the path of the fixture folder.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "platform/time_source.h"
+
 namespace sv::test {
+
+// The real clock moved to 12:00 (UTC) of a fixed day: it runs on at the real
+// pace, so waits, time-outs and elapsed times behave as in a real run, while
+// a test that reads today's date sees the same day from start to end, also
+// when it runs across midnight. Install it with ScopedTimeSource.
+class DayClock : public TimeSource {
+ public:
+  explicit DayClock(std::chrono::sys_days day = std::chrono::sys_days{
+                        std::chrono::year{2024} / 6 / 15})
+      : start_(day + std::chrono::hours{12}), steady_start_(std::chrono::steady_clock::now()) {}
+  std::chrono::system_clock::time_point Now() const override {
+    return start_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::steady_clock::now() - steady_start_);
+  }
+  uint64_t TickCount() const override {
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now().time_since_epoch())
+                                     .count());
+  }
+
+ private:
+  std::chrono::system_clock::time_point start_;
+  std::chrono::steady_clock::time_point steady_start_;
+};
 
 // A fresh folder below the system's temporary folder, removed with its
 // contents (write bits restored first) when the object goes away.

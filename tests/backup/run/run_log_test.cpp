@@ -108,6 +108,9 @@ TEST_F(RunLogTest, HeaderAndStartLines) {
 }
 
 TEST_F(RunLogTest, RotationByDateOncePerDay) {
+  // The dated name is made and checked on one day.
+  test::DayClock clock;
+  ScopedTimeSource scoped_clock(clock);
   globals_.ProgramSettings.LogSettings.LogSize = 1;  // 1 KiB
   WriteFile(tmp_.path() / "logs/run.log", std::string(1024, 'x'));
   ASSERT_EQ(log_.OpenLogFile(1, "run.log", false), 0);

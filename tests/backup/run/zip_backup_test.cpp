@@ -70,6 +70,10 @@ class ZipBackupTest : public test::BackupRunFixture {
   }
   ~ZipBackupTest() override { unsetenv("XDG_DATA_HOME"); }
 
+  // The dated archive names are made and checked on one day.
+  test::DayClock clock_;
+  ScopedTimeSource scoped_clock_{clock_};
+
   void WriteTask(int mode, const TaskChange& change = nullptr) {
     BackupRunFixture::WriteTask({src_}, [&](TBackupTaskData& t) {
       t.DestMode = mode;
