@@ -555,6 +555,7 @@ std::string CommandLineHelpText() {
       "  /user:NAME[:PASSWORD]   account for network paths\n"
       "  /repldrive:X        read the sources through another drive\n"
       "  /ini:FILE           settings file   /portable   settings beside the program\n"
+      "  /lang:CODE          language of messages and logs (de, en, ...) for this start\n"
       "  /end:shutdown|lockdown|logoff|hybrid|restart|poweroff|idleoff|standby|hibernate\n"
       "                      end action after the backups\n"
       "  /suspend:standby|hibernate   /noaction   no end action\n"
