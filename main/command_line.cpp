@@ -59,7 +59,7 @@ enum class Kw {
   portable, end, retard, suspend, sched, startapp, speed, ini, zipname, taskdir, backupdir,
   directory, tempdir, delay, timeslot, gap, status, wait, xinst, mode, lang, logmode, logdir,
   noaction, erractions, edit, prompt, quiet, hide, nosound, noupdate, dark, stay, disable,
-  parallel, user, tasks, repldrive, retain, reset, none
+  parallel, user, tasks, repldrive, retain, reset, elevate, none
 };
 
 struct KeywordDef {
@@ -101,6 +101,8 @@ Kw MatchKeyword(const std::string& text, std::string& value) {
   if (IsValue(text, "repldrive", value)) return Kw::repldrive;
   if (IsSwitch(text, "retain")) return Kw::retain;
   if (IsSwitch(text, "reset")) return Kw::reset;
+  // Known to the early scan only; it must not be taken for a task.
+  if (IsSwitch(text, "elevate")) return Kw::elevate;
   return Kw::none;
 }
 
@@ -515,6 +517,7 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& args,
       case Kw::repldrive: cl.ReplSDrv = value; break;
       case Kw::retain: cl.DelTemp = false; break;
       case Kw::reset: cl.ResetForm = true; break;
+      case Kw::elevate: break;
       case Kw::none:
         cl.Warnings.push_back(Format(_("Unknown option \"%s\" ignored"), {word}));
         break;

@@ -90,6 +90,7 @@ TEST(CommandLineTest, ParsedFields) {
        },
        "missing path in the root folder is a task"},
       {{"/frce", "t"}, [](auto& c) { EXPECT_EQ(c.CmdTasks, "/frce,t"); EXPECT_FALSE(c.ForceTask); }, "no keyword"},
+      {{"/elevate", "t"}, [](auto& c) { EXPECT_EQ(c.CmdTasks, "t"); EXPECT_TRUE(c.Warnings.empty()); }, "elevate"},
       {{"-typo", "t"},
        [](auto& c) {
          EXPECT_EQ(c.CmdTasks, "t");
