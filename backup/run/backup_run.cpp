@@ -77,7 +77,8 @@ TCommandContext TBackupRun::CommandContext() const {
   c.ZipName = form_.Task.DestMode >= 4 ? ZipName : std::string();
   // The program's task folder; a run without one looks beside its task file.
   c.TaskDir = TSuiteGlobals::Current().ProgramSettings.Directories.TaskDir;
-  if (c.TaskDir.empty() && !ActTaskName.empty()) c.TaskDir = fs::path(ActTaskName).parent_path().string();
+  if (c.TaskDir.empty() && !ActTaskName.empty())
+    c.TaskDir = fs::path(ActTaskName).parent_path().string();
   c.LogFile = Log.LastLogFile;
   c.BackupCount = form_.Task.BackupCount;
   c.HideCommands = form_.Task.CmdEnc == 1;

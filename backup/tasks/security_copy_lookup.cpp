@@ -1,6 +1,5 @@
 #include "backup/tasks/security_copy_lookup.h"
 
-
 namespace sv {
 
 std::string BakSuffixMatchMask(std::string_view StoredBakSuffix) {
