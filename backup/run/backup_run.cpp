@@ -311,6 +311,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     RetiredEncryptions.clear();
     if (!ActPwd.empty()) std::fill(ActPwd.begin(), ActPwd.end(), '\0');
     ActPwd.clear();
+    VssThread.reset();  // never leave a snapshot behind
   };
   // 5. Encryption password.
   Encrypt = false;
@@ -411,25 +412,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   TBuResult result = brError;
   try {
     // 13. Shadow copy.
-    if (task.UseVss) {
-      TShadowCopyProvider& vss = ShadowCopies ? *ShadowCopies : no_vss_;
-      const std::string drive = GetPathDrive(form_.Dir(0).SPath);
-      Mail1("  ### " + Format(_("Creating a Volume Shadow Copy for drive %s"), {drive}));
-      const std::string vss_log = GetLogDir() + "SvVss.log";
-      AppendVssLog(vss_log, "Savrin is creating a Volume Shadow Copy: " + TimeStampToText(Now()) + "\n");
-      std::string device, why;
-      if (vss.CreateSnapshot(GetPathRoot(form_.Dir(0).SPath), device, why)) {
-        ShadowCopyActive = true;
-        VssDocument = GetWorkTempDir() + "VssBackupDoc.xml";
-        if (!vss.SaveDocument(VssDocument)) VssDocument.clear();
-        ReplSourceDrv = drive + "=" + device;
-        Log.WriteToLog("  ### " + Format(_("Volume Shadow Copy was created: %s"), {device}));
-      } else {
-        AppendVssLog(vss_log, why + "\nSnapshot creation failed\n");
-        Mail1("  *** " + Format(_("Creating of Volume Shadow Copy for drive %s failed!"), {drive}));
-        ReplSourceDrv.clear();
-      }
-    }
+    if (task.UseVss) CreateShadowCopy();
     // 14. Totals.
     const bool by_size = TSuiteGlobals::Current().ProgramSettings.ViewSettings.SizeProgress;
     TotalSize = 0;
@@ -515,11 +498,6 @@ void TBackupRun::LogFolderHeader(int index, const TExtensionList& entry, const s
   if (!ReplSourceDrv.empty())
     Log.WriteToLog(1, std::string(std::string("  Source: ").size() + 2, ' ') + "(" + ReadPath(resolved) + ")");
   (void)drive;
-}
-
-std::string TBackupRun::ReadPath(const std::string& path) const {
-  if (ReplSourceDrv.empty()) return path;
-  return ReplaceSourceDrive(path, ReplSourceDrv);
 }
 
 }  // namespace sv

@@ -99,7 +99,6 @@ class TBackupRun {
   std::string ReplSourceDrv;     // source drive replacement ("X=device")
   bool DelTemp = true;           // remove incomplete output of a failed copy (/retain clears it)
   int WaitSeconds = 5;           // /wait:
-  TShadowCopyProvider* ShadowCopies = nullptr;  // null: the platform's provider
   TRunMailReport* Mail = nullptr;               // null: mail not available
   // An encryption password for a run that may not ask (a caller that has
   // one from elsewhere); used only when the task has no fixed password.
@@ -147,6 +146,14 @@ class TBackupRun {
   bool WriteLinkFile(const std::string& DestLinkDir, const std::string& Target, TReparseType Kind);
   static std::string LinkFileName(const std::string& DestLinkDir);
 
+  // Shadow copy (run_shadow_copy.cpp): made from the first source folder's
+  // volume when the task asks for one; deleted at the end of the run.
+  void CreateShadowCopy();
+  void DeleteShadowCopy();
+  // Where the run reads a source path: through the shadow copy or the
+  // source-drive replacement when there is one, else the path itself.
+  std::string ReadPath(const std::string& path) const;
+
   // Copy workers (copy_workers.cpp).
   void StartCopy(TCopyProps& Props, bool Compress);
   int FinishCopy(TCopyProps& Props);
@@ -171,7 +178,6 @@ class TBackupRun {
   TBuResult EndOfRun(int Nr, int wait, bool sync_allowed);
   void LogFolderHeader(int index, const TExtensionList& entry, const std::string& resolved,
                        const std::string& rel, const std::string& drive);
-  std::string ReadPath(const std::string& path) const;  // path with the drive replacement
   TCommandContext CommandContext() const;
   void FinishPendingCopy(TRunCounters& C, bool interactive, const std::string& source_root,
                          bool& stop);
@@ -179,7 +185,6 @@ class TBackupRun {
   TBackupForm& form_;
   TRunInterface& ui_;
   TLoggedFileOps file_ops_;
-  TNoShadowCopyProvider no_vss_;
   TNoMailReport no_mail_;
   int exit_state_ = 0;
 
@@ -223,7 +228,8 @@ class TBackupRun {
   bool WroteTimeStampFolder = false;
   std::string Title;
   std::string VssDocument;      // the saved writer document; empty without shadow copy
-  bool ShadowCopyActive = false;
+  // The shadow copy the sources are read through; null without one.
+  std::unique_ptr<TVssThread> VssThread;
   // The pending copy (at most one).
   std::unique_ptr<TWinCopyThread> CopyThread;
   TCopyProps Pending;

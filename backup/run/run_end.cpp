@@ -19,13 +19,7 @@ bool PostCommandRuns(int ErrorLevel, int FinalState, int CopiedFiles) {
 TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed) {
   const TBackupTaskData& task = form_.Task;
   // 1. Shadow copy.
-  if (ShadowCopyActive) {
-    const std::string drive = ReplSourceDrv.substr(0, ReplSourceDrv.find('='));
-    ReplSourceDrv.clear();
-    Log.WriteToLog("  ### " + Format(_("Deleting Volume Shadow Copy for drive %s"), {drive}));
-    (ShadowCopies ? *ShadowCopies : no_vss_).DeleteSnapshot();
-    ShadowCopyActive = false;
-  }
+  DeleteShadowCopy();
   // 2.-3. End time and final state.
   EndTime = Now();
   if (ui_.Stopped() && BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;

@@ -248,7 +248,7 @@ bool TZipBackup::AddFile(TOpenArchive& A, const std::string& Source, const std::
   run_.Log.WriteToLog(3, "      " + _("Add to zip archive: ") + RelName);
   int ratio = -1;
   try {
-    A.Zip->AddFileFrom(run_.ReplSourceDrv.empty() ? Source : ReplaceSourceDrive(Source, run_.ReplSourceDrv),
+    A.Zip->AddFileFrom(run_.ReadPath(Source),
                        Source, Compress, ratio, Data);
   } catch (const EZipError& e) {
     const int code = e.ZipError;

@@ -354,18 +354,6 @@ TEST_F(BackupRunTest, VerboseLogListsFoldersAndStampsCopyLines) {
 namespace sv {
 namespace {
 
-TEST_F(BackupRunTest, ShadowCopyNotAvailableReadsLiveFiles) {
-  WriteTask({src_}, [](TBackupTaskData& t) { t.UseVss = true; });
-  ASSERT_EQ(Run(), 0);
-  const std::string log = Log();
-  EXPECT_TRUE(Has(log, "  ### Creating a Volume Shadow Copy for drive ")) << log;
-  EXPECT_TRUE(Has(log, "  *** Creating of Volume Shadow Copy for drive ")) << log;
-  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
-  const std::string vss = ReadFile(tmp_.path() / "logs/SvVss.log");
-  EXPECT_TRUE(Has(vss, "Volume Shadow Copy could not be initialized on this system!\r\nSnapshot creation failed\r\n"))
-      << vss;
-}
-
 TEST_F(BackupRunTest, MailReportSaysNotAvailable) {
   WriteTask({src_}, [](TBackupTaskData& t) {
     t.MailMode = mmAlways;

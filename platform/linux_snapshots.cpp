@@ -1,0 +1,432 @@
+// Snapshots on Linux: btrfs subvolume snapshots through the file system's
+// ioctls, LVM snapshots through the LVM tools and mount(2).
+#include <fcntl.h>
+#include <linux/btrfs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/mounts.h"
+#include "platform/process.h"
+#include "platform/snapshots.h"
+#include "platform/system_services.h"
+#include "platform/win_errors.h"
+
+namespace fs = std::filesystem;
+
+namespace sv {
+
+namespace {
+
+// The inode number of every btrfs subvolume's root folder.
+constexpr ino_t kBtrfsSubvolumeRootIno = 256;
+
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) close(fd_);
+  }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string ParentOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string Join(const std::string& dir, const std::string& name) {
+  return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+std::string OsErrorText(int err) { return std::strerror(err); }
+
+// Runs a tool with its output captured. 0 with the exit code in `code`, or
+// the runner's error (2: not installed).
+int RunTool(const std::vector<std::string>& argv, std::string* output, uint32_t* code) {
+  ProcessSpec spec;
+  spec.Program = argv.front();
+  spec.Args = argv;
+  spec.CaptureOutput = true;
+  spec.CaptureErrors = true;
+  spec.Input = ChildInput::Null;
+  std::unique_ptr<ChildProcess> child;
+  if (int rc = ProcessRunner::Current().Start(spec, &child)) return rc;
+  child->Wait(-1);
+  *output = child->TakeOutput();
+  return child->GetExitCode(code);
+}
+
+std::string Trim(std::string s) {
+  const char* blanks = " \t\r\n";
+  s.erase(0, s.find_first_not_of(blanks));
+  s.erase(s.find_last_not_of(blanks) + 1);
+  return s;
+}
+
+std::vector<std::string> Split(const std::string& line, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = line.find(sep, start);
+    out.push_back(Trim(line.substr(start, at == std::string::npos ? std::string::npos : at - start)));
+    if (at == std::string::npos) return out;
+    start = at + 1;
+  }
+}
+
+bool IsReadOnlyMount(const std::string& mount_point) {
+  struct statvfs st {};
+  return statvfs(mount_point.c_str(), &st) == 0 && (st.f_flag & ST_RDONLY) != 0;
+}
+
+// ---- btrfs --------------------------------------------------------------------
+
+// The root folder of the subvolume holding `dir`, not above `mount_point`;
+// empty when it cannot be reached through this mount.
+std::string BtrfsSubvolumeRoot(const std::string& dir, const std::string& mount_point) {
+  struct stat st {};
+  std::string cur = dir;
+  if (stat(cur.c_str(), &st) != 0) return {};
+  const dev_t dev = st.st_dev;
+  for (;;) {
+    if (st.st_ino == kBtrfsSubvolumeRootIno) return cur;
+    if (cur == mount_point || cur == "/") return {};
+    cur = ParentOf(cur);
+    if (stat(cur.c_str(), &st) != 0 || st.st_dev != dev) return {};
+  }
+}
+
+int BtrfsCreate(const SnapshotVolume& v, const std::string& name, std::string* why) {
+  Fd src(open(v.Origin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Fd dst(open(v.MountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (src.get() < 0 || dst.get() < 0) {
+    const int err = errno;
+    *why = "cannot open \"" + (src.get() < 0 ? v.Origin : v.MountPoint) + "\": " + OsErrorText(err);
+    return ErrnoToWinError(err);
+  }
+  btrfs_ioctl_vol_args_v2 args {};
+  args.fd = src.get();
+  args.flags = BTRFS_SUBVOL_RDONLY;
+  std::memcpy(args.name, name.data(), std::min<size_t>(name.size(), BTRFS_SUBVOL_NAME_MAX));
+  if (ioctl(dst.get(), BTRFS_IOC_SNAP_CREATE_V2, &args) != 0) {
+    const int err = errno;
+    *why = "btrfs snapshot of \"" + v.Origin + "\" failed: " + OsErrorText(err);
+    return ErrnoToWinError(err);
+  }
+  return 0;
+}
+
+// Deletes the subvolume `name` in the folder `parent`; 0 when it is gone.
+int BtrfsDelete(const std::string& parent, const std::string& name, std::string* why) {
+  Fd dir(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() < 0) {
+    const int err = errno;
+    if (err == ENOENT) return 0;
+    *why = "cannot open \"" + parent + "\": " + OsErrorText(err);
+    return ErrnoToWinError(err);
+  }
+  btrfs_ioctl_vol_args args {};
+  std::memcpy(args.name, name.data(), std::min<size_t>(name.size(), BTRFS_PATH_NAME_MAX));
+  if (ioctl(dir.get(), BTRFS_IOC_SNAP_DESTROY, &args) != 0) {
+    const int err = errno;
+    if (err == ENOENT) return 0;
+    *why = "deleting the btrfs snapshot \"" + Join(parent, name) + "\" failed: " + OsErrorText(err);
+    return ErrnoToWinError(err);
+  }
+  return 0;
+}
+
+// ---- LVM ----------------------------------------------------------------------
+
+// True when the block device of a mount is a logical volume of LVM.
+bool IsLogicalVolume(const std::string& device) {
+  if (device.empty() || device[0] != '/') return false;
+  std::error_code ec;
+  const fs::path real = fs::canonical(device, ec);
+  if (ec) return false;
+  std::ifstream in(fs::path(MountPaths::Current().sys_class_block) / real.filename() / "dm/uuid");
+  std::string uuid;
+  return in && std::getline(in, uuid) && uuid.rfind("LVM-", 0) == 0;
+}
+
+struct LvFacts {
+  std::string Vg, Lv, Pool;
+  uint64_t Size = 0, VgFree = 0;
+};
+
+int QueryLogicalVolume(const std::string& device, LvFacts* lv, std::string* why) {
+  std::string out;
+  uint32_t code = 0;
+  int rc = RunTool({"lvs", "--noheadings", "--nosuffix", "--units", "b", "--separator", "|", "-o",
+                    "vg_name,lv_name,pool_lv,lv_size,vg_free", device},
+                   &out, &code);
+  if (rc == ERROR_FILE_NOT_FOUND) {
+    *why = "the LVM tools (lvs, lvcreate) are not installed";
+    return ERROR_NOT_SUPPORTED;
+  }
+  if (rc == 0 && code != 0) rc = ERROR_INVALID_FUNCTION;
+  const std::vector<std::string> f = Split(Trim(out), '|');
+  if (rc != 0 || f.size() < 5 || f[0].empty() || f[1].empty()) {
+    *why = "lvs cannot describe \"" + device + "\": " + Trim(out);
+    return rc ? rc : ERROR_INVALID_FUNCTION;
+  }
+  lv->Vg = f[0];
+  lv->Lv = f[1];
+  lv->Pool = f[2];
+  std::from_chars(f[3].data(), f[3].data() + f[3].size(), lv->Size);
+  std::from_chars(f[4].data(), f[4].data() + f[4].size(), lv->VgFree);
+  return 0;
+}
+
+std::string MountOptionsFor(const std::string& fs_type) {
+  // A snapshot of XFS carries the origin's UUID, which XFS refuses twice.
+  if (fs_type == "xfs") return "nouuid";
+  return {};
+}
+
+int LvmRemove(const std::string& lv_path, std::string* why) {
+  std::string out;
+  uint32_t code = 0;
+  int rc = RunTool({"lvremove", "-f", lv_path}, &out, &code);
+  if (rc == 0 && code != 0) rc = ERROR_INVALID_FUNCTION;
+  if (rc) *why = "lvremove " + lv_path + " failed: " + Trim(out);
+  return rc;
+}
+
+int Unmount(const std::string& dir, std::string* why) {
+  if (umount2(dir.c_str(), 0) != 0 && errno != EINVAL && errno != ENOENT) {
+    // Busy (a copy that was given up still holds a file): detach it, the
+    // kernel finishes when the last file closes.
+    if (umount2(dir.c_str(), MNT_DETACH) != 0 && errno != EINVAL) {
+      const int err = errno;
+      *why = "unmounting \"" + dir + "\" failed: " + OsErrorText(err);
+      return ErrnoToWinError(err);
+    }
+  }
+  rmdir(dir.c_str());
+  return 0;
+}
+
+int LvmCreate(const SnapshotVolume& v, const MountEntry& mount, const std::string& name,
+              const std::string& mount_dir, Snapshot* snap, std::string* why) {
+  LvFacts lv;
+  if (int rc = QueryLogicalVolume(v.Device, &lv, why)) return rc;
+  std::vector<std::string> argv = {"lvcreate", "--snapshot", "--name", name};
+  if (lv.Pool.empty()) {
+    // A classic snapshot needs room for the blocks that change while it
+    // lives: a fifth of the origin, at least 256 MiB, at most what is free.
+    constexpr uint64_t kMiB = 1024 * 1024;
+    const uint64_t want = std::max<uint64_t>(lv.Size / 5, 256 * kMiB);
+    const uint64_t size = std::min(want, lv.VgFree);
+    if (size < 4 * kMiB) {
+      *why = "the volume group \"" + lv.Vg + "\" has no free space for a snapshot";
+      return ERROR_DISK_FULL;
+    }
+    argv.insert(argv.end(), {"--size", std::to_string(size / kMiB) + "m"});
+  } else {
+    // Thin snapshots are skipped at activation unless told otherwise.
+    argv.insert(argv.end(), {"--setactivationskip", "n", "--activate", "y"});
+  }
+  argv.push_back(lv.Vg + "/" + lv.Lv);
+  std::string out;
+  uint32_t code = 0;
+  int rc = RunTool(argv, &out, &code);
+  if (rc == 0 && code != 0) rc = ERROR_INVALID_FUNCTION;
+  if (rc) {
+    *why = "lvcreate failed: " + Trim(out);
+    return rc;
+  }
+  const std::string device = "/dev/" + lv.Vg + "/" + name;
+  const std::string dir = Join(mount_dir.size() > 1 && mount_dir.back() == '/'
+                                   ? mount_dir.substr(0, mount_dir.size() - 1)
+                                   : mount_dir,
+                               name);
+  std::string ignored;
+  if (mkdir(dir.c_str(), 0700) != 0) {
+    const int err = errno;
+    *why = "cannot make \"" + dir + "\": " + OsErrorText(err);
+    LvmRemove(device, &ignored);
+    return ErrnoToWinError(err);
+  }
+  const std::string options = MountOptionsFor(v.FsType);
+  if (::mount(device.c_str(), dir.c_str(), v.FsType.c_str(), MS_RDONLY | MS_NODEV | MS_NOSUID | MS_NOEXEC,
+            options.empty() ? nullptr : options.c_str()) != 0) {
+    const int err = errno;
+    *why = "mounting the snapshot " + device + " failed: " + OsErrorText(err);
+    rmdir(dir.c_str());
+    LvmRemove(device, &ignored);
+    return ErrnoToWinError(err);
+  }
+  snap->Device = device;
+  snap->MountDir = dir;
+  snap->Volume = lv.Vg + "/" + lv.Lv;
+  // The mount may show a folder of the file system rather than its root.
+  snap->Path = mount.root == "/" ? dir : dir + mount.root;
+  return 0;
+}
+
+}  // namespace
+
+int LinuxSnapshotService::Probe(const std::string& path, SnapshotVolume* volume, std::string* why) {
+  *volume = SnapshotVolume{};
+  std::string dir = NormalizeMountPath(path);
+  struct stat st {};
+  if (dir.empty() || stat(dir.c_str(), &st) != 0) {
+    *why = "\"" + path + "\" is not there";
+    return ERROR_PATH_NOT_FOUND;
+  }
+  if (!S_ISDIR(st.st_mode)) dir = ParentOf(dir);
+  std::vector<MountEntry> table;
+  if (int rc = ReadMountTable(table)) {
+    *why = "the mount table cannot be read";
+    return rc;
+  }
+  const MountEntry* mount = FindMountOf(table, dir);
+  if (!mount) {
+    *why = "no mount holds \"" + dir + "\"";
+    return ERROR_PATH_NOT_FOUND;
+  }
+  volume->MountPoint = mount->mount_point;
+  volume->Device = mount->source;
+  volume->FsType = mount->fs_type;
+  if (mount->fs_type == "btrfs") {
+    volume->Kind = SnapshotKind::kBtrfs;
+    volume->Origin = BtrfsSubvolumeRoot(dir, mount->mount_point);
+    if (volume->Origin.empty()) {
+      *why = "the btrfs subvolume holding \"" + dir + "\" is not reachable below " + mount->mount_point;
+      return ERROR_NOT_SUPPORTED;
+    }
+  } else if (IsLogicalVolume(mount->source)) {
+    volume->Kind = SnapshotKind::kLvm;
+    volume->Origin = mount->mount_point;
+  } else {
+    *why = "the file system of \"" + dir + "\" (" + mount->fs_type + " on " + mount->mount_point +
+           ") has no snapshots; btrfs or an LVM logical volume is needed";
+    return ERROR_NOT_SUPPORTED;
+  }
+  if (!SystemServices::Current().IsAdmin()) {
+    *why = "snapshots of " + mount->mount_point + " need administrator rights";
+    return ERROR_ACCESS_DENIED;
+  }
+  if (volume->Kind == SnapshotKind::kBtrfs && IsReadOnlyMount(mount->mount_point)) {
+    *why = mount->mount_point + " is mounted read-only";
+    return ERROR_WRITE_PROTECT;
+  }
+  if (volume->Kind == SnapshotKind::kLvm) {
+    LvFacts lv;
+    if (int rc = QueryLogicalVolume(mount->source, &lv, why)) return rc;
+    volume->LvName = lv.Vg + "/" + lv.Lv;
+  }
+  return 0;
+}
+
+int LinuxSnapshotService::Create(const std::string& path, const std::string& mount_dir,
+                                 Snapshot* snap, std::string* why) {
+  *snap = Snapshot{};
+  SnapshotVolume v;
+  if (int rc = Probe(path, &v, why)) return rc;
+  std::vector<MountEntry> table;
+  ReadMountTable(table);
+  const MountEntry* mount = FindMountOf(table, v.Origin);
+  if (!mount) {
+    *why = "no mount holds \"" + v.Origin + "\"";
+    return ERROR_PATH_NOT_FOUND;
+  }
+  snap->Kind = v.Kind;
+  snap->Origin = v.Origin;
+  snap->CreatedUnix = static_cast<int64_t>(std::time(nullptr));
+  const std::string name = NewSnapshotName();
+  if (v.Kind == SnapshotKind::kBtrfs) {
+    snap->Name = "." + name;
+    if (int rc = BtrfsCreate(v, snap->Name, why)) return rc;
+    snap->Volume = v.Origin;
+    snap->Device = v.Device;
+    snap->Path = Join(v.MountPoint, snap->Name);
+    return 0;
+  }
+  snap->Name = name;
+  return LvmCreate(v, *mount, name, mount_dir, snap, why);
+}
+
+int LinuxSnapshotService::Remove(const Snapshot& snap, std::string* why) {
+  if (snap.Kind == SnapshotKind::kBtrfs) return BtrfsDelete(ParentOf(snap.Path), snap.Name, why);
+  if (snap.Kind != SnapshotKind::kLvm) return 0;
+  if (int rc = Unmount(snap.MountDir, why)) return rc;
+  return LvmRemove(snap.Device, why);
+}
+
+int LinuxSnapshotService::RemoveStale(std::vector<std::string>* report) {
+  if (!SystemServices::Current().IsAdmin()) return 0;  // nobody else can have made one
+  int first_error = 0;
+  auto note = [&](int rc, const std::string& what, const std::string& why) {
+    if (rc == 0) {
+      report->push_back("Removed the snapshot left by an earlier run: " + what);
+    } else {
+      report->push_back("Cannot remove the snapshot left by an earlier run: " + what + " (" + why + ")");
+      if (!first_error) first_error = rc;
+    }
+  };
+  std::vector<MountEntry> table;
+  if (int rc = ReadMountTable(table)) return rc;
+  // LVM snapshots still mounted: unmount them first.
+  for (const MountEntry& m : table) {
+    const std::string name = fs::path(m.mount_point).filename().string();
+    if (!IsStaleSnapshotName(name)) continue;
+    std::string why;
+    note(Unmount(m.mount_point, &why), m.mount_point, why);
+  }
+  // btrfs snapshots lie in the root folder of a mount of their file system.
+  std::vector<std::string> seen;
+  for (const MountEntry& m : table) {
+    if (m.fs_type != "btrfs" || IsReadOnlyMount(m.mount_point)) continue;
+    if (std::find(seen.begin(), seen.end(), m.mount_point) != seen.end()) continue;
+    seen.push_back(m.mount_point);
+    std::error_code ec;
+    for (fs::directory_iterator it(m.mount_point, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      if (name.empty() || name[0] != '.' || !IsStaleSnapshotName(name)) continue;
+      std::string why;
+      note(BtrfsDelete(m.mount_point, name, &why), Join(m.mount_point, name), why);
+    }
+  }
+  // LVM snapshot volumes.
+  if (!ProcessRunner::Current().FindProgram("lvs").empty()) {
+    std::string out;
+    uint32_t code = 0;
+    if (RunTool({"lvs", "--noheadings", "--separator", "|", "-o", "vg_name,lv_name"}, &out, &code) == 0 &&
+        code == 0) {
+      size_t start = 0;
+      while (start < out.size()) {
+        size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::vector<std::string> f = Split(out.substr(start, end - start), '|');
+        start = end + 1;
+        if (f.size() < 2 || !IsStaleSnapshotName(f[1])) continue;
+        std::string why;
+        const std::string lv = f[0] + "/" + f[1];
+        note(LvmRemove(lv, &why), lv, why);
+      }
+    }
+  }
+  return first_error;
+}
+
+}  // namespace sv

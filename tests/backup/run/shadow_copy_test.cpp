@@ -1,0 +1,331 @@
+// Runs of tasks that read their sources from a shadow copy: the backup holds
+// the files as they were when the snapshot was taken, the snapshot is gone
+// after the run however it ends, a leftover of a killed run is removed, and
+// where no snapshot can be made the live files are backed up. With a copying
+// fake snapshot service, and with real btrfs snapshots on a loop image.
+#include "backup/run/shadow_copy.h"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "backup/run/backup_run.h"
+#include "foundation/destinations.h"
+#include "platform/fake_snapshots.h"
+#include "platform/snapshots.h"
+#include "platform/win_errors.h"
+#include "tests/backup/run/run_test_support.h"
+#include "tests/support/btrfs_image.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+// True when `lines` appear in `text` in this order, each as a whole line.
+::testing::AssertionResult HasLinesInOrder(const std::string& text, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = text.find("\r\n" + line + "\r\n", at);
+    if (found == std::string::npos)
+      return ::testing::AssertionFailure() << "missing (or out of order): \"" << line << "\"\n" << text;
+    at = found + line.size() + 2;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ShadowCopyRunTest : public test::BackupRunFixture {
+ protected:
+  ShadowCopyRunTest() : fake_(tmp_ / "snapshots"), scoped_(fake_) {
+    WriteSourceTree();
+    globals_.ProgramSettings.OtherSettings.VssLog = true;
+  }
+
+  void WriteVssTask(const TaskChange& change = nullptr) {
+    WritePlainTask({src_}, [&](TBackupTaskData& t) {
+      t.UseVss = true;
+      if (change) change(t);
+    });
+  }
+  int Run() { return RunTask(ui_, iaQuiet); }
+  std::string VssLog() {
+    const fs::path file = tmp_.path() / "logs/SvVss.log";
+    return fs::exists(file) ? ReadFile(file) : std::string();
+  }
+
+  FakeSnapshotService fake_;
+  ScopedSnapshotService scoped_;
+  THeadlessRunInterface ui_;
+};
+
+TEST_F(ShadowCopyRunTest, BackupHoldsTheFilesAsTheyWereAtTheSnapshot) {
+  std::string snapshot_path;
+  fake_.OnCreated = [&](const Snapshot& s) {
+    snapshot_path = s.Path;
+    // Changed and added after the snapshot, before the walk reads them.
+    WriteFile(fs::path(src_) / "a.txt", "alpha, changed later");
+    fs::last_write_time(fs::path(src_) / "a.txt",
+                        fs::last_write_time(fs::path(src_) / "a.txt") + std::chrono::hours(1));
+    WriteFile(fs::path(src_) / "late.txt", "written after the snapshot");
+  };
+  WriteVssTask();
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/sub/deep/c.dat"), std::string(3000, 'c'));
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/late.txt"));
+  EXPECT_TRUE(fake_.Existing().empty()) << "the snapshot is removed";
+  ASSERT_FALSE(snapshot_path.empty());
+  const std::string log = Log();
+  const std::string drive = GetPathDrive(src_);
+  EXPECT_TRUE(HasLinesInOrder(log, {"  ### Creating a Volume Shadow Copy for drive " + drive}));
+  EXPECT_TRUE(Has(log, "  ### Volume Shadow Copy was created: " + snapshot_path + "\r\n")) << log;
+  // The folder header shows where the files are read.
+  EXPECT_TRUE(Has(log, "  (" + snapshot_path + "/)\r\n")) << log;
+  EXPECT_TRUE(Has(log, "  ### Deleting Volume Shadow Copy for drive " + drive + "\r\n")) << log;
+
+  // The next run finds the newer file and copies it: nothing is lost.
+  fake_.OnCreated = nullptr;
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha, changed later");
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/late.txt"), "written after the snapshot");
+}
+
+TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
+  struct Case {
+    const char* scenario;
+    int probe_result;
+    std::vector<std::string> lines;  // in this order; "<...>" filled in below
+  };
+  const std::string drive = GetPathDrive(src_);
+  const Case cases[] = {
+      {"created", 0,
+       {"Starting snapshot creation for \"" + drive + "\"", "Add volumes to snapshot set ...",
+        "- Adding volume " + src_ + " [" + src_ + "] to the shadow set...", "Creating the shadow copy ...",
+        "Shadow copy set successfully created", "", "List of created shadow copies:",
+        "Querying all shadow copies with the SnapshotSetID <name> ...", "", "* SNAPSHOT ID = <name> ...",
+        "   - Shadow copy Set: <name>", "   - Original count of shadow copies = 1",
+        "   - Original Volume name: " + src_ + " [" + src_ + "]",
+        "   - Shadow copy device name: <path>", "   - Exposed locally as: <path>",
+        "   - Provider id: btrfs", "- There were no writer components in this backup", "",
+        "Completing the backup ...", "- Snapshot <path> removed"}},
+      {"not possible", ERROR_NOT_SUPPORTED,
+       {"Starting snapshot creation for \"" + drive + "\"", "- the file system has no snapshots",
+        "ERROR : Volume Shadow Copy could not be initialized on this system!", "",
+        "Snapshot creation failed"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    fs::remove(tmp_.path() / "logs/SvVss.log");
+    fake_.ProbeResult = c.probe_result;
+    Snapshot made;
+    fake_.OnCreated = [&](const Snapshot& s) { made = s; };
+    WriteVssTask();
+    ASSERT_EQ(Run(), 0) << Log();
+    const std::string vss = VssLog();
+    EXPECT_EQ(vss.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_TRUE(Has(vss, "Savrin is creating a Volume Shadow Copy: ")) << vss;
+    std::vector<std::string> lines;
+    for (std::string line : c.lines) {
+      for (const auto& [key, value] : {std::pair<std::string, std::string>{"<name>", made.Name},
+                                       {"<path>", made.Path}}) {
+        const size_t at = line.find(key);
+        if (at != std::string::npos) line.replace(at, key.size(), value);
+      }
+      lines.push_back(line);
+    }
+    EXPECT_TRUE(HasLinesInOrder(vss, lines));
+  }
+}
+
+TEST_F(ShadowCopyRunTest, WithoutTheLogSettingNoShadowCopyLog) {
+  globals_.ProgramSettings.OtherSettings.VssLog = false;
+  WriteVssTask();
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_FALSE(fs::exists(tmp_.path() / "logs/SvVss.log"));
+  EXPECT_TRUE(Has(Log(), "  ### Volume Shadow Copy was created: ")) << Log();
+}
+
+// The real service on the test's temporary folder, which has no snapshots
+// (ext4 or tmpfs here): the failure line, the reason, and the live files.
+TEST_F(ShadowCopyRunTest, NoSnapshotsOnTheVolumeBacksUpTheLiveFiles) {
+  LinuxSnapshotService real;
+  ScopedSnapshotService scoped(real);
+  std::string why;
+  if (IsVssAvailable(src_, &why)) GTEST_SKIP() << "the temporary folder can be snapshotted here";
+  WriteVssTask();
+  ASSERT_EQ(Run(), 0) << Log();
+  const std::string log = Log();
+  EXPECT_TRUE(HasLinesInOrder(log, {"  ### Creating a Volume Shadow Copy for drive " + GetPathDrive(src_),
+                                    "  *** Creating of Volume Shadow Copy for drive " + GetPathDrive(src_) +
+                                        " failed!",
+                                    "      -> " + why}));
+  EXPECT_FALSE(Has(log, "Deleting Volume Shadow Copy")) << log;
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  EXPECT_TRUE(HasLinesInOrder(VssLog(), {"- " + why,
+                                         "ERROR : Volume Shadow Copy could not be initialized on this system!",
+                                         "", "Snapshot creation failed"}));
+}
+
+TEST_F(ShadowCopyRunTest, SnapshotIsRemovedHoweverTheRunEnds) {
+  struct EndCase {
+    const char* name;
+    std::function<void()> setup;
+    int exit_state;
+  };
+  const EndCase cases[] = {
+      {"cancelled while copying", [this] { fake_.OnCreated = [this](const Snapshot&) { ui_.Stop(); }; }, 5},
+      {"destination not available",
+       [this] {
+         WriteFile(tmp_.path() / "blocker", "a file where the destination folder should be");
+         WriteVssTask([this](TBackupTaskData& task) { task.Destination = tmp_ / "blocker/backup"; });
+       },
+       2},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake_.Calls.clear();
+    fake_.OnCreated = nullptr;
+    ui_.Reset();
+    WriteVssTask();
+    c.setup();
+    EXPECT_EQ(Run(), c.exit_state) << Log();
+    EXPECT_TRUE(fake_.Existing().empty());
+    ASSERT_EQ(fake_.Calls.size(), 4u);
+    EXPECT_EQ(fake_.Calls[3].rfind("remove savrin-snapshot-", 0), 0u) << fake_.Calls[3];
+  }
+}
+
+TEST_F(ShadowCopyRunTest, SnapshotThatCannotBeRemovedIsReported) {
+  fake_.RemoveResult = ERROR_BUSY;
+  WriteVssTask();
+  EXPECT_EQ(Run(), 0) << Log();
+  EXPECT_TRUE(Has(Log(), "  ### Deleting Volume Shadow Copy for drive ")) << Log();
+  EXPECT_TRUE(Has(Log(), "  *** the snapshot is busy\r\n")) << Log();
+  EXPECT_TRUE(Has(VssLog(), "ERROR : the snapshot is busy\r\n")) << VssLog();
+}
+
+TEST_F(ShadowCopyRunTest, LeftoverOfAKilledRunIsRemovedByTheNextRun) {
+  uint64_t start = 0;
+  ASSERT_TRUE(ProcessStartTicks(getpid(), &start));
+  // A pid that is running now, but with another start time: the process that
+  // made the snapshot is gone and its pid was given to another.
+  const std::string leftover = "savrin-snapshot-" + std::to_string(getpid()) + "-" + std::to_string(start + 1) + "-1";
+  WriteFile(tmp_.path() / "snapshots" / leftover / "a.txt", "old");
+  WriteVssTask();
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_TRUE(fake_.Existing().empty());
+  EXPECT_EQ(fake_.Calls.front(), "stale");
+  EXPECT_TRUE(Has(VssLog(), "Removed the snapshot left by an earlier run: " + (tmp_ / "snapshots/" + leftover) +
+                                "\r\n"))
+      << VssLog();
+}
+
+// The real service, with a hook that runs right after the snapshot exists.
+class HookedSnapshots : public SnapshotService {
+ public:
+  std::function<void(const Snapshot&)> OnCreated;
+  int Probe(const std::string& path, SnapshotVolume* volume, std::string* why) override {
+    return real_.Probe(path, volume, why);
+  }
+  int Create(const std::string& path, const std::string& mount_dir, Snapshot* snap,
+             std::string* why) override {
+    const int rc = real_.Create(path, mount_dir, snap, why);
+    if (rc == 0 && OnCreated) OnCreated(*snap);
+    return rc;
+  }
+  int Remove(const Snapshot& snap, std::string* why) override { return real_.Remove(snap, why); }
+  int RemoveStale(std::vector<std::string>* report) override { return real_.RemoveStale(report); }
+
+ private:
+  LinuxSnapshotService real_;
+};
+
+// Appends numbered lines to a file until stopped.
+class Appender {
+ public:
+  explicit Appender(std::string file) : file_(std::move(file)) {
+    thread_ = std::thread([this] {
+      std::ofstream out(file_, std::ios::app | std::ios::binary);
+      for (int n = 0; !stop_; ++n) {
+        out << "line " << n << " of the growing log\n" << std::flush;
+        written_ = n + 1;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      }
+    });
+  }
+  ~Appender() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  int Written() const { return written_; }
+
+ private:
+  std::string file_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> written_{0};
+  std::thread thread_;
+};
+
+class BtrfsRunTest : public test::BackupRunFixture {
+ protected:
+  BtrfsRunTest() : scoped_(hooked_) { globals_.ProgramSettings.OtherSettings.VssLog = true; }
+
+  test::BtrfsImage image_;
+  HookedSnapshots hooked_;
+  ScopedSnapshotService scoped_;
+  THeadlessRunInterface ui_;
+};
+
+TEST_F(BtrfsRunTest, FileAppendedDuringTheRunIsBackedUpAsAtTheSnapshot) {
+  if (!image_.Ok()) GTEST_SKIP() << image_.Why();
+  const std::string home = image_.CreateSubvolume("home");
+  ASSERT_FALSE(home.empty());
+  const std::string docs = home + "/Docs";
+  WriteFile(fs::path(docs) / "a.txt", "alpha");
+  // Another subvolume below the source: not in the snapshot, read live.
+  ASSERT_FALSE(image_.CreateSubvolume("home/Docs/nested").empty());
+  WriteFile(fs::path(docs) / "nested/n.txt", "nested");
+  const std::string growing = docs + "/growing.log";
+  WriteFile(growing, "");
+  Appender writer(growing);
+  while (writer.Written() < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  uintmax_t size_at_snapshot = 0;
+  std::string snapshot_path;
+  hooked_.OnCreated = [&](const Snapshot& s) {
+    snapshot_path = s.Path;
+    size_at_snapshot = fs::file_size(s.Path + "/Docs/growing.log");
+    // The writer goes on after the snapshot before the walk reads the file.
+    const int seen = writer.Written();
+    while (writer.Written() < seen + 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  src_ = docs;
+  WritePlainTask({docs}, [](TBackupTaskData& t) { t.UseVss = true; });
+  ASSERT_EQ(RunTask(ui_), 0) << Log();
+  writer.Stop();
+
+  EXPECT_EQ(snapshot_path.rfind(image_.Mount() + "/.savrin-snapshot-", 0), 0u) << snapshot_path;
+  const std::string backed_up = ReadFile(fs::path(dest_) / "Docs/growing.log");
+  const std::string live = ReadFile(growing);
+  EXPECT_EQ(backed_up.size(), size_at_snapshot);
+  EXPECT_LT(backed_up.size(), live.size());
+  EXPECT_EQ(live.compare(0, backed_up.size(), backed_up), 0) << "the backup is the file at one moment";
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/nested/n.txt"), "nested");
+  EXPECT_TRUE(image_.Snapshots().empty()) << "the snapshot is gone";
+  const std::string log = Log();
+  EXPECT_TRUE(Has(log, "  ### Volume Shadow Copy was created: " + snapshot_path + "\r\n")) << log;
+  EXPECT_TRUE(Has(ReadFile(tmp_.path() / "logs/SvVss.log"),
+                  "   - Original Volume name: " + home + " [" + home + "]\r\n"));
+}
+
+}  // namespace
+}  // namespace sv

@@ -1,0 +1,220 @@
+// Snapshots of the source volume: the names that tie a snapshot to its
+// process, real btrfs snapshots on a loop-mounted image, leftovers of a
+// killed process, and LVM through a scripted lvcreate.
+#include "platform/snapshots.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "platform/fake_process_runner.h"
+#include "platform/mounts.h"
+#include "platform/system_services.h"
+#include "platform/win_errors.h"
+#include "tests/support/btrfs_image.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+std::string OwnName(int64_t pid_delta, int64_t start_delta) {
+  uint64_t start = 0;
+  EXPECT_TRUE(ProcessStartTicks(getpid(), &start));
+  return ".savrin-snapshot-" + std::to_string(getpid() + pid_delta) + "-" +
+         std::to_string(static_cast<int64_t>(start) + start_delta) + "-1";
+}
+
+TEST(SnapshotNames, ParseAndStaleness) {
+  int64_t pid = 0;
+  uint64_t start = 0;
+  struct Case {
+    std::string name;
+    bool parses;
+    int64_t pid;
+    uint64_t start;
+  };
+  const Case cases[] = {
+      {"savrin-snapshot-123-456-1", true, 123, 456},
+      {".savrin-snapshot-7-0-12", true, 7, 0},
+      {".savrin-snapshot-7-0", false, 0, 0},
+      {".savrin-snapshot-7-0-1x", false, 0, 0},
+      {".savrin-snapshot--1-0-1", false, 0, 0},
+      {"savrin-snapshots-1-2-3", false, 0, 0},
+      {"home", false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ParseSnapshotName(c.name, &pid, &start), c.parses);
+    if (c.parses) {
+      EXPECT_EQ(pid, c.pid);
+      EXPECT_EQ(start, c.start);
+    }
+  }
+  // Ours: alive. Our pid with another start time: a reused pid, stale. A pid
+  // above any pid_max: stale. Other names are never stale.
+  EXPECT_FALSE(IsStaleSnapshotName(OwnName(0, 0)));
+  EXPECT_TRUE(IsStaleSnapshotName(OwnName(0, 1)));
+  EXPECT_TRUE(IsStaleSnapshotName(".savrin-snapshot-99999999-1-1"));
+  EXPECT_FALSE(IsStaleSnapshotName(".snapshots"));
+  // Each new name of this process is another one, and alive.
+  const std::string a = NewSnapshotName(), b = NewSnapshotName();
+  EXPECT_NE(a, b);
+  EXPECT_FALSE(IsStaleSnapshotName(a));
+}
+
+TEST(LinuxSnapshots, FileSystemWithoutSnapshotsIsRefusedWithItsType) {
+  test::TempDir tmp;
+  std::vector<MountEntry> table;
+  ASSERT_EQ(ReadMountTable(table), 0);
+  const MountEntry* m = FindMountOf(table, tmp.path().string());
+  ASSERT_NE(m, nullptr);
+  if (m->fs_type == "btrfs") GTEST_SKIP() << "the temporary folder is on btrfs";
+  LinuxSnapshotService service;
+  SnapshotVolume v;
+  std::string why;
+  EXPECT_EQ(service.Probe(tmp.path().string(), &v, &why), ERROR_NOT_SUPPORTED);
+  EXPECT_NE(why.find("(" + m->fs_type + " on "), std::string::npos) << why;
+  Snapshot snap;
+  EXPECT_EQ(service.Create(tmp.path().string(), tmp.path().string(), &snap, &why), ERROR_NOT_SUPPORTED);
+  EXPECT_EQ(service.Probe(tmp / "missing", &v, &why), ERROR_PATH_NOT_FOUND);
+}
+
+class BtrfsSnapshotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!image_.Ok()) GTEST_SKIP() << image_.Why();
+    subvol_ = image_.CreateSubvolume("home");
+    ASSERT_FALSE(subvol_.empty());
+    WriteFile(fs::path(subvol_) / "user/notes.txt", "frozen");
+  }
+
+  test::BtrfsImage image_;
+  LinuxSnapshotService service_;
+  std::string subvol_;
+};
+
+TEST_F(BtrfsSnapshotTest, SnapshotHoldsTheStateOfItsMomentAndGoesAway) {
+  SnapshotVolume v;
+  std::string why;
+  ASSERT_EQ(service_.Probe(subvol_ + "/user", &v, &why), 0) << why;
+  EXPECT_EQ(v.Kind, SnapshotKind::kBtrfs);
+  EXPECT_EQ(v.Origin, subvol_) << "the subvolume holding the folder, not the mount";
+  EXPECT_EQ(v.MountPoint, image_.Mount());
+
+  Snapshot snap;
+  ASSERT_EQ(service_.Create(subvol_ + "/user", "/nonexistent", &snap, &why), 0) << why;
+  EXPECT_EQ(snap.Origin, subvol_);
+  EXPECT_EQ(snap.Path, image_.Mount() + "/" + snap.Name);
+  EXPECT_EQ(image_.Snapshots(), std::vector<std::string>{snap.Name});
+  WriteFile(fs::path(subvol_) / "user/notes.txt", "changed afterwards");
+  EXPECT_EQ(ReadFile(fs::path(snap.Path) / "user/notes.txt"), "frozen");
+  // Read-only.
+  const int fd = open((snap.Path + "/user/new.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+  EXPECT_LT(fd, 0);
+  if (fd >= 0) close(fd);
+  EXPECT_EQ(errno, EROFS);
+
+  ASSERT_EQ(service_.Remove(snap, &why), 0) << why;
+  EXPECT_TRUE(image_.Snapshots().empty());
+  EXPECT_EQ(service_.Remove(snap, &why), 0) << "removing twice is no error";
+}
+
+TEST_F(BtrfsSnapshotTest, NotAdministratorIsRefused) {
+  FakeSystemServices user;
+  user.Admin = false;
+  ScopedSystemServices scoped(user);
+  SnapshotVolume v;
+  std::string why;
+  EXPECT_EQ(service_.Probe(subvol_, &v, &why), ERROR_ACCESS_DENIED);
+  EXPECT_NE(why.find("administrator"), std::string::npos) << why;
+}
+
+TEST_F(BtrfsSnapshotTest, LeftoverOfAKilledProcessIsRemovedOthersStay) {
+  // A child makes a snapshot and dies without removing it.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Snapshot s;
+    std::string why;
+    _exit(service_.Create(subvol_, "/nonexistent", &s, &why) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(image_.Snapshots().size(), 1u);
+  const std::string leftover = image_.Snapshots().front();
+  EXPECT_NE(leftover.find("-" + std::to_string(child) + "-"), std::string::npos) << leftover;
+  // One of this process, which still runs, and a folder that only looks alike.
+  Snapshot mine;
+  std::string why;
+  ASSERT_EQ(service_.Create(subvol_, "/nonexistent", &mine, &why), 0) << why;
+  fs::create_directory(image_.Mount() + "/.savrin-snapshot-notes");
+
+  std::vector<std::string> report;
+  EXPECT_EQ(service_.RemoveStale(&report), 0);
+  EXPECT_EQ(image_.Snapshots(), (std::vector<std::string>{mine.Name, ".savrin-snapshot-notes"}));
+  ASSERT_EQ(report.size(), 1u);
+  EXPECT_EQ(report[0], "Removed the snapshot left by an earlier run: " + image_.Mount() + "/" + leftover);
+  EXPECT_EQ(service_.Remove(mine, &why), 0) << why;
+}
+
+// An LVM volume described by a fake mount table and sysfs, with the LVM
+// tools scripted: a snapshot that cannot be mounted is removed again.
+TEST(LvmSnapshots, SnapshotThatCannotBeMountedIsRemovedAgain) {
+  test::TempDir tmp;
+  WriteFile(tmp.path() / "dev/dm-3", "");
+  WriteFile(tmp.path() / "sys/dm-3/dm/uuid", "LVM-abcdef\n");
+  fs::create_directories(tmp.path() / "data");
+  WriteFile(tmp.path() / "mountinfo",
+            "30 1 253:3 / " + (tmp / "data") + " rw,relatime - ext4 " + (tmp / "dev/dm-3") + " rw\n");
+  MountPaths paths;
+  paths.mountinfo = tmp / "mountinfo";
+  paths.sys_class_block = tmp / "sys";
+  ScopedMountPaths scoped_paths(paths);
+  FakeSystemServices admin;
+  admin.Admin = true;
+  ScopedSystemServices scoped_admin(admin);
+  FakeProcessRunner runner([](const ProcessSpec& spec) {
+    FakeOutcome o;
+    if (spec.Args[0] == "lvs") o.Output = "  vg0|home||10737418240|1073741824\n";
+    return o;
+  });
+  ScopedProcessRunner scoped_runner(runner);
+
+  LinuxSnapshotService service;
+  SnapshotVolume v;
+  std::string why;
+  ASSERT_EQ(service.Probe(tmp / "data", &v, &why), 0) << why;
+  EXPECT_EQ(v.Kind, SnapshotKind::kLvm);
+  EXPECT_EQ(v.LvName, "vg0/home");
+  EXPECT_EQ(v.Origin, tmp / "data");
+
+  runner.Calls.clear();
+  Snapshot snap;
+  fs::create_directories(tmp.path() / "private");
+  EXPECT_NE(service.Create(tmp / "data", tmp / "private", &snap, &why), 0);
+  EXPECT_NE(why.find("mounting the snapshot /dev/vg0/savrin-snapshot-"), std::string::npos) << why;
+  ASSERT_EQ(runner.Calls.size(), 4u);  // lvs (probe), lvs, lvcreate, lvremove
+  const std::vector<std::string>& create = runner.Calls[2].Args;
+  ASSERT_GE(create.size(), 7u);
+  EXPECT_EQ(create[0], "lvcreate");
+  // A fifth of the 10 GiB origin fits in the 1 GiB free.
+  EXPECT_EQ(std::vector<std::string>(create.end() - 3, create.end()),
+            (std::vector<std::string>{"--size", "1024m", "vg0/home"}));
+  const std::string name = create[3];
+  EXPECT_FALSE(IsStaleSnapshotName(name));
+  EXPECT_EQ(runner.Calls[3].Args, (std::vector<std::string>{"lvremove", "-f", "/dev/vg0/" + name}));
+  EXPECT_TRUE(fs::is_empty(tmp.path() / "private")) << "the mount folder is gone too";
+}
+
+}  // namespace
+}  // namespace sv
