@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "backup/run/shadow_copy.h"
 #include "foundation/bu_consts.h"
 #include "foundation/exceptions.h"
 #include "foundation/languages.h"
@@ -111,6 +112,9 @@ int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
   globals.ProgramSettings.Directories.TempDir = settings.TempDir;
   globals.CurrentTaskDir = settings.TaskDir;
   globals.DefaultLogName = settings.DefaultLogName;
+  // Snapshots that a killed run left behind go first (nothing to do without
+  // administrator rights).
+  RemoveLeftoverShadowCopies(settings.Settings.OtherSettings.VssLog ? GetLogDir() + "SvVss.log" : "");
 
   TJobContext job;
   job.ProgramPath = AppPath() + AppName();

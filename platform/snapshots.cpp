@@ -53,8 +53,11 @@ bool ProcessStartTicks(int64_t pid, uint64_t* ticks) {
   if (close == std::string::npos) return false;
   std::istringstream fields(text.substr(close + 1));
   std::string field;
-  for (int i = 3; i <= 22; ++i)
+  for (int i = 3; i <= 22; ++i) {
     if (!(fields >> field)) return false;
+    // A process that has ended but was not yet reaped runs no more.
+    if (i == 3 && (field == "Z" || field == "X" || field == "x")) return false;
+  }
   return std::from_chars(field.data(), field.data() + field.size(), *ticks).ec == std::errc();
 }
 

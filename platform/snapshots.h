@@ -124,7 +124,8 @@ bool ParseSnapshotName(std::string_view name, int64_t* pid, uint64_t* start_tick
 bool IsStaleSnapshotName(std::string_view name);
 
 // The start time of a process in clock ticks since boot (field 22 of
-// /proc/<pid>/stat); false when there is no such process.
+// /proc/<pid>/stat); false when no such process runs (an ended process that
+// its parent has not reaped yet does not count).
 bool ProcessStartTicks(int64_t pid, uint64_t* ticks);
 
 }  // namespace sv

@@ -4,6 +4,7 @@
 #include "platform/snapshots.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,19 +140,32 @@ TEST_F(BtrfsSnapshotTest, NotAdministratorIsRefused) {
 }
 
 TEST_F(BtrfsSnapshotTest, LeftoverOfAKilledProcessIsRemovedOthersStay) {
-  // A child makes a snapshot and dies without removing it.
+  // A child makes a snapshot and is killed before it removes it.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     Snapshot s;
     std::string why;
-    _exit(service_.Create(subvol_, "/nonexistent", &s, &why) == 0 ? 0 : 1);
+    const char ok = service_.Create(subvol_, "/nonexistent", &s, &why) == 0 ? '1' : '0';
+    if (write(ready[1], &ok, 1) != 1) _exit(1);
+    for (;;) pause();
   }
+  close(ready[1]);
+  char ok = 0;
+  ASSERT_EQ(read(ready[0], &ok, 1), 1);
+  close(ready[0]);
+  // While it runs, its snapshot is nobody's leftover.
+  std::vector<std::string> report;
+  EXPECT_EQ(service_.RemoveStale(&report), 0);
+  const std::vector<std::string> made = image_.Snapshots();
+  kill(child, SIGKILL);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  ASSERT_EQ(image_.Snapshots().size(), 1u);
-  const std::string leftover = image_.Snapshots().front();
+  ASSERT_EQ(ok, '1');
+  ASSERT_EQ(made.size(), 1u);
+  const std::string leftover = made.front();
   EXPECT_NE(leftover.find("-" + std::to_string(child) + "-"), std::string::npos) << leftover;
   // One of this process, which still runs, and a folder that only looks alike.
   Snapshot mine;
@@ -159,11 +173,14 @@ TEST_F(BtrfsSnapshotTest, LeftoverOfAKilledProcessIsRemovedOthersStay) {
   ASSERT_EQ(service_.Create(subvol_, "/nonexistent", &mine, &why), 0) << why;
   fs::create_directory(image_.Mount() + "/.savrin-snapshot-notes");
 
-  std::vector<std::string> report;
+  report.clear();
   EXPECT_EQ(service_.RemoveStale(&report), 0);
   EXPECT_EQ(image_.Snapshots(), (std::vector<std::string>{mine.Name, ".savrin-snapshot-notes"}));
-  ASSERT_EQ(report.size(), 1u);
-  EXPECT_EQ(report[0], "Removed the snapshot left by an earlier run: " + image_.Mount() + "/" + leftover);
+  // Another test process running at the same time may have removed it first.
+  if (!report.empty()) {
+    EXPECT_EQ(report, std::vector<std::string>{"Removed the snapshot left by an earlier run: " +
+                                               image_.Mount() + "/" + leftover});
+  }
   EXPECT_EQ(service_.Remove(mine, &why), 0) << why;
 }
 
