@@ -156,15 +156,39 @@ int BtrfsDelete(const std::string& parent, const std::string& name, std::string*
 
 // ---- LVM ----------------------------------------------------------------------
 
-// True when the block device of a mount is a logical volume of LVM.
-bool IsLogicalVolume(const std::string& device) {
-  if (device.empty() || device[0] != '/') return false;
+// "vg/lv" of a logical volume from its device-mapper name ("vg-lv", a '-'
+// inside either name doubled); empty for a name that is not of that form.
+std::string LvNameFromDmName(const std::string& dm) {
+  for (size_t i = 0; i < dm.size(); ++i) {
+    if (dm[i] != '-') continue;
+    if (i + 1 < dm.size() && dm[i + 1] == '-') {
+      ++i;
+      continue;
+    }
+    auto unescape = [](std::string part) {
+      for (size_t at = part.find("--"); at != std::string::npos; at = part.find("--", at + 1))
+        part.erase(at, 1);
+      return part;
+    };
+    const std::string vg = unescape(dm.substr(0, i)), lv = unescape(dm.substr(i + 1));
+    return vg.empty() || lv.empty() ? std::string() : vg + "/" + lv;
+  }
+  return {};
+}
+
+// "vg/lv" when the block device of a mount is a logical volume of LVM, else
+// empty. Read from sysfs: no tool is started.
+std::string LogicalVolumeOf(const std::string& device) {
+  if (device.empty() || device[0] != '/') return {};
   std::error_code ec;
   const fs::path real = fs::canonical(device, ec);
-  if (ec) return false;
-  std::ifstream in(fs::path(MountPaths::Current().sys_class_block) / real.filename() / "dm/uuid");
-  std::string uuid;
-  return in && std::getline(in, uuid) && uuid.rfind("LVM-", 0) == 0;
+  if (ec) return {};
+  const fs::path dm = fs::path(MountPaths::Current().sys_class_block) / real.filename() / "dm";
+  std::ifstream uuid_in(dm / "uuid"), name_in(dm / "name");
+  std::string uuid, name;
+  if (!uuid_in || !std::getline(uuid_in, uuid) || uuid.rfind("LVM-", 0) != 0) return {};
+  if (!name_in || !std::getline(name_in, name)) return {};
+  return LvNameFromDmName(name);
 }
 
 struct LvFacts {
@@ -314,7 +338,7 @@ int LinuxSnapshotService::Probe(const std::string& path, SnapshotVolume* volume,
       *why = "the btrfs subvolume holding \"" + dir + "\" is not reachable below " + mount->mount_point;
       return ERROR_NOT_SUPPORTED;
     }
-  } else if (IsLogicalVolume(mount->source)) {
+  } else if (!(volume->LvName = LogicalVolumeOf(mount->source)).empty()) {
     volume->Kind = SnapshotKind::kLvm;
     volume->Origin = mount->mount_point;
   } else {
@@ -330,10 +354,9 @@ int LinuxSnapshotService::Probe(const std::string& path, SnapshotVolume* volume,
     *why = mount->mount_point + " is mounted read-only";
     return ERROR_WRITE_PROTECT;
   }
-  if (volume->Kind == SnapshotKind::kLvm) {
-    LvFacts lv;
-    if (int rc = QueryLogicalVolume(mount->source, &lv, why)) return rc;
-    volume->LvName = lv.Vg + "/" + lv.Lv;
+  if (volume->Kind == SnapshotKind::kLvm && ProcessRunner::Current().FindProgram("lvcreate").empty()) {
+    *why = "the LVM tools (lvs, lvcreate) are not installed";
+    return ERROR_NOT_SUPPORTED;
   }
   return 0;
 }
@@ -407,24 +430,17 @@ int LinuxSnapshotService::RemoveStale(std::vector<std::string>* report) {
       note(BtrfsDelete(m.mount_point, name, &why), Join(m.mount_point, name), why);
     }
   }
-  // LVM snapshot volumes.
-  if (!ProcessRunner::Current().FindProgram("lvs").empty()) {
-    std::string out;
-    uint32_t code = 0;
-    if (RunTool({"lvs", "--noheadings", "--separator", "|", "-o", "vg_name,lv_name"}, &out, &code) == 0 &&
-        code == 0) {
-      size_t start = 0;
-      while (start < out.size()) {
-        size_t end = out.find('\n', start);
-        if (end == std::string::npos) end = out.size();
-        const std::vector<std::string> f = Split(out.substr(start, end - start), '|');
-        start = end + 1;
-        if (f.size() < 2 || !IsStaleSnapshotName(f[1])) continue;
-        std::string why;
-        const std::string lv = f[0] + "/" + f[1];
-        note(LvmRemove(lv, &why), lv, why);
-      }
-    }
+  // LVM snapshot volumes: active ones have a device-mapper node.
+  std::error_code ec;
+  for (fs::directory_iterator it(MountPaths::Current().sys_class_block, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    std::ifstream in(it->path() / "dm/name");
+    std::string dm_name;
+    if (!in || !std::getline(in, dm_name)) continue;
+    const std::string lv = LvNameFromDmName(dm_name);
+    if (lv.empty() || !IsStaleSnapshotName(lv.substr(lv.find('/') + 1))) continue;
+    std::string why;
+    note(LvmRemove(lv, &why), lv, why);
   }
   return first_error;
 }

@@ -8,6 +8,7 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "foundation/volumes.h"
+#include "platform/snapshots.h"
 
 namespace sv {
 
@@ -86,9 +87,16 @@ int TBackupForm::GetEncryptionMode(const std::string& ActPwd) const {
 TOptionStates TBackupForm::OptionStates() {
   if (!Task.BuFtp) TargetType = GetDestFileSystem(ResolveVolumePathText(Task.Destination, false));
   const bool share = SourcesShareVolume();  // also sets SourceType
+  // The run snapshots the volume of the first folder of the list.
+  bool vss_available = false;
+  if (DirCount() > 0) {
+    SnapshotVolume volume;
+    std::string why;
+    vss_available = SnapshotService::Current().Probe(Dir(0).SPath, &volume, &why) == 0;
+  }
   return ComputeOptionStates(MakeOptionRuleInput(Task, Task.BuFtp ? fsRemote : TargetType,
-                                                 SourceType, DirCount(), share,
-                                                 Environment.VssAvailable, Environment.IsAdmin));
+                                                 SourceType, DirCount(), share, vss_available,
+                                                 Environment.IsAdmin));
 }
 
 void TBackupForm::ApplyOptionRules() { ApplyOptionStates(OptionStates(), Task); }

@@ -35,9 +35,10 @@ struct TSourceDir {
   int Section = -1;
 };
 
-// Facts of the machine the option rules depend on.
+// Facts of the machine the option rules depend on. Whether a shadow copy
+// can be made is asked of the platform for the first source folder's volume
+// each time the rules are computed (platform/snapshots.h).
 struct TTaskEnvironment {
-  bool VssAvailable = false;  // no shadow-copy service on this platform
   bool IsAdmin = false;
 };
 

@@ -190,6 +190,7 @@ TEST(LvmSnapshots, SnapshotThatCannotBeMountedIsRemovedAgain) {
   test::TempDir tmp;
   WriteFile(tmp.path() / "dev/dm-3", "");
   WriteFile(tmp.path() / "sys/dm-3/dm/uuid", "LVM-abcdef\n");
+  WriteFile(tmp.path() / "sys/dm-3/dm/name", "vg0-my--home\n");
   fs::create_directories(tmp.path() / "data");
   WriteFile(tmp.path() / "mountinfo",
             "30 1 253:3 / " + (tmp / "data") + " rw,relatime - ext4 " + (tmp / "dev/dm-3") + " rw\n");
@@ -202,7 +203,7 @@ TEST(LvmSnapshots, SnapshotThatCannotBeMountedIsRemovedAgain) {
   ScopedSystemServices scoped_admin(admin);
   FakeProcessRunner runner([](const ProcessSpec& spec) {
     FakeOutcome o;
-    if (spec.Args[0] == "lvs") o.Output = "  vg0|home||10737418240|1073741824\n";
+    if (spec.Args[0] == "lvs") o.Output = "  vg0|my-home||10737418240|1073741824\n";
     return o;
   });
   ScopedProcessRunner scoped_runner(runner);
@@ -212,25 +213,53 @@ TEST(LvmSnapshots, SnapshotThatCannotBeMountedIsRemovedAgain) {
   std::string why;
   ASSERT_EQ(service.Probe(tmp / "data", &v, &why), 0) << why;
   EXPECT_EQ(v.Kind, SnapshotKind::kLvm);
-  EXPECT_EQ(v.LvName, "vg0/home");
+  EXPECT_EQ(v.LvName, "vg0/my-home");
+  EXPECT_TRUE(runner.Calls.empty()) << "finding the volume starts no tool";
   EXPECT_EQ(v.Origin, tmp / "data");
 
-  runner.Calls.clear();
   Snapshot snap;
   fs::create_directories(tmp.path() / "private");
   EXPECT_NE(service.Create(tmp / "data", tmp / "private", &snap, &why), 0);
   EXPECT_NE(why.find("mounting the snapshot /dev/vg0/savrin-snapshot-"), std::string::npos) << why;
-  ASSERT_EQ(runner.Calls.size(), 4u);  // lvs (probe), lvs, lvcreate, lvremove
-  const std::vector<std::string>& create = runner.Calls[2].Args;
+  ASSERT_EQ(runner.Calls.size(), 3u);  // lvs, lvcreate, lvremove
+  const std::vector<std::string>& create = runner.Calls[1].Args;
   ASSERT_GE(create.size(), 7u);
   EXPECT_EQ(create[0], "lvcreate");
   // A fifth of the 10 GiB origin fits in the 1 GiB free.
   EXPECT_EQ(std::vector<std::string>(create.end() - 3, create.end()),
-            (std::vector<std::string>{"--size", "1024m", "vg0/home"}));
+            (std::vector<std::string>{"--size", "1024m", "vg0/my-home"}));
   const std::string name = create[3];
   EXPECT_FALSE(IsStaleSnapshotName(name));
-  EXPECT_EQ(runner.Calls[3].Args, (std::vector<std::string>{"lvremove", "-f", "/dev/vg0/" + name}));
+  EXPECT_EQ(runner.Calls[2].Args, (std::vector<std::string>{"lvremove", "-f", "/dev/vg0/" + name}));
   EXPECT_TRUE(fs::is_empty(tmp.path() / "private")) << "the mount folder is gone too";
+}
+
+TEST(LvmSnapshots, LeftoverVolumeOfAKilledProcessIsRemoved) {
+  test::TempDir tmp;
+  // Device-mapper nodes: a stale snapshot, its copy-on-write store, one of
+  // this process, and an ordinary volume.
+  WriteFile(tmp.path() / "sys/dm-1/dm/name", "vg0-savrin--snapshot--99999999--5--1\n");
+  WriteFile(tmp.path() / "sys/dm-2/dm/name", "vg0-savrin--snapshot--99999999--5--1-cow\n");
+  WriteFile(tmp.path() / "sys/dm-3/dm/name", "vg0-" + OwnName(0, 0).substr(1) + "\n");
+  WriteFile(tmp.path() / "sys/dm-4/dm/name", "vg0-home\n");
+  WriteFile(tmp.path() / "mountinfo", "");
+  MountPaths paths;
+  paths.mountinfo = tmp / "mountinfo";
+  paths.sys_class_block = tmp / "sys";
+  ScopedMountPaths scoped_paths(paths);
+  FakeSystemServices admin;
+  admin.Admin = true;
+  ScopedSystemServices scoped_admin(admin);
+  FakeProcessRunner runner;
+  ScopedProcessRunner scoped_runner(runner);
+
+  std::vector<std::string> report;
+  EXPECT_EQ(LinuxSnapshotService().RemoveStale(&report), 0);
+  ASSERT_EQ(runner.Calls.size(), 1u);
+  EXPECT_EQ(runner.Calls[0].Args,
+            (std::vector<std::string>{"lvremove", "-f", "vg0/savrin-snapshot-99999999-5-1"}));
+  EXPECT_EQ(report, std::vector<std::string>{
+                        "Removed the snapshot left by an earlier run: vg0/savrin-snapshot-99999999-5-1"});
 }
 
 }  // namespace

@@ -144,6 +144,23 @@ TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
   }
 }
 
+// The editor offers the option only where a snapshot can be made; a task
+// that reads a snapshot never deletes its live sources.
+TEST_F(ShadowCopyRunTest, OptionFollowsWhetherASnapshotCanBeMade) {
+  if (geteuid() != 0) GTEST_SKIP() << "the option needs administrator rights";
+  for (const int probe : {0, int(ERROR_NOT_SUPPORTED)}) {
+    SCOPED_TRACE(probe);
+    fake_.ProbeResult = probe;
+    WriteVssTask([](TBackupTaskData& t) { t.DeleteSource = true; });
+    TBackupForm form;
+    ASSERT_TRUE(form.ReadTaskFile(task_, true, iaQuiet));
+    const TOptionStates states = form.OptionStates();
+    EXPECT_EQ(states.UseVss.Enabled, probe == 0);
+    EXPECT_EQ(form.Task.DeleteSource, probe != 0);
+    EXPECT_EQ(fake_.Calls.back(), "probe " + src_);
+  }
+}
+
 TEST_F(ShadowCopyRunTest, WithoutTheLogSettingNoShadowCopyLog) {
   globals_.ProgramSettings.OtherSettings.VssLog = false;
   WriteVssTask();
