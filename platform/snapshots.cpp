@@ -84,6 +84,12 @@ bool ParseSnapshotName(std::string_view name, int64_t* pid, uint64_t* start_tick
   return true;
 }
 
+bool IsSnapshotName(std::string_view name) {
+  int64_t pid = 0;
+  uint64_t start = 0;
+  return ParseSnapshotName(name, &pid, &start);
+}
+
 bool IsStaleSnapshotName(std::string_view name) {
   int64_t pid = 0;
   uint64_t start = 0, now = 0;

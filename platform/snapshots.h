@@ -119,6 +119,10 @@ std::string NewSnapshotName();
 // False for any other name.
 bool ParseSnapshotName(std::string_view name, int64_t* pid, uint64_t* start_ticks);
 
+// True for the name of a snapshot of the suite (of any process). Such a
+// folder appears in the tree it was taken of and is never backed up.
+bool IsSnapshotName(std::string_view name);
+
 // True for a snapshot name whose process no longer runs: no process has the
 // pid, or the one that has it started at another time (the pid was reused).
 bool IsStaleSnapshotName(std::string_view name);

@@ -21,6 +21,7 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "foundation/volumes.h"
+#include "platform/snapshots.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -170,6 +171,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
   for (const TDirEntry& d : dirs) {
     if (ui_.Stopped()) break;
     if (!included && (d.Attr & faSymLink)) continue;
+    if (IsSnapshotName(d.Name)) continue;  // a snapshot of a run, taken of this tree
     TFileTimestamps times;
     XlGetDirTimestamps(src_dir + d.Name, false, times);
     BackupDirectory(SourceRoot, DestRoot, List, C, Interactive, included, d.Attr, times, link_root,

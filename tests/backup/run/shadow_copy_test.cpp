@@ -41,6 +41,14 @@ using test::WriteFile;
   return ::testing::AssertionSuccess();
 }
 
+// The calls of the fake that change something (reading a task probes too).
+std::vector<std::string> Changes(const std::vector<std::string>& calls) {
+  std::vector<std::string> out;
+  for (const std::string& c : calls)
+    if (c.rfind("probe ", 0) != 0) out.push_back(c.substr(0, c.find(' ')));
+  return out;
+}
+
 class ShadowCopyRunTest : public test::BackupRunFixture {
  protected:
   ShadowCopyRunTest() : fake_(tmp_ / "snapshots"), scoped_(fake_) {
@@ -214,8 +222,7 @@ TEST_F(ShadowCopyRunTest, SnapshotIsRemovedHoweverTheRunEnds) {
     c.setup();
     EXPECT_EQ(Run(), c.exit_state) << Log();
     EXPECT_TRUE(fake_.Existing().empty());
-    ASSERT_EQ(fake_.Calls.size(), 4u);
-    EXPECT_EQ(fake_.Calls[3].rfind("remove savrin-snapshot-", 0), 0u) << fake_.Calls[3];
+    EXPECT_EQ(Changes(fake_.Calls), (std::vector<std::string>{"stale", "create", "remove"}));
   }
 }
 
@@ -238,7 +245,7 @@ TEST_F(ShadowCopyRunTest, LeftoverOfAKilledRunIsRemovedByTheNextRun) {
   WriteVssTask();
   ASSERT_EQ(Run(), 0) << Log();
   EXPECT_TRUE(fake_.Existing().empty());
-  EXPECT_EQ(fake_.Calls.front(), "stale");
+  EXPECT_EQ(Changes(fake_.Calls), (std::vector<std::string>{"stale", "create", "remove"}));
   EXPECT_TRUE(Has(VssLog(), "Removed the snapshot left by an earlier run: " + (tmp_ / "snapshots/" + leftover) +
                                 "\r\n"))
       << VssLog();
@@ -342,6 +349,22 @@ TEST_F(BtrfsRunTest, FileAppendedDuringTheRunIsBackedUpAsAtTheSnapshot) {
   EXPECT_TRUE(Has(log, "  ### Volume Shadow Copy was created: " + snapshot_path + "\r\n")) << log;
   EXPECT_TRUE(Has(ReadFile(tmp_.path() / "logs/SvVss.log"),
                   "   - Original Volume name: " + home + " [" + home + "]\r\n"));
+}
+
+// The snapshot lies in the root folder of the mount: a run that backs up
+// that very folder does not back up its own snapshot.
+TEST_F(BtrfsRunTest, SnapshotInsideTheSourceIsNotBackedUp) {
+  if (!image_.Ok()) GTEST_SKIP() << image_.Why();
+  WriteFile(fs::path(image_.Mount()) / "a.txt", "alpha");
+  std::string snapshot_name;
+  hooked_.OnCreated = [&](const Snapshot& s) { snapshot_name = s.Name; };
+  WritePlainTask({image_.Mount()}, [](TBackupTaskData& t) { t.UseVss = true; });
+  ASSERT_EQ(RunTask(ui_), 0) << Log();
+  ASSERT_FALSE(snapshot_name.empty());
+  const fs::path dest = fs::path(dest_) / fs::path(image_.Mount()).filename();
+  EXPECT_EQ(ReadFile(dest / "a.txt"), "alpha");
+  EXPECT_FALSE(fs::exists(dest / snapshot_name)) << Log();
+  EXPECT_TRUE(image_.Snapshots().empty());
 }
 
 }  // namespace
