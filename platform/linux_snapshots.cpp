@@ -58,22 +58,6 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 std::string OsErrorText(int err) { return std::strerror(err); }
 
-// Runs a tool with its output captured. 0 with the exit code in `code`, or
-// the runner's error (2: not installed).
-int RunTool(const std::vector<std::string>& argv, std::string* output, uint32_t* code) {
-  ProcessSpec spec;
-  spec.Program = argv.front();
-  spec.Args = argv;
-  spec.CaptureOutput = true;
-  spec.CaptureErrors = true;
-  spec.Input = ChildInput::Null;
-  std::unique_ptr<ChildProcess> child;
-  if (int rc = ProcessRunner::Current().Start(spec, &child)) return rc;
-  child->Wait(-1);
-  *output = child->TakeOutput();
-  return child->GetExitCode(code);
-}
-
 std::string Trim(std::string s) {
   const char* blanks = " \t\r\n";
   s.erase(0, s.find_first_not_of(blanks));
@@ -199,7 +183,7 @@ struct LvFacts {
 int QueryLogicalVolume(const std::string& device, LvFacts* lv, std::string* why) {
   std::string out;
   uint32_t code = 0;
-  int rc = RunTool({"lvs", "--noheadings", "--nosuffix", "--units", "b", "--separator", "|", "-o",
+  int rc = RunAndCapture({"lvs", "--noheadings", "--nosuffix", "--units", "b", "--separator", "|", "-o",
                     "vg_name,lv_name,pool_lv,lv_size,vg_free", device},
                    &out, &code);
   if (rc == ERROR_FILE_NOT_FOUND) {
@@ -229,7 +213,7 @@ std::string MountOptionsFor(const std::string& fs_type) {
 int LvmRemove(const std::string& lv_path, std::string* why) {
   std::string out;
   uint32_t code = 0;
-  int rc = RunTool({"lvremove", "-f", lv_path}, &out, &code);
+  int rc = RunAndCapture({"lvremove", "-f", lv_path}, &out, &code);
   if (rc == 0 && code != 0) rc = ERROR_INVALID_FUNCTION;
   if (rc) *why = "lvremove " + lv_path + " failed: " + Trim(out);
   return rc;
@@ -272,7 +256,7 @@ int LvmCreate(const SnapshotVolume& v, const MountEntry& mount, const std::strin
   argv.push_back(lv.Vg + "/" + lv.Lv);
   std::string out;
   uint32_t code = 0;
-  int rc = RunTool(argv, &out, &code);
+  int rc = RunAndCapture(argv, &out, &code);
   if (rc == 0 && code != 0) rc = ERROR_INVALID_FUNCTION;
   if (rc) {
     *why = "lvcreate failed: " + Trim(out);

@@ -498,6 +498,22 @@ int RunToCompletion(const std::vector<std::string>& argv, uint32_t* exit_code) {
   return child->GetExitCode(exit_code);
 }
 
+int RunAndCapture(const std::vector<std::string>& argv, std::string* output, uint32_t* exit_code,
+                  ProcessRunner* runner) {
+  ProcessSpec spec;
+  spec.Program = argv[0];
+  spec.Args = argv;
+  spec.CaptureOutput = true;
+  spec.CaptureErrors = true;
+  spec.Input = ChildInput::Null;
+  std::unique_ptr<ChildProcess> child;
+  const int rc = (runner ? *runner : ProcessRunner::Current()).Start(spec, &child);
+  if (rc != 0) return rc;
+  child->Wait(-1);
+  *output = child->TakeOutput();
+  return child->GetExitCode(exit_code);
+}
+
 ScopedProcessRunner::ScopedProcessRunner(ProcessRunner& runner)
     : previous_(g_current_runner.exchange(&runner)) {}
 

@@ -125,6 +125,11 @@ class PosixProcessRunner : public ProcessRunner {
 // installed).
 int RunToCompletion(const std::vector<std::string>& argv, uint32_t* exit_code);
 
+// As RunToCompletion, with the child's standard output and error captured
+// into `output`; through `runner` when given, else the current runner.
+int RunAndCapture(const std::vector<std::string>& argv, std::string* output, uint32_t* exit_code,
+                  ProcessRunner* runner = nullptr);
+
 // Installs `runner` as the current runner for the lifetime of this object.
 // Tests only.
 class ScopedProcessRunner {

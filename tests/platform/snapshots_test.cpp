@@ -184,45 +184,58 @@ TEST_F(BtrfsSnapshotTest, LeftoverOfAKilledProcessIsRemovedOthersStay) {
   EXPECT_EQ(service_.Remove(mine, &why), 0) << why;
 }
 
-// An LVM volume described by a fake mount table and sysfs, with the LVM
-// tools scripted: a snapshot that cannot be mounted is removed again.
-TEST(LvmSnapshots, SnapshotThatCannotBeMountedIsRemovedAgain) {
-  test::TempDir tmp;
-  WriteFile(tmp.path() / "dev/dm-3", "");
-  WriteFile(tmp.path() / "sys/dm-3/dm/uuid", "LVM-abcdef\n");
-  WriteFile(tmp.path() / "sys/dm-3/dm/name", "vg0-my--home\n");
-  fs::create_directories(tmp.path() / "data");
-  WriteFile(tmp.path() / "mountinfo",
-            "30 1 253:3 / " + (tmp / "data") + " rw,relatime - ext4 " + (tmp / "dev/dm-3") + " rw\n");
-  MountPaths paths;
-  paths.mountinfo = tmp / "mountinfo";
-  paths.sys_class_block = tmp / "sys";
-  ScopedMountPaths scoped_paths(paths);
-  FakeSystemServices admin;
-  admin.Admin = true;
-  ScopedSystemServices scoped_admin(admin);
-  FakeProcessRunner runner([](const ProcessSpec& spec) {
-    FakeOutcome o;
-    if (spec.Args[0] == "lvs") o.Output = "  vg0|my-home||10737418240|1073741824\n";
-    return o;
-  });
-  ScopedProcessRunner scoped_runner(runner);
+// LVM volumes described by a fake mount table and sysfs, as administrator,
+// with the LVM tools scripted (lvs describes vg0/my-home: 10 GiB, 1 GiB free
+// in the group).
+class LvmSnapshots : public ::testing::Test {
+ protected:
+  LvmSnapshots()
+      : runner_([](const ProcessSpec& spec) {
+          FakeOutcome o;
+          if (spec.Args[0] == "lvs") o.Output = "  vg0|my-home||10737418240|1073741824\n";
+          return o;
+        }),
+        scoped_runner_(runner_) {
+    paths_.mountinfo = tmp_ / "mountinfo";
+    paths_.sys_class_block = tmp_ / "sys";
+    scoped_paths_ = std::make_unique<ScopedMountPaths>(paths_);
+    admin_.Admin = true;
+    scoped_admin_ = std::make_unique<ScopedSystemServices>(admin_);
+    WriteFile(tmp_.path() / "mountinfo", "");
+  }
+
+  test::TempDir tmp_;
+  MountPaths paths_;
+  std::unique_ptr<ScopedMountPaths> scoped_paths_;
+  FakeSystemServices admin_;
+  std::unique_ptr<ScopedSystemServices> scoped_admin_;
+  FakeProcessRunner runner_;
+  ScopedProcessRunner scoped_runner_;
+};
+
+TEST_F(LvmSnapshots, SnapshotThatCannotBeMountedIsRemovedAgain) {
+  WriteFile(tmp_.path() / "dev/dm-3", "");
+  WriteFile(tmp_.path() / "sys/dm-3/dm/uuid", "LVM-abcdef\n");
+  WriteFile(tmp_.path() / "sys/dm-3/dm/name", "vg0-my--home\n");
+  fs::create_directories(tmp_.path() / "data");
+  WriteFile(tmp_.path() / "mountinfo",
+            "30 1 253:3 / " + (tmp_ / "data") + " rw,relatime - ext4 " + (tmp_ / "dev/dm-3") + " rw\n");
 
   LinuxSnapshotService service;
   SnapshotVolume v;
   std::string why;
-  ASSERT_EQ(service.Probe(tmp / "data", &v, &why), 0) << why;
+  ASSERT_EQ(service.Probe(tmp_ / "data", &v, &why), 0) << why;
   EXPECT_EQ(v.Kind, SnapshotKind::kLvm);
   EXPECT_EQ(v.LvName, "vg0/my-home");
-  EXPECT_TRUE(runner.Calls.empty()) << "finding the volume starts no tool";
-  EXPECT_EQ(v.Origin, tmp / "data");
+  EXPECT_TRUE(runner_.Calls.empty()) << "finding the volume starts no tool";
+  EXPECT_EQ(v.Origin, tmp_ / "data");
 
   Snapshot snap;
-  fs::create_directories(tmp.path() / "private");
-  EXPECT_NE(service.Create(tmp / "data", tmp / "private", &snap, &why), 0);
+  fs::create_directories(tmp_.path() / "private");
+  EXPECT_NE(service.Create(tmp_ / "data", tmp_ / "private", &snap, &why), 0);
   EXPECT_NE(why.find("mounting the snapshot /dev/vg0/savrin-snapshot-"), std::string::npos) << why;
-  ASSERT_EQ(runner.Calls.size(), 3u);  // lvs, lvcreate, lvremove
-  const std::vector<std::string>& create = runner.Calls[1].Args;
+  ASSERT_EQ(runner_.Calls.size(), 3u);  // lvs, lvcreate, lvremove
+  const std::vector<std::string>& create = runner_.Calls[1].Args;
   ASSERT_GE(create.size(), 7u);
   EXPECT_EQ(create[0], "lvcreate");
   // A fifth of the 10 GiB origin fits in the 1 GiB free.
@@ -230,33 +243,22 @@ TEST(LvmSnapshots, SnapshotThatCannotBeMountedIsRemovedAgain) {
             (std::vector<std::string>{"--size", "1024m", "vg0/my-home"}));
   const std::string name = create[3];
   EXPECT_FALSE(IsStaleSnapshotName(name));
-  EXPECT_EQ(runner.Calls[2].Args, (std::vector<std::string>{"lvremove", "-f", "/dev/vg0/" + name}));
-  EXPECT_TRUE(fs::is_empty(tmp.path() / "private")) << "the mount folder is gone too";
+  EXPECT_EQ(runner_.Calls[2].Args, (std::vector<std::string>{"lvremove", "-f", "/dev/vg0/" + name}));
+  EXPECT_TRUE(fs::is_empty(tmp_.path() / "private")) << "the mount folder is gone too";
 }
 
-TEST(LvmSnapshots, LeftoverVolumeOfAKilledProcessIsRemoved) {
-  test::TempDir tmp;
+TEST_F(LvmSnapshots, LeftoverVolumeOfAKilledProcessIsRemoved) {
   // Device-mapper nodes: a stale snapshot, its copy-on-write store, one of
   // this process, and an ordinary volume.
-  WriteFile(tmp.path() / "sys/dm-1/dm/name", "vg0-savrin--snapshot--99999999--5--1\n");
-  WriteFile(tmp.path() / "sys/dm-2/dm/name", "vg0-savrin--snapshot--99999999--5--1-cow\n");
-  WriteFile(tmp.path() / "sys/dm-3/dm/name", "vg0-" + OwnName(0, 0).substr(1) + "\n");
-  WriteFile(tmp.path() / "sys/dm-4/dm/name", "vg0-home\n");
-  WriteFile(tmp.path() / "mountinfo", "");
-  MountPaths paths;
-  paths.mountinfo = tmp / "mountinfo";
-  paths.sys_class_block = tmp / "sys";
-  ScopedMountPaths scoped_paths(paths);
-  FakeSystemServices admin;
-  admin.Admin = true;
-  ScopedSystemServices scoped_admin(admin);
-  FakeProcessRunner runner;
-  ScopedProcessRunner scoped_runner(runner);
+  WriteFile(tmp_.path() / "sys/dm-1/dm/name", "vg0-savrin--snapshot--99999999--5--1\n");
+  WriteFile(tmp_.path() / "sys/dm-2/dm/name", "vg0-savrin--snapshot--99999999--5--1-cow\n");
+  WriteFile(tmp_.path() / "sys/dm-3/dm/name", "vg0-" + OwnName(0, 0).substr(1) + "\n");
+  WriteFile(tmp_.path() / "sys/dm-4/dm/name", "vg0-home\n");
 
   std::vector<std::string> report;
   EXPECT_EQ(LinuxSnapshotService().RemoveStale(&report), 0);
-  ASSERT_EQ(runner.Calls.size(), 1u);
-  EXPECT_EQ(runner.Calls[0].Args,
+  ASSERT_EQ(runner_.Calls.size(), 1u);
+  EXPECT_EQ(runner_.Calls[0].Args,
             (std::vector<std::string>{"lvremove", "-f", "vg0/savrin-snapshot-99999999-5-1"}));
   EXPECT_EQ(report, std::vector<std::string>{
                         "Removed the snapshot left by an earlier run: vg0/savrin-snapshot-99999999-5-1"});

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,18 +82,8 @@ class BtrfsImage {
   // could not start). Always through the real runner: a test may have
   // installed a fake one.
   static int Run(const std::vector<std::string>& argv, std::string* out) {
-    ProcessSpec spec;
-    spec.Program = argv.front();
-    spec.Args = argv;
-    spec.CaptureOutput = true;
-    spec.CaptureErrors = true;
-    spec.Input = ChildInput::Null;
-    std::unique_ptr<ChildProcess> child;
-    if (Runner().Start(spec, &child) != 0) return -1;
-    child->Wait(-1);
-    *out = child->TakeOutput();
     uint32_t code = 0;
-    if (child->GetExitCode(&code) != 0) return -1;
+    if (RunAndCapture(argv, out, &code, &Runner()) != 0) return -1;
     return static_cast<int>(code);
   }
 
