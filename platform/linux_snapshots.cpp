@@ -98,21 +98,61 @@ std::string BtrfsSubvolumeRoot(const std::string& dir, const std::string& mount_
   }
 }
 
+// Opens (making it first when missing) the folder that holds the snapshots
+// in the root of `mount_point`. A snapshot shows its origin's files to
+// whoever may reach it, without the folders above the origin that guarded
+// them, so the folder must be ours and closed to everybody else.
+int OpenSnapshotFolder(const std::string& mount_point, int* fd, std::string* why) {
+  Fd root(open(mount_point.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (root.get() < 0) {
+    const int err = errno;
+    *why = "cannot open \"" + mount_point + "\": " + OsErrorText(err);
+    return ErrnoToWinError(err);
+  }
+  const char* name = kSnapshotFolderName.data();
+  if (mkdirat(root.get(), name, 0700) != 0 && errno != EEXIST) {
+    const int err = errno;
+    *why = "cannot make \"" + Join(mount_point, name) + "\": " + OsErrorText(err);
+    return ErrnoToWinError(err);
+  }
+  const int dir = openat(root.get(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  struct stat st {};
+  if (dir < 0 || fstat(dir, &st) != 0 || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    if (dir >= 0) close(dir);
+    *why = "\"" + Join(mount_point, name) + "\" is not a private folder of this user";
+    return ERROR_ACCESS_DENIED;
+  }
+  *fd = dir;
+  return 0;
+}
+
+// Removes the snapshot folder of a mount when no snapshot is left in it.
+void RemoveEmptySnapshotFolder(const std::string& mount_point) {
+  rmdir(Join(mount_point, std::string(kSnapshotFolderName)).c_str());
+}
+
 int BtrfsCreate(const SnapshotVolume& v, const std::string& name, std::string* why) {
   Fd src(open(v.Origin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  Fd dst(open(v.MountPoint.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (src.get() < 0 || dst.get() < 0) {
+  if (src.get() < 0) {
     const int err = errno;
-    *why = "cannot open \"" + (src.get() < 0 ? v.Origin : v.MountPoint) + "\": " + OsErrorText(err);
+    *why = "cannot open \"" + v.Origin + "\": " + OsErrorText(err);
     return ErrnoToWinError(err);
   }
   btrfs_ioctl_vol_args_v2 args {};
   args.fd = src.get();
   args.flags = BTRFS_SUBVOL_RDONLY;
   std::memcpy(args.name, name.data(), std::min<size_t>(name.size(), BTRFS_SUBVOL_NAME_MAX));
-  if (ioctl(dst.get(), BTRFS_IOC_SNAP_CREATE_V2, &args) != 0) {
-    const int err = errno;
+  // Another run may remove the folder when its last snapshot goes: once more.
+  int err = ENOENT;
+  for (int attempt = 0; attempt < 2 && err == ENOENT; ++attempt) {
+    int dir_fd = -1;
+    if (int rc = OpenSnapshotFolder(v.MountPoint, &dir_fd, why)) return rc;
+    Fd dir(dir_fd);
+    err = ioctl(dir.get(), BTRFS_IOC_SNAP_CREATE_V2, &args) == 0 ? 0 : errno;
+  }
+  if (err != 0) {
     *why = "btrfs snapshot of \"" + v.Origin + "\" failed: " + OsErrorText(err);
+    RemoveEmptySnapshotFolder(v.MountPoint);
     return ErrnoToWinError(err);
   }
   return 0;
@@ -361,20 +401,24 @@ int LinuxSnapshotService::Create(const std::string& path, const std::string& mou
   snap->Origin = v.Origin;
   snap->CreatedUnix = static_cast<int64_t>(std::time(nullptr));
   const std::string name = NewSnapshotName();
+  snap->Name = name;
   if (v.Kind == SnapshotKind::kBtrfs) {
-    snap->Name = "." + name;
-    if (int rc = BtrfsCreate(v, snap->Name, why)) return rc;
+    if (int rc = BtrfsCreate(v, name, why)) return rc;
     snap->Volume = v.Origin;
     snap->Device = v.Device;
-    snap->Path = Join(v.MountPoint, snap->Name);
+    snap->Path = Join(Join(v.MountPoint, std::string(kSnapshotFolderName)), name);
     return 0;
   }
-  snap->Name = name;
   return LvmCreate(v, *mount, name, mount_dir, snap, why);
 }
 
 int LinuxSnapshotService::Remove(const Snapshot& snap, std::string* why) {
-  if (snap.Kind == SnapshotKind::kBtrfs) return BtrfsDelete(ParentOf(snap.Path), snap.Name, why);
+  if (snap.Kind == SnapshotKind::kBtrfs) {
+    const std::string folder = ParentOf(snap.Path);
+    const int rc = BtrfsDelete(folder, snap.Name, why);
+    if (rc == 0) RemoveEmptySnapshotFolder(ParentOf(folder));
+    return rc;
+  }
   if (snap.Kind != SnapshotKind::kLvm) return 0;
   if (int rc = Unmount(snap.MountDir, why)) return rc;
   return LvmRemove(snap.Device, why);
@@ -400,19 +444,25 @@ int LinuxSnapshotService::RemoveStale(std::vector<std::string>* report) {
     std::string why;
     note(Unmount(m.mount_point, &why), m.mount_point, why);
   }
-  // btrfs snapshots lie in the root folder of a mount of their file system.
+  // btrfs snapshots lie in the snapshot folder in the root of a mount of
+  // their file system.
   std::vector<std::string> seen;
   for (const MountEntry& m : table) {
     if (m.fs_type != "btrfs" || IsReadOnlyMount(m.mount_point)) continue;
     if (std::find(seen.begin(), seen.end(), m.mount_point) != seen.end()) continue;
     seen.push_back(m.mount_point);
+    const std::string folder = Join(m.mount_point, std::string(kSnapshotFolderName));
     std::error_code ec;
-    for (fs::directory_iterator it(m.mount_point, ec), end; !ec && it != end; it.increment(ec)) {
+    bool removed = false;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
       const std::string name = it->path().filename().string();
-      if (name.empty() || name[0] != '.' || !IsStaleSnapshotName(name)) continue;
+      if (!IsStaleSnapshotName(name)) continue;
       std::string why;
-      note(BtrfsDelete(m.mount_point, name, &why), Join(m.mount_point, name), why);
+      const int rc = BtrfsDelete(folder, name, &why);
+      note(rc, Join(folder, name), why);
+      removed = removed || rc == 0;
     }
+    if (removed) RemoveEmptySnapshotFolder(m.mount_point);
   }
   // LVM snapshot volumes: active ones have a device-mapper node.
   std::error_code ec;

@@ -70,7 +70,6 @@ std::string NewSnapshotName() {
 }
 
 bool ParseSnapshotName(std::string_view name, int64_t* pid, uint64_t* start_ticks) {
-  if (!name.empty() && name.front() == '.') name.remove_prefix(1);
   if (name.substr(0, kSnapshotNamePrefix.size()) != kSnapshotNamePrefix) return false;
   name.remove_prefix(kSnapshotNamePrefix.size());
   uint64_t p = 0, start = 0, n = 0;
@@ -85,6 +84,7 @@ bool ParseSnapshotName(std::string_view name, int64_t* pid, uint64_t* start_tick
 }
 
 bool IsSnapshotName(std::string_view name) {
+  if (name == kSnapshotFolderName) return true;
   int64_t pid = 0;
   uint64_t start = 0;
   return ParseSnapshotName(name, &pid, &start);

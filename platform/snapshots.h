@@ -1,12 +1,13 @@
 // Read-only snapshots of the volume that holds a folder, so that a backup
 // reads files in the state of one moment while programs go on changing them.
 // Two kinds exist: a read-only btrfs snapshot of the subvolume that holds the
-// folder, placed in the root of the folder's mount, and an LVM snapshot of
+// folder, placed in a private folder (".savrin-snapshots", mode 0700) in the
+// root of the folder's mount, and an LVM snapshot of
 // the logical volume under the folder's mount, mounted read-only in the
 // suite's private temporary folder.
 //
 // Every snapshot carries a name that says which process made it
-// ("savrin-snapshot-<pid>-<start>-<n>", the btrfs one with a leading '.'),
+// ("savrin-snapshot-<pid>-<start>-<n>"),
 // so that one left behind by a process that crashed or was killed is found
 // and removed by the next (RemoveStale). Core code asks
 // SnapshotService::Current(); tests install a FakeSnapshotService
@@ -108,19 +109,23 @@ class LinuxSnapshotService : public SnapshotService {
 
 // ---- Names ------------------------------------------------------------------
 
-// The prefix of every snapshot name (without the leading '.' of btrfs ones).
+// The prefix of every snapshot name.
 inline constexpr std::string_view kSnapshotNamePrefix = "savrin-snapshot-";
+// The folder in the root of a btrfs mount that holds the snapshots of its
+// file system (mode 0700).
+inline constexpr std::string_view kSnapshotFolderName = ".savrin-snapshots";
 
 // A new name for a snapshot of this process:
 // "savrin-snapshot-<pid>-<start ticks>-<n>", n counting up per process.
 std::string NewSnapshotName();
 
-// Reads pid and start ticks from a snapshot name (a leading '.' allowed).
+// Reads pid and start ticks from a snapshot name.
 // False for any other name.
 bool ParseSnapshotName(std::string_view name, int64_t* pid, uint64_t* start_ticks);
 
-// True for the name of a snapshot of the suite (of any process). Such a
-// folder appears in the tree it was taken of and is never backed up.
+// True for the name of a snapshot of the suite (of any process) and of the
+// folder that holds btrfs snapshots. Such a folder may appear in the tree the
+// snapshot was taken of, and is never backed up.
 bool IsSnapshotName(std::string_view name);
 
 // True for a snapshot name whose process no longer runs: no process has the

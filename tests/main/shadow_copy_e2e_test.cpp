@@ -90,7 +90,8 @@ TEST_F(SvMainShadowCopyTest, BacksUpFromASnapshotAndRemovesIt) {
   EXPECT_EQ(ReadFile(tmp_.path() / "backup/Docs/a.txt"), "alpha");
   EXPECT_TRUE(image_.Snapshots().empty());
   const std::string log = Log();
-  EXPECT_TRUE(Has(log, "  ### Volume Shadow Copy was created: " + image_.Mount() + "/.savrin-snapshot-")) << log;
+  EXPECT_TRUE(Has(log, "  ### Volume Shadow Copy was created: " + image_.SnapshotFolder() + "/savrin-snapshot-"))
+      << log;
   EXPECT_TRUE(Has(log, "  ### Deleting Volume Shadow Copy for drive ")) << log;
   const std::string vss = VssLog();
   EXPECT_TRUE(Has(vss, "\r\nShadow copy set successfully created\r\n")) << vss;
@@ -122,7 +123,7 @@ TEST_F(SvMainShadowCopyTest, SnapshotOfAKilledRunIsRemovedByTheNextStart) {
   // its log says so.
   const std::string vss = VssLog();
   if (Has(vss, "left by an earlier run")) {
-    EXPECT_TRUE(Has(vss, "Removed the snapshot left by an earlier run: " + image_.Mount() + "/" + leftover[0] +
+    EXPECT_TRUE(Has(vss, "Removed the snapshot left by an earlier run: " + image_.SnapshotFolder() + "/" + leftover[0] +
                              "\r\n"))
         << vss;
   }

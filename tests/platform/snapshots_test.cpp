@@ -30,7 +30,7 @@ using test::WriteFile;
 std::string OwnName(int64_t pid_delta, int64_t start_delta) {
   uint64_t start = 0;
   EXPECT_TRUE(ProcessStartTicks(getpid(), &start));
-  return ".savrin-snapshot-" + std::to_string(getpid() + pid_delta) + "-" +
+  return "savrin-snapshot-" + std::to_string(getpid() + pid_delta) + "-" +
          std::to_string(static_cast<int64_t>(start) + start_delta) + "-1";
 }
 
@@ -45,7 +45,8 @@ TEST(SnapshotNames, ParseAndStaleness) {
   };
   const Case cases[] = {
       {"savrin-snapshot-123-456-1", true, 123, 456},
-      {".savrin-snapshot-7-0-12", true, 7, 0},
+      {"savrin-snapshot-7-0-12", true, 7, 0},
+      {".savrin-snapshot-7-0-12", false, 0, 0},
       {".savrin-snapshot-7-0", false, 0, 0},
       {".savrin-snapshot-7-0-1x", false, 0, 0},
       {".savrin-snapshot--1-0-1", false, 0, 0},
@@ -64,8 +65,13 @@ TEST(SnapshotNames, ParseAndStaleness) {
   // above any pid_max: stale. Other names are never stale.
   EXPECT_FALSE(IsStaleSnapshotName(OwnName(0, 0)));
   EXPECT_TRUE(IsStaleSnapshotName(OwnName(0, 1)));
-  EXPECT_TRUE(IsStaleSnapshotName(".savrin-snapshot-99999999-1-1"));
+  EXPECT_TRUE(IsStaleSnapshotName("savrin-snapshot-99999999-1-1"));
   EXPECT_FALSE(IsStaleSnapshotName(".snapshots"));
+  EXPECT_FALSE(IsStaleSnapshotName(".savrin-snapshots"));
+  // What a source walk leaves out.
+  EXPECT_TRUE(IsSnapshotName(".savrin-snapshots"));
+  EXPECT_TRUE(IsSnapshotName(OwnName(0, 1)));
+  EXPECT_FALSE(IsSnapshotName(".snapshots"));
   // Each new name of this process is another one, and alive.
   const std::string a = NewSnapshotName(), b = NewSnapshotName();
   EXPECT_NE(a, b);
@@ -114,8 +120,10 @@ TEST_F(BtrfsSnapshotTest, SnapshotHoldsTheStateOfItsMomentAndGoesAway) {
   Snapshot snap;
   ASSERT_EQ(service_.Create(subvol_ + "/user", "/nonexistent", &snap, &why), 0) << why;
   EXPECT_EQ(snap.Origin, subvol_);
-  EXPECT_EQ(snap.Path, image_.Mount() + "/" + snap.Name);
+  EXPECT_EQ(snap.Path, image_.SnapshotFolder() + "/" + snap.Name);
   EXPECT_EQ(image_.Snapshots(), std::vector<std::string>{snap.Name});
+  // Closed to others: the snapshot lacks the folders that guarded its origin.
+  EXPECT_EQ(fs::status(image_.SnapshotFolder()).permissions() & fs::perms::all, fs::perms::owner_all);
   WriteFile(fs::path(subvol_) / "user/notes.txt", "changed afterwards");
   EXPECT_EQ(ReadFile(fs::path(snap.Path) / "user/notes.txt"), "frozen");
   // Read-only.
@@ -125,8 +133,27 @@ TEST_F(BtrfsSnapshotTest, SnapshotHoldsTheStateOfItsMomentAndGoesAway) {
   EXPECT_EQ(errno, EROFS);
 
   ASSERT_EQ(service_.Remove(snap, &why), 0) << why;
-  EXPECT_TRUE(image_.Snapshots().empty());
+  EXPECT_FALSE(fs::exists(image_.SnapshotFolder())) << "the empty folder goes too";
   EXPECT_EQ(service_.Remove(snap, &why), 0) << "removing twice is no error";
+}
+
+TEST_F(BtrfsSnapshotTest, SnapshotFolderThatOthersCanReachIsRefused) {
+  fs::create_directory(image_.SnapshotFolder());
+  struct Case {
+    const char* name;
+    fs::perms perms;
+    uid_t owner;
+  };
+  for (const Case& c : {Case{"open to others", fs::perms::all, 0}, Case{"of another user", fs::perms::owner_all, 1000}}) {
+    SCOPED_TRACE(c.name);
+    fs::permissions(image_.SnapshotFolder(), c.perms);
+    ASSERT_EQ(chown(image_.SnapshotFolder().c_str(), c.owner, 0), 0);
+    Snapshot snap;
+    std::string why;
+    EXPECT_EQ(service_.Create(subvol_, "/nonexistent", &snap, &why), ERROR_ACCESS_DENIED);
+    EXPECT_NE(why.find("is not a private folder"), std::string::npos) << why;
+    EXPECT_TRUE(image_.Snapshots().empty());
+  }
 }
 
 TEST_F(BtrfsSnapshotTest, NotAdministratorIsRefused) {
@@ -171,15 +198,15 @@ TEST_F(BtrfsSnapshotTest, LeftoverOfAKilledProcessIsRemovedOthersStay) {
   Snapshot mine;
   std::string why;
   ASSERT_EQ(service_.Create(subvol_, "/nonexistent", &mine, &why), 0) << why;
-  fs::create_directory(image_.Mount() + "/.savrin-snapshot-notes");
+  fs::create_directory(image_.SnapshotFolder() + "/savrin-snapshot-notes");
 
   report.clear();
   EXPECT_EQ(service_.RemoveStale(&report), 0);
-  EXPECT_EQ(image_.Snapshots(), (std::vector<std::string>{mine.Name, ".savrin-snapshot-notes"}));
+  EXPECT_EQ(image_.Snapshots(), (std::vector<std::string>{mine.Name, "savrin-snapshot-notes"}));
   // Another test process running at the same time may have removed it first.
   if (!report.empty()) {
     EXPECT_EQ(report, std::vector<std::string>{"Removed the snapshot left by an earlier run: " +
-                                               image_.Mount() + "/" + leftover});
+                                               image_.SnapshotFolder() + "/" + leftover});
   }
   EXPECT_EQ(service_.Remove(mine, &why), 0) << why;
 }
@@ -252,7 +279,7 @@ TEST_F(LvmSnapshots, LeftoverVolumeOfAKilledProcessIsRemoved) {
   // this process, and an ordinary volume.
   WriteFile(tmp_.path() / "sys/dm-1/dm/name", "vg0-savrin--snapshot--99999999--5--1\n");
   WriteFile(tmp_.path() / "sys/dm-2/dm/name", "vg0-savrin--snapshot--99999999--5--1-cow\n");
-  WriteFile(tmp_.path() / "sys/dm-3/dm/name", "vg0-" + OwnName(0, 0).substr(1) + "\n");
+  WriteFile(tmp_.path() / "sys/dm-3/dm/name", "vg0-" + OwnName(0, 0) + "\n");
   WriteFile(tmp_.path() / "sys/dm-4/dm/name", "vg0-home\n");
 
   std::vector<std::string> report;

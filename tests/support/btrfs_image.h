@@ -67,13 +67,14 @@ class BtrfsImage {
     return path;
   }
 
-  // The names in the mount's root folder that snapshots of the suite carry.
+  // The folder in the mount's root that holds the suite's snapshots.
+  std::string SnapshotFolder() const { return mount_ + "/.savrin-snapshots"; }
+  // The names of the snapshots in it, sorted.
   std::vector<std::string> Snapshots() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(mount_)) {
-      const std::string name = e.path().filename().string();
-      if (name.rfind(".savrin-snapshot-", 0) == 0) names.push_back(name);
-    }
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(SnapshotFolder(), ec), end; !ec && it != end; it.increment(ec))
+      names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

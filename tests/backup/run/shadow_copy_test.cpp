@@ -336,7 +336,7 @@ TEST_F(BtrfsRunTest, FileAppendedDuringTheRunIsBackedUpAsAtTheSnapshot) {
   ASSERT_EQ(RunTask(ui_), 0) << Log();
   writer.Stop();
 
-  EXPECT_EQ(snapshot_path.rfind(image_.Mount() + "/.savrin-snapshot-", 0), 0u) << snapshot_path;
+  EXPECT_EQ(snapshot_path.rfind(image_.SnapshotFolder() + "/savrin-snapshot-", 0), 0u) << snapshot_path;
   const std::string backed_up = ReadFile(fs::path(dest_) / "Docs/growing.log");
   const std::string live = ReadFile(growing);
   EXPECT_EQ(backed_up.size(), size_at_snapshot);
@@ -344,7 +344,7 @@ TEST_F(BtrfsRunTest, FileAppendedDuringTheRunIsBackedUpAsAtTheSnapshot) {
   EXPECT_EQ(live.compare(0, backed_up.size(), backed_up), 0) << "the backup is the file at one moment";
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/nested/n.txt"), "nested");
-  EXPECT_TRUE(image_.Snapshots().empty()) << "the snapshot is gone";
+  EXPECT_FALSE(fs::exists(image_.SnapshotFolder())) << "the snapshot is gone";
   const std::string log = Log();
   EXPECT_TRUE(Has(log, "  ### Volume Shadow Copy was created: " + snapshot_path + "\r\n")) << log;
   EXPECT_TRUE(Has(ReadFile(tmp_.path() / "logs/SvVss.log"),
@@ -363,8 +363,8 @@ TEST_F(BtrfsRunTest, SnapshotInsideTheSourceIsNotBackedUp) {
   ASSERT_FALSE(snapshot_name.empty());
   const fs::path dest = fs::path(dest_) / fs::path(image_.Mount()).filename();
   EXPECT_EQ(ReadFile(dest / "a.txt"), "alpha");
-  EXPECT_FALSE(fs::exists(dest / snapshot_name)) << Log();
-  EXPECT_TRUE(image_.Snapshots().empty());
+  EXPECT_FALSE(fs::exists(dest / ".savrin-snapshots")) << Log();
+  EXPECT_FALSE(fs::exists(image_.SnapshotFolder()));
 }
 
 }  // namespace
