@@ -48,7 +48,6 @@ const char* VssStepText(TVssStep step) {
     case vsCreating: return "Creating the shadow copy ...";
     case vsCreated: return "Shadow copy set successfully created";
     case vsQuerySet: return "Querying all shadow copies with the SnapshotSetID %s ...";
-    case vsCreateSet: return "Creating shadow set {%s} ...";
     case vsCompleting: return "Completing the backup ...";
   }
   return "";

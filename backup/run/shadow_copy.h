@@ -41,7 +41,6 @@ enum TVssStep {
   vsCreating = 14,
   vsCreated = 15,
   vsQuerySet = 17,
-  vsCreateSet = 18,
   vsCompleting = 19,
 };
 const char* VssStepText(TVssStep step);
