@@ -198,7 +198,18 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         const std::string rel_shown = RelDir.empty() ? f.Name : rel_name;
         std::string type;
         bool selected = IsTypeSelected(f.Name, List, type) && IsFileSelected(info, List, Selection);
-        if (selected && !ReplSourceDrv.empty() && !XlFileExists(ReadPath(source))) selected = false;
+        // Read through a replacement drive (a shadow copy), the file must be
+        // there, and its size and times are those of the state that is read:
+        // a file changed since the snapshot keeps its archive bit.
+        if (selected && !ReplSourceDrv.empty()) {
+          TFileInfo read_info;
+          if (GetFileInfo(ReadPath(source), read_info)) {
+            read_info.Name = f.Name;
+            info = read_info;
+          } else {
+            selected = false;
+          }
+        }
         if (!selected) {
           Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {rel_shown}) + " (" +
                                 FormatSizeText(info.Size) + " " + AttrToLetters(int32_t(info.Attr)) + ")");
@@ -225,7 +236,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         props.DName = dest_dir + "/" + TargetName(f.Name, task);
         props.RelName = rel_shown;
         props.SInfo = info;
-        XlGetDirTimestamps(source, false, props.Timestamps);
+        XlGetDirTimestamps(props.RName, false, props.Timestamps);
         if (task.CompressAsZip) props.EName = props.DName + ".zip";
         else if (compress && encrypt) props.EName = props.DName + ".gze";
         else if (compress) props.EName = props.DName + ".gz";

@@ -248,8 +248,7 @@ bool TZipBackup::AddFile(TOpenArchive& A, const std::string& Source, const std::
   run_.Log.WriteToLog(3, "      " + _("Add to zip archive: ") + RelName);
   int ratio = -1;
   try {
-    A.Zip->AddFileFrom(run_.ReadPath(Source),
-                       Source, Compress, ratio, Data);
+    A.Zip->AddFileFrom(run_.ReadPath(Source), Source, Compress, ratio, Data);
   } catch (const EZipError& e) {
     const int code = e.ZipError;
     run_.Log.WriteErrorToLog(3, "B", GetCopyErrorText(code, RelName), e.what(), std::string());

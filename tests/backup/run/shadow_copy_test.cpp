@@ -15,6 +15,8 @@
 
 #include "backup/run/backup_run.h"
 #include "foundation/destinations.h"
+#include "foundation/file_attributes.h"
+#include "platform/file_system.h"
 #include "platform/fake_snapshots.h"
 #include "platform/snapshots.h"
 #include "platform/win_errors.h"
@@ -103,6 +105,35 @@ TEST_F(ShadowCopyRunTest, BackupHoldsTheFilesAsTheyWereAtTheSnapshot) {
   ASSERT_EQ(Run(), 0) << Log();
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha, changed later");
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/late.txt"), "written after the snapshot");
+}
+
+// A file changed after the snapshot keeps its archive bit: the backup holds
+// the older state, so the next incremental run must copy it.
+TEST_F(ShadowCopyRunTest, FileChangedAfterTheSnapshotKeepsItsArchiveBit) {
+  const std::string a = fs::path(src_) / "a.txt";
+  if (FileSystem::Posix().SetXattr(a, "user.svprobe", "1", true) != 0)
+    GTEST_SKIP() << "no user xattrs: archive bits cannot be cleared here";
+  FileSystem::Posix().RemoveXattr(a, "user.svprobe", true);
+  fs::last_write_time(a, fs::file_time_type::clock::now() - std::chrono::hours(3));
+  fake_.OnCreated = [&](const Snapshot&) { WriteFile(a, "alpha, changed later"); };
+  WriteVssTask([](TBackupTaskData& t) {
+    t.ArchBit = true;
+    t.ClearDest = true;
+  });
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  const int32_t attr = FileGetAttr(a);
+  EXPECT_TRUE(attr != -1 && (uint32_t(attr) & faArchive)) << "the change after the snapshot is not backed up yet";
+  EXPECT_FALSE(uint32_t(FileGetAttr(fs::path(src_) / "sub/b.txt")) & faArchive);
+
+  fake_.OnCreated = nullptr;
+  WriteVssTask([](TBackupTaskData& t) {
+    t.UseArch = true;
+    t.ArchBit = true;
+    t.ClearDest = true;
+  });
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha, changed later");
 }
 
 TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
