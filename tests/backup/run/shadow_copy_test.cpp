@@ -5,6 +5,7 @@
 // fake snapshot service, and with real btrfs snapshots on a loop image.
 #include "backup/run/shadow_copy.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -134,6 +135,26 @@ TEST_F(ShadowCopyRunTest, FileChangedAfterTheSnapshotKeepsItsArchiveBit) {
   });
   ASSERT_EQ(Run(), 0) << Log();
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha, changed later");
+}
+
+// The snapshot is of the first folder of the list, ticked or not; folders
+// elsewhere are read live.
+TEST_F(ShadowCopyRunTest, SnapshotOfTheFirstListEntryEvenWhenUnticked) {
+  const std::string other = tmp_ / "other";
+  WriteFile(fs::path(other) / "o.txt", "other");
+  fake_.OnCreated = [&](const Snapshot&) { WriteFile(fs::path(src_) / "a.txt", "alpha, live"); };
+  WritePlainTask({other, src_}, [](TBackupTaskData& t) { t.UseVss = true; });
+  {
+    TBackupForm edit;
+    ASSERT_TRUE(edit.ReadTaskFile(task_, true, iaQuiet));
+    edit.Dir(0).Selected = false;
+    ASSERT_TRUE(edit.WriteTaskFile(task_));
+  }
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_EQ(Changes(fake_.Calls), (std::vector<std::string>{"stale", "create", "remove"}));
+  EXPECT_NE(std::find(fake_.Calls.begin(), fake_.Calls.end(), "create " + other), fake_.Calls.end());
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha, live");
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "other"));
 }
 
 TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
