@@ -32,7 +32,9 @@ void TBackupRun::CreateShadowCopy() {
   if (VssThread->Success()) {
     const std::string device = VssThread->ShadowDeviceName();
     // There is no writer document on this platform: VssDocument stays empty.
-    ReplSourceDrv = drive + "=" + device;
+    // The snapshot holds the tree of its origin (a subvolume or a mount):
+    // that folder is what it replaces.
+    ReplSourceDrv = client.ShadowOrigin() + "=" + device;
     Log.WriteToLog("  ### " + Format(_("Volume Shadow Copy was created: %s"), {device}));
   } else {
     client.WriteLineToLog("\nSnapshot creation failed");
@@ -45,9 +47,8 @@ void TBackupRun::CreateShadowCopy() {
 
 void TBackupRun::DeleteShadowCopy() {
   if (!VssThread) return;
-  const std::string drive = ReplSourceDrv.substr(0, ReplSourceDrv.find('='));
   ReplSourceDrv.clear();
-  Log.WriteToLog("  ### " + Format(_("Deleting Volume Shadow Copy for drive %s"), {drive}));
+  Log.WriteToLog("  ### " + Format(_("Deleting Volume Shadow Copy for drive %s"), {VssThread->Drive()}));
   try {
     VssThread->DeleteShadowCopy();
   } catch (const EVssError& e) {

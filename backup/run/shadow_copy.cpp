@@ -169,6 +169,10 @@ std::string TVolumeShadowCopy::GetLastShadowDeviceName() const {
   return snapshot_ ? snapshot_->Path : std::string();
 }
 
+std::string TVolumeShadowCopy::ShadowOrigin() const {
+  return snapshot_ ? snapshot_->Origin : std::string();
+}
+
 void TVolumeShadowCopy::BackupComplete(bool /*succeeded*/) {
   if (!snapshot_) return;
   WriteLineToLog("- There were no writer components in this backup");

@@ -84,6 +84,9 @@ class TVolumeShadowCopy {
   void CreateSnapshotSet(const std::string& folder);
   // The folder the snapshot is read at; empty while there is none.
   std::string GetLastShadowDeviceName() const;
+  // The folder whose state the snapshot holds (it corresponds to
+  // GetLastShadowDeviceName); empty while there is none.
+  std::string ShadowOrigin() const;
   // Removes the snapshot (nothing when there is none). Throws EVssError
   // when it cannot be removed.
   void BackupComplete(bool succeeded);
@@ -129,6 +132,7 @@ class TVssThread {
   bool Done() const { return done_; }
   bool Success() const { return success_; }
   std::string ShadowDeviceName() const { return device_; }
+  const std::string& Drive() const { return drive_; }
   // Why the snapshot could not be made (after Done without Success).
   const std::string& ErrorText() const { return client_.ErrorText(); }
   // The newest status text since the last call; empty when there is none.
