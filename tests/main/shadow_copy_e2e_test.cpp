@@ -3,6 +3,8 @@
 // next start of SvMain removes.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -28,6 +30,7 @@ class SvMainShadowCopyTest : public ::testing::Test {
     ASSERT_FALSE(home_.empty());
     WriteFile(fs::path(home_) / "Docs/a.txt", "alpha");
     fs::create_directories(tmp_.path() / "settings");
+    fs::create_directories(tmp_.path() / "tasks");
     // LogFiles bit 0: write the shadow-copy log.
     TUnicodeIniFile ini(tmp_ / "settings/SvMain.ini", true, false);
     ini.WriteInteger("Config", "LogFiles", 1);
@@ -78,13 +81,35 @@ class SvMainShadowCopyTest : public ::testing::Test {
     return text.find(part) != std::string::npos;
   }
 
+  // Starts the run of tasks/docs.buj over many files and sends `signal` as
+  // soon as its snapshot exists (once more when the run was faster than the
+  // test), then waits for the end of SvMain; its exit code in `code`. True
+  // when the signal came while the snapshot existed.
+  bool SignalWhileSnapshotExists(int signal, uint32_t* code) {
+    for (int i = 0; i < 300; ++i)
+      WriteFile(fs::path(home_) / "Docs/many" / ("f" + std::to_string(i) + ".txt"), std::string(100, 'x'));
+    WriteTask();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::unique_ptr<ChildProcess> child = StartSvMain();
+      if (!child) return false;
+      bool ended = false;
+      while (image_.Snapshots().empty() && !(ended = child->Wait(0)))
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (ended) continue;
+      kill(child->Pid(), signal);
+      child->Wait(-1);  // and reaped: a killed process is gone
+      child->GetExitCode(code);
+      return true;
+    }
+    return false;
+  }
+
   test::TempDir tmp_;
   test::BtrfsImage image_;
   std::string home_;
 };
 
 TEST_F(SvMainShadowCopyTest, BacksUpFromASnapshotAndRemovesIt) {
-  fs::create_directories(tmp_.path() / "tasks");
   WriteTask();
   ASSERT_EQ(RunSvMain(), 0) << Log();
   EXPECT_EQ(ReadFile(tmp_.path() / "backup/Docs/a.txt"), "alpha");
@@ -99,23 +124,10 @@ TEST_F(SvMainShadowCopyTest, BacksUpFromASnapshotAndRemovesIt) {
 }
 
 TEST_F(SvMainShadowCopyTest, SnapshotOfAKilledRunIsRemovedByTheNextStart) {
-  fs::create_directories(tmp_.path() / "tasks");
-  // Enough files that the run is still copying when the test sees its snapshot.
-  for (int i = 0; i < 300; ++i)
-    WriteFile(fs::path(home_) / "Docs/many" / ("f" + std::to_string(i) + ".txt"), std::string(100, 'x'));
-  WriteTask();
-  std::vector<std::string> leftover;
-  for (int attempt = 0; attempt < 5 && leftover.empty(); ++attempt) {
-    std::unique_ptr<ChildProcess> child = StartSvMain();
-    ASSERT_TRUE(child);
-    bool ended = false;
-    while (image_.Snapshots().empty() && !(ended = child->Wait(0)))
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    if (ended) continue;  // the run was faster than the test: once more
-    child->Terminate();   // SIGKILL, and reaped
-    leftover = image_.Snapshots();
-  }
-  ASSERT_EQ(leftover.size(), 1u) << "no run was caught while its snapshot existed";
+  uint32_t code = 0;
+  ASSERT_TRUE(SignalWhileSnapshotExists(SIGKILL, &code)) << "no run was caught while its snapshot existed";
+  const std::vector<std::string> leftover = image_.Snapshots();
+  ASSERT_EQ(leftover.size(), 1u);
   ASSERT_EQ(RunSvMain(), 0) << Log();
   EXPECT_TRUE(image_.Snapshots().empty());
   EXPECT_EQ(ReadFile(tmp_.path() / "backup/Docs/many/f299.txt"), std::string(100, 'x'));
@@ -123,10 +135,18 @@ TEST_F(SvMainShadowCopyTest, SnapshotOfAKilledRunIsRemovedByTheNextStart) {
   // its log says so.
   const std::string vss = VssLog();
   if (Has(vss, "left by an earlier run")) {
-    EXPECT_TRUE(Has(vss, "Removed the snapshot left by an earlier run: " + image_.SnapshotFolder() + "/" + leftover[0] +
-                             "\r\n"))
+    EXPECT_TRUE(Has(vss, "Removed the snapshot left by an earlier run: " + image_.SnapshotFolder() + "/" +
+                             leftover[0] + "\r\n"))
         << vss;
   }
+}
+
+TEST_F(SvMainShadowCopyTest, CancelledRunRemovesItsSnapshot) {
+  uint32_t code = 0;
+  ASSERT_TRUE(SignalWhileSnapshotExists(SIGTERM, &code)) << "no run was caught while its snapshot existed";
+  EXPECT_EQ(code, 5u) << Log();
+  EXPECT_TRUE(image_.Snapshots().empty());
+  EXPECT_TRUE(Has(Log(), "  ### Deleting Volume Shadow Copy for drive ")) << Log();
 }
 
 }  // namespace
