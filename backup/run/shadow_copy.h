@@ -33,8 +33,9 @@ class EVssError : public Exception {
 };
 
 // The step texts of the shadow-copy client by their index; the log gets
-// them as they stand, the status handler their translation. Not every step
-// has a counterpart on this platform (the writer steps 2 to 11 have none).
+// them as they stand, the status handler their translation. Only the steps
+// that have a counterpart on snapshots are here: there are no writers and
+// no components, and a snapshot set holds one snapshot.
 enum TVssStep {
   vsNotAvailable = 0,
   vsAddVolumes = 12,

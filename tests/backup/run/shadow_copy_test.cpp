@@ -108,6 +108,29 @@ TEST_F(ShadowCopyRunTest, BackupHoldsTheFilesAsTheyWereAtTheSnapshot) {
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/late.txt"), "written after the snapshot");
 }
 
+// Zip archives are filled from the snapshot too.
+TEST_F(ShadowCopyRunTest, ArchiveHoldsTheFilesAsTheyWereAtTheSnapshot) {
+  fake_.OnCreated = [&](const Snapshot&) { WriteFile(fs::path(src_) / "a.txt", "alpha, changed later"); };
+  WriteVssTask([](TBackupTaskData& t) {
+    t.DestMode = 4;
+    t.ZipName = "docs";
+  });
+  ASSERT_EQ(Run(), 0) << Log();
+  std::string archive;
+  for (const auto& e : fs::directory_iterator(dest_))
+    if (e.path().extension() == ".zip") archive = e.path().string();
+  ASSERT_FALSE(archive.empty()) << Log();
+  const std::string cmd = "unzip -p '" + archive + "' '" + src_.substr(1) + "/a.txt'";
+  std::string content;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) content.append(buf, n);
+    pclose(p);
+  }
+  EXPECT_EQ(content, "alpha");
+  EXPECT_TRUE(fake_.Existing().empty());
+}
+
 // A file changed after the snapshot keeps its archive bit: the backup holds
 // the older state, so the next incremental run must copy it.
 TEST_F(ShadowCopyRunTest, FileChangedAfterTheSnapshotKeepsItsArchiveBit) {
