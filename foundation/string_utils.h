@@ -98,6 +98,12 @@ std::string EscapeChars(std::string_view s, std::string_view chars);
 // '%' followed by four hex digits becomes the character of that code; any
 // other '%' stays.
 std::string UnescapeChars(std::string_view s);
+// A text made safe to stand on one line of a log: control characters (C0
+// but the tab, DEL, C1) and the Unicode line and paragraph separators are
+// shown as "\r", "\n" or "\x1B" / "\u2028"; everything else, invalid UTF-8
+// included, stays. A file name can then neither end a log line nor forge
+// the next one.
+std::string EscapeControlChars(std::string_view s);
 
 // ---- Numbers -------------------------------------------------------------------
 

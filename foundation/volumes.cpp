@@ -15,8 +15,14 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Below one of the automount folders (not the folder itself).
 bool IsAutoMountArea(std::string_view p) {
-  return StartsWith(p, "/media/") || StartsWith(p, "/run/media/");
+  for (const std::string& root : MountPaths::Current().automount_roots) {
+    if (StartsWith(p, root + "/")) return true;
+    const std::string real = NormalizeMountPath(root);
+    if (real != root && StartsWith(p, real + "/")) return true;
+  }
+  return false;
 }
 
 // The mount that holds an absolute path, or false when nothing is mounted
@@ -34,6 +40,16 @@ bool FindHoldingMount(std::string_view path, MountEntry& mount) {
 }
 
 }  // namespace
+
+bool IsUnmountedMediaPath(std::string_view path) {
+  if (path.empty() || path[0] != '/') return false;
+  std::vector<MountEntry> table;
+  if (ReadMountTable(table) != 0) return false;
+  const MountEntry* m = FindMountOf(table, path);
+  if (!m) return false;
+  const std::string p = NormalizeMountPath(path);
+  return IsAutoMountArea(p) && !IsAutoMountArea(m->mount_point);
+}
 
 bool IsUncPath(std::string_view path) {
   return path.size() > 2 && ((path[0] == '\\' && path[1] == '\\') || (path[0] == '/' && path[1] == '/')) &&

@@ -4,8 +4,9 @@
 // On Linux the "drive" of an absolute path is the mount that holds it (the
 // longest matching mount point, platform/mounts.h); its "root" is the mount
 // point with a trailing '/'. A UNC text ("\\srv\share\x" or "//srv/share/x")
-// is a network path. A path below /media or /run/media that no mount of its
-// own holds counts as "not mounted" (an unplugged stick), so a backup never
+// is a network path. A path below /media, /run/media or /mnt (the automount
+// folders, platform/mounts.h) that no mount of its own holds counts as "not
+// mounted" (an unplugged stick), so a backup never
 // lands on the root file system by mistake. The volume's serial is its file
 // system UUID; its file-system name is the mount's type ("ext4", "vfat",
 // "cifs"). No routine raises: failures give false, 0 or an empty text.
@@ -27,6 +28,12 @@ enum : int {
   pkRemovable = 3,  // removable medium, USB disk or optical medium
   pkNetwork = 4,    // UNC text or a network file system
 };
+
+// The path lies below an automount folder (MountPaths::automount_roots) but
+// no mount of its own holds it: its medium is not mounted, and what is there
+// is the bare mount folder on another disk. False when the mount table
+// cannot be read.
+bool IsUnmountedMediaPath(std::string_view path);
 
 // True for "\\srv\share..." and "//srv/share..." texts.
 bool IsUncPath(std::string_view path);

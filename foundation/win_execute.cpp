@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -169,14 +171,21 @@ int ExitCodeResult(uint32_t exit_code, int wait_code) {
 
 // Waits as the run does: a fixed time, or slices with the message pump until
 // the end (or the cancel flag, when `cancellable`). 0 or kWaitTimeout.
+// A timed wait is sliced as well, so that a cancel ends it at once rather
+// than when its time is up.
 int WaitChild(ChildProcess& child, int timeout, bool cancellable) {
-  if (timeout != 0) {
-    const int ms = timeout < 0 ? -timeout : timeout;
-    return child.Wait(ms) ? ERROR_SUCCESS : kWaitTimeout;
-  }
+  const int64_t total = timeout < 0 ? -int64_t(timeout) : int64_t(timeout);
+  const auto start = std::chrono::steady_clock::now();
   for (;;) {
     if (cancellable && g_cancel.load()) return kWaitTimeout;
-    if (child.Wait(kSliceMs)) return ERROR_SUCCESS;
+    int slice = kSliceMs;
+    if (total != 0) {
+      const int64_t spent = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now() - start).count();
+      if (spent >= total) return child.Wait(0) ? ERROR_SUCCESS : kWaitTimeout;
+      slice = static_cast<int>(std::min<int64_t>(kSliceMs, total - spent));
+    }
+    if (child.Wait(slice)) return ERROR_SUCCESS;
     ProcessMessages();
   }
 }

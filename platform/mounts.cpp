@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cerrno>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -99,6 +100,23 @@ std::string FindDiskLink(const std::string& folder, const std::string& device) {
 }  // namespace
 
 const MountPaths& MountPaths::Current() { return PathsInstance(); }
+
+std::vector<std::string> MountPaths::DefaultAutomountRoots() {
+  const char* env = std::getenv("SV_AUTOMOUNT_ROOTS");
+  if (!env || !*env) return {"/media", "/run/media", "/mnt"};
+  std::vector<std::string> roots;
+  std::string text(env);
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t colon = text.find(':', start);
+    std::string root = text.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    if (!root.empty() && root[0] == '/') roots.push_back(root);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return roots;
+}
 
 ScopedMountPaths::ScopedMountPaths(MountPaths paths) : previous_(PathsInstance()) {
   PathsInstance() = std::move(paths);

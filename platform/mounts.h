@@ -22,6 +22,13 @@ struct MountPaths {
   std::string disk_by_label = "/dev/disk/by-label";
   std::string disk_by_uuid = "/dev/disk/by-uuid";
   std::string sys_class_block = "/sys/class/block";
+  // Folders below which removable media are mounted on demand: a path there
+  // that no mount of its own holds is an unplugged medium, not a folder of
+  // the root disk. /media, /run/media and /mnt, or the ':'-separated list in
+  // $SV_AUTOMOUNT_ROOTS (systems that mount elsewhere, and tests).
+  std::vector<std::string> automount_roots = DefaultAutomountRoots();
+
+  static std::vector<std::string> DefaultAutomountRoots();
 
   // The process-wide paths: the real ones unless a test installed others.
   static const MountPaths& Current();

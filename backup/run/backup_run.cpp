@@ -148,6 +148,7 @@ TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::stri
     if (!form_.Prompts().LastError.empty()) ui_.ShowError(form_.Prompts().LastError);
   }
   Log.CloseLogFile(true, exit_state_);
+  if (Log.WriteFailed() && exit_state_ == 0) exit_state_ = 4;
   return result;
 }
 
@@ -288,9 +289,14 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     // synchronise one destination folder: refused like the task check does.
     Log.BeginLog(StartTime, Title);
     Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
-    Log.WriteToLog("      -> " + Format(_("The selected method \"%s\" requires\r\n"
-                                           "unique names of the last subdirectory of each selected path!"),
-                                         {_("Separated by root directory")}));
+    // One log line per line of the message: line breaks in log text are
+    // escaped.
+    const std::string text = Format(_("The selected method \"%s\" requires\r\n"
+                                      "unique names of the last subdirectory of each selected path!"),
+                                    {_("Separated by root directory")});
+    const size_t br = text.find("\r\n");
+    Log.WriteToLog("      -> " + text.substr(0, br));
+    if (br != std::string::npos) Log.WriteToLog("         " + text.substr(br + 2));
     exit_state_ = 6;
     return brError;
   }
@@ -307,6 +313,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   const bool own_lock = CreateLockFile(TSuiteGlobals::Current().SettingsDir, ATaskPath);
   auto cleanup = [&]() {
     if (own_lock) RemoveLockFile();
+    DestLock.Release();
     Encryption.reset();
     RetiredEncryptions.clear();
     if (!ActPwd.empty()) std::fill(ActPwd.begin(), ActPwd.end(), '\0');

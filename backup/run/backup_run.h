@@ -22,11 +22,13 @@
 #include <vector>
 
 #include "backup/run/copy_workers.h"
+#include "backup/run/dest_lock.h"
 #include "backup/run/external_programs.h"
 #include "backup/run/run_interface.h"
 #include "backup/run/run_log.h"
 #include "backup/run/shadow_copy.h"
 #include "backup/run/source_scan.h"
+#include "backup/run/source_walk_guard.h"
 #include "backup/run/tree_delete.h"
 #include "backup/tasks/backup_form.h"
 #include "foundation/bu_consts.h"
@@ -142,6 +144,9 @@ class TBackupRun {
                        TExtensionList& List, TRunCounters& C, bool Interactive,
                        bool ParentIncluded, uint32_t DirAttr, const TFileTimestamps& DirTimestamps,
                        const std::string& LinkRoot, const std::string& RelDir);
+  // True (with a log line) for a file the scan leaves out: one of the run's
+  // own files, or a FIFO, socket or device node, which are never opened.
+  bool SkipOwnOrSpecialFile(const std::string& Path);
   // Writes "<link>.svlink" (the whole link name kept, ".svlink" appended to it).
   bool WriteLinkFile(const std::string& DestLinkDir, const std::string& Target, TReparseType Kind);
   static std::string LinkFileName(const std::string& DestLinkDir);
@@ -205,6 +210,10 @@ class TBackupRun {
   std::unique_ptr<TZipBackup> ZipRun;
   // The destination folder of the source folder being backed up.
   std::string CurDestRoot;
+  // Held from the moment the destination is ready until the run ends.
+  TDestinationLock DestLock;
+  // The guard of the walk over the source folder being backed up.
+  std::unique_ptr<TSourceWalkGuard> WalkGuard;
   // Cipher objects of workers that were given up after a time-out: such a
   // worker may still use its object until its thread ends, so the run
   // continues with a new one and keeps these alive until it ends.

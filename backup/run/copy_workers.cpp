@@ -209,7 +209,10 @@ int TBackupRun::HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C,
         return 2;
       }
     }
-    Log.WriteToLog(1, "  *** " + _("Canceled because of full destination volume"));
+    // An error of the run: the summary of errors lists it.
+    Log.WriteErrorToLog("B", _("Canceled because of full destination volume") + ": " + Props.RelName);
+    ++C.Errors;
+    C.FailedBytes += Props.SInfo.Size;
     ui_.Stop();
     BuStatus = bsFull;
     return 1;

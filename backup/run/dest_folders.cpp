@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "backup/run/dest_links.h"
 #include "backup/run/dest_sync.h"
 #include "backup/run/zip_backup.h"
 #include "foundation/destinations.h"
@@ -18,6 +19,7 @@
 #include "foundation/long_path_files.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
+#include "foundation/settings_location.h"
 #include "foundation/shared_texts.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
@@ -278,6 +280,15 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   Mail1("  " + _("Dest.: ") + RemovePathDelimiters(dest_dir), 0);
   Log.WriteToLog(1, "    " + _("Dest.: ") + RemovePathDelimiters(dest_dir));
   Log.LogTime = true;
+  // Nothing is cleared, synchronised or written through a link planted
+  // between the destination and this folder's place in it.
+  const std::string planted = FindDestinationLink(BaseDir, dest_dir);
+  if (!planted.empty()) {
+    Log.WriteErrorToLog("B", DestinationLinkText(planted));
+    MailBody.push_back("  *** " + DestinationLinkText(planted));
+    ++Totals.Errors;
+    return true;
+  }
   // Zip archives are never cleared away: a new one replaces its predecessor
   // only once it is complete.
   if (ClearDest && !ZipRun) ClearDestFolder(index, dest_dir);
@@ -303,12 +314,19 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   CurDir = RemovePathDelimiters(dest_dir);
   const TRunCounters before = Totals;
   TRunCounters c = Totals;
+  // The run's own places are left out should they lie inside this source.
+  WalkGuard = std::make_unique<TSourceWalkGuard>();
+  WalkGuard->AddOwnFolder(BaseDir);
+  WalkGuard->AddOwnFolder(dest_dir);
+  WalkGuard->AddOwnFolder(GetWorkTempDir());
+  WalkGuard->AddOwnFile(Log.LastLogFile);
   if (ZipRun)
     ZipRun->BackupFolder(AddPathDelimiter(resolved), dest_dir, entry, c, interactive);
   else
     BackupDirectory(AddPathDelimiter(resolved), dest_dir, entry, c, interactive, false, attr, times,
                     std::string(), std::string());
   Totals = c;
+  WalkGuard.reset();
   LastDestDir = dest_dir;
   const int copied = c.CopiedFiles - before.CopiedFiles;
   const int errors = c.Errors - before.Errors;

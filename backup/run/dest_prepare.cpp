@@ -14,6 +14,7 @@
 #include "foundation/translate.h"
 #include "foundation/volumes.h"
 #include "foundation/win_api_services.h"
+#include "platform/win_errors.h"
 
 namespace sv {
 
@@ -66,7 +67,11 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
       dest = (fs::current_path(ec) / dest).string();
     }
     const int kind = GetPathKind(dest);
-    if (kind == pkNetwork || kind == pkRemovable) {
+    if (IsUnmountedMediaPath(dest)) {
+      // The medium is not mounted: what is there is the bare mount folder on
+      // another disk, which must receive nothing.
+      failure = Format(_("Drive \"%s\" not ready!"), {dest});
+    } else if (kind == pkNetwork || kind == pkRemovable) {
       // Shares are connected with the task's account; a removable drive must
       // hold its medium. Without prompts: the headless run never waits for a
       // medium or a password it does not have.
@@ -81,6 +86,17 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
     if (failure.empty()) {
       ready = CheckDestDirForSource(dest, first_source);
       if (!ready) failure = Format(_("Could not write to path \"%s\"!"), {dest});
+    }
+  }
+  if (ready) {
+    // Never two runs in one destination folder (dest_lock.h).
+    const int lock = DestLock.Acquire(RemovePathDelimiters(dest));
+    if (lock != 0) {
+      ready = false;
+      failure = lock == ERROR_LOCK_VIOLATION
+                    ? Format(_("Directory \"%s\" is in use by another backup run!"), {dest})
+                    : Format(_("Could not lock directory \"%s\" for this backup run!"), {dest}) +
+                          " (" + SystemErrorMessage(lock) + ")";
     }
   }
   if (ready && !file_ops_.ForceDirLogged(RemovePathDelimiters(dest), "B", false)) {
@@ -114,6 +130,10 @@ int TBackupRun::ResolveSourceDir(const TExtensionList& Entry, std::string& RelPa
   if (result != 0) return result;
   if (Resolved.empty()) Resolved = Entry.SPath;
   Resolved = AddPathDelimiter(Resolved);
+  // A folder below an automount folder whose medium is not mounted is not
+  // available: read as it stands it is empty, and synchronisation would
+  // delete its whole backup.
+  if (IsUnmountedMediaPath(RemovePathDelimiters(Resolved))) return ERROR_INVALID_DRIVE;
   std::error_code ec;
   if (!fs::is_directory(Resolved, ec)) return fs::exists(RemovePathDelimiters(Resolved), ec) ? 267 : 3;
   return 0;

@@ -93,6 +93,8 @@ class TSyncWalk {
 
  private:
   bool IsSecurityDir(const std::string& name) const;
+  // A source folder of the task lies in `dir` (or is it).
+  bool HoldsSourceFolder(const std::string& dir) const;
   void SourceName(const std::string& t, std::string& src, std::string& x, int& form) const;
   bool RemoveFile(const std::string& H, const std::string& rel, const std::string& t,
                   const std::string& src, const std::string& x, int& failures);
@@ -125,6 +127,19 @@ bool TSyncWalk::IsSecurityDir(const std::string& name) const {
   const TSecSettings& bak = task_.BakSec;
   if (bak.DirMode != sdNone && !bak.DirPrefix.empty() && MatchesMask(name, bak.DirPrefix + "*"))
     return true;
+  return false;
+}
+
+bool TSyncWalk::HoldsSourceFolder(const std::string& dir) const {
+  std::error_code ec;
+  const std::string d = AddPathDelimiter(fs::weakly_canonical(dir, ec).string());
+  if (ec) return true;  // cannot tell: keep it
+  TBackupForm& form = run_.Form();
+  for (int i = 0; i < form.DirCount(); ++i) {
+    std::error_code e;
+    const std::string src = AddPathDelimiter(fs::weakly_canonical(RemovePathDelimiters(form.Dir(i).SPath), e).string());
+    if (!e && src.compare(0, d.size(), d) == 0) return true;
+  }
   return false;
 }
 
@@ -225,11 +240,13 @@ bool TSyncWalk::RemoveFile(const std::string& H, const std::string& rel, const s
     const std::string copy = Join(target, MakeSyncCopyName(src, sec.FileSuffix, XlGetFileTime(K)) + x);
     if (copy == K) return false;
     if (XlFileExists(copy, false)) XlDeleteFile(copy, true);
-    int error = task_.CopyNoAttributes ? XlMoveFile(K, copy) : XlMoveFile(K, copy);
+    const int error = XlMoveFile(K, copy);
     if (error != 0) {
       Error(Format(_("Error renaming %s: \"%s\" to \"%s\""), {_("File"), K, copy}), error, failures);
       return false;
     }
+    // The copy keeps the file's attributes, unless the task copies none.
+    if (task_.CopyNoAttributes) run_.FileOps().SetAttributesLogged(copy, faArchive, "S", false);
     run_.Log.WriteToLog(2, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""),
                                             {_("File"), shown, copy.substr(dest_root_.size() + 1)}));
     return true;
@@ -261,6 +278,10 @@ bool TSyncWalk::RemoveOrphanDir(const std::string& rel, const std::string& name,
   const std::string shown = Join(rel, name);
   if (IsSecurityDir(name)) {
     run_.Log.WriteToLog(3, "      " + Format(_("Directory \"%s\" contains security copies and was not deleted"), {shown}));
+    return true;
+  }
+  if (HoldsSourceFolder(R)) {
+    run_.Log.WriteToLog(2, "      " + Format(_("Directory \"%s\" holds a source folder of this task and was not deleted"), {shown}));
     return true;
   }
   const int files = CountFiles(R);
@@ -296,6 +317,8 @@ bool TSyncWalk::RemoveOrphanDir(const std::string& rel, const std::string& name,
       Error(Format(_("Error renaming %s: \"%s\" to \"%s\""), {_("Directory"), shown, target}), error, failures);
       return false;
     }
+    if (task_.CopyNoAttributes)
+      run_.FileOps().SetAttributesLogged(target, faArchive | faDirectory, "S", false);
     examined += files;
     removed += files;
     run_.Log.WriteToLog(2, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""),
@@ -350,21 +373,16 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
   const int failures_before = failures;
   std::vector<std::string> dirs, files;
   {
-    std::error_code ec;
-    fs::directory_iterator it(H, ec);
-    if (ec) {
-      Error(Format(GetDirErrorFormat(ErrnoToWinError(ec.value())), {H}), ErrnoToWinError(ec.value()), failures);
+    // Links are entries of their own: removed as such, never followed.
+    std::vector<DirEntry> entries;
+    const int error = FileSystem::Current().ListDir(H, &entries);
+    if (error != 0) {
+      Error(Format(GetDirErrorFormat(error), {H}), error, failures);
       return false;
     }
-    for (; it != fs::directory_iterator(); it.increment(ec)) {
-      std::error_code t;
-      const std::string name = it->path().filename().string();
-      if (it->is_directory(t) && !it->is_symlink(t)) dirs.push_back(name);
-      else files.push_back(name);
-    }
-    if (ec) {
-      Error(Format(GetDirErrorFormat(ErrnoToWinError(ec.value())), {H}), ErrnoToWinError(ec.value()), failures);
-      return false;
+    for (const DirEntry& e : entries) {
+      if (e.kind == DirEntry::kDirectory) dirs.push_back(e.name);
+      else files.push_back(e.name);
     }
   }
   std::sort(dirs.begin(), dirs.end());
@@ -399,13 +417,17 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
         const bool inc = included || in_list;
         Walk(examined, removed, failures, false, inc, sub_rel);
         if (!inc && task_.SyncMode == 3 && XlDirectoryExists(Join(H, name))) {
-          bool has_sub = false;
-          std::error_code ec;
-          for (const auto& e : fs::directory_iterator(Join(H, name), ec)) {
-            std::error_code t;
-            if (e.is_directory(t)) has_sub = true;
+          // A folder that cannot be listed is not one without sub-folders:
+          // its content is unknown and stays.
+          std::vector<DirEntry> entries;
+          const int error = FileSystem::Current().ListDir(Join(H, name), &entries);
+          if (error != 0) {
+            Error(Format(GetDirErrorFormat(error), {Join(H, name)}), error, failures);
+          } else {
+            bool has_sub = false;
+            for (const DirEntry& e : entries) has_sub = has_sub || e.kind == DirEntry::kDirectory;
+            orphan_dir = !has_sub;
           }
-          if (!has_sub) orphan_dir = true;
         }
       } else if (included || in_list || task_.SyncMode == 3) {
         orphan_dir = true;

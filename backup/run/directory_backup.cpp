@@ -5,6 +5,7 @@
 #include <fstream>
 #include <vector>
 
+#include "backup/run/dest_links.h"
 #include "backup/run/security_copies.h"
 #include "engine/backup_probes.h"
 #include "engine/copy_result.h"
@@ -89,10 +90,23 @@ bool TBackupRun::WriteLinkFile(const std::string& DestLinkDir, const std::string
   const std::string name = LinkFileName(DestLinkDir);
   const std::string parent = name.substr(0, name.find_last_of('/'));
   if (!file_ops_.ForceDirLogged(parent)) return false;
+  // A link of that name is replaced, never written through.
+  if (IsSymbolicLink(name) && XlDeleteFile(name, true) != 0) return false;
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
   const std::string content = LinkFileContent(Target, Kind);
   out.write(content.data(), static_cast<std::streamsize>(content.size()));
   return static_cast<bool>(out);
+}
+
+bool TBackupRun::SkipOwnOrSpecialFile(const std::string& Path) {
+  if (WalkGuard && WalkGuard->IsOwnFile(Path)) {
+    Log.WriteToLog(2, "      " + Format(_("Left out: \"%s\" (log or archive of this backup)"), {Path}));
+    return true;
+  }
+  const std::string kind = TSourceWalkGuard::SpecialFileKind(Path);
+  if (kind.empty()) return false;
+  Log.WriteToLog(2, TSourceWalkGuard::SpecialFileText(kind, Path));
+  return true;
 }
 
 void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::string& DestRoot,
@@ -137,6 +151,19 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
       return;
     }
   }
+  // Own places, loops and depth (source_walk_guard.h).
+  const TSourceWalkGuard::TRefusal refusal =
+      WalkGuard ? WalkGuard->Enter(src_dir) : TSourceWalkGuard::wrEnter;
+  if (refusal == TSourceWalkGuard::wrTooDeep) {
+    Log.WriteErrorToLog("B", TSourceWalkGuard::RefusalText(refusal, src_dir));
+    ++C.Errors;
+    return;
+  }
+  if (refusal != TSourceWalkGuard::wrEnter) {
+    Log.WriteToLog(2, TSourceWalkGuard::RefusalText(refusal, src_dir));
+    return;
+  }
+  const TSourceWalkGuard::TScope walk_scope(WalkGuard.get());
   const std::string letters = AttrToLetters(int32_t(DirAttr));
   if (included)
     Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\" (%s)"), {src_dir, letters}));
@@ -145,6 +172,12 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
   else
     Log.WriteToLog(3, "      " + Format(_("Excluded directory: \"%s\" (%s)"), {src_dir, letters}));
   if (!included && !List.IncludeDirs) return;
+  if (!is_root && IsSymbolicLink(dest_dir)) {
+    // Planted in the destination: its folder is never written through.
+    Log.WriteErrorToLog("B", DestinationLinkText(dest_dir));
+    ++C.Errors;
+    return;
+  }
   if (included && !(is_root && task.EmptyDirs) && !task.EmptyDirs) {
     if (!file_ops_.ForceDirLogged(dest_dir, "B", true)) {
       ++C.Errors;
@@ -192,6 +225,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         if (f.Name == "SvMain.lock") continue;
         TFileInfo info;
         const std::string source = src_dir + f.Name;
+        if (SkipOwnOrSpecialFile(source)) continue;
         if (!GetFileInfo(source, info)) continue;
         info.Name = f.Name;
         const std::string rel_name = AddPathDelimiter(RelDir) + f.Name;

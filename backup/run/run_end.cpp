@@ -20,7 +20,9 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed) {
   const TBackupTaskData& task = form_.Task;
   // 1. Shadow copy.
   DeleteShadowCopy();
-  // 2.-3. End time and final state.
+  // 2.-3. End time and final state. A log that cannot be written is an
+  // error of the run: nobody can read what it did.
+  if (!Log.CheckWritten()) ++Totals.Errors;
   EndTime = Now();
   if (ui_.Stopped() && BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
   int final_state;

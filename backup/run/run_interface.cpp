@@ -33,16 +33,14 @@ THeadlessRunInterface::THeadlessRunInterface() {
   watcher_ = std::thread([this] { WatchSignals(); });
 }
 
+// A cancel must reach every wait for an external program of the run, also
+// one that starts after the signal (starting a program clears the cancel of
+// the one before): so it is repeated for as long as the signal stands.
 void THeadlessRunInterface::WatchSignals() {
   std::unique_lock<std::mutex> lock(watch_mutex_);
-  bool cancelled = false;
   while (!watch_end_) {
     watch_cv_.wait_for(lock, std::chrono::milliseconds(100));
-    if (g_signal != 0 && !cancelled) {
-      CancelExecute();
-      cancelled = true;
-    }
-    if (g_signal == 0) cancelled = false;
+    if (g_signal != 0) CancelExecute();
   }
 }
 

@@ -2,6 +2,7 @@
 // numbered errors, the summary and the "SvErrors.log" block.
 #include "backup/run/run_log.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/settings_location.h"
 #include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
 #include "foundation/system_info.h"
 #include "foundation/translate.h"
 #include "foundation/win_api_services.h"
@@ -74,11 +76,27 @@ bool TRunLog::LevelPasses(int log_mode, int line_mode) const {
   return (p & 4) != 0 && (p & 3) == 1 && (line_mode & 4) != 0;
 }
 
-void TRunLog::WriteRaw(std::FILE* f, const std::string& line, bool flush) {
-  if (!f) return;
-  std::fwrite(line.data(), 1, line.size(), f);
-  std::fwrite("\r\n", 1, 2, f);
-  if (flush) std::fflush(f);
+bool TRunLog::WriteRaw(std::FILE* f, const std::string& line, bool flush) {
+  if (!f) return true;
+  bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  ok = std::fwrite("\r\n", 1, 2, f) == 2 && ok;
+  if (flush) ok = std::fflush(f) == 0 && ok;
+  return ok && !std::ferror(f);
+}
+
+void TRunLog::NoteWriteFailure(int error) {
+  if (write_failed_) return;
+  write_failed_ = true;
+  // The log cannot tell it: standard error does, once.
+  std::fprintf(stderr, "%s\n",
+               (Format(_("Log file \"%s\" cannot be written"), {LastLogFile}) + " (" +
+                SystemErrorMessage(error != 0 ? error : ERROR_WRITE_FAULT) + ")")
+                   .c_str());
+}
+
+bool TRunLog::CheckWritten() {
+  if (fProt && (std::fflush(fProt) != 0 || std::ferror(fProt))) NoteWriteFailure(ErrnoToWinError(errno));
+  return !write_failed_;
 }
 
 int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
@@ -95,6 +113,7 @@ int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
     std::fclose(fProt);
     fProt = nullptr;
   }
+  write_failed_ = false;
   ActMode = mode & 7;
   ErrorSummary = (mode & 0x80) != 0;
   print_ = (mode & 0x40) != 0;
@@ -164,6 +183,7 @@ int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
 
 void TRunLog::CheckLogError(int ErrorCode, bool Prompt, void (*show_error)(const std::string&)) {
   if (ErrorCode <= 0) return;
+  NoteWriteFailure(ErrorCode);
   if (Prompt) {
     if (show_error)
       show_error(_("Error opening log file!") + "\r\n" + SystemErrorMessage(ErrorCode) + "\r\n" +
@@ -187,14 +207,15 @@ void TRunLog::BeginLog(TDateTime dt, const std::string& Desc) {
 }
 
 void TRunLog::WriteToLog(int Mode, const std::string& AMsg) {
-  std::string line = AMsg;
+  std::string line = EscapeControlChars(AMsg);
   if (CurrentLogMode() == 3 && LogTime && !AMsg.empty()) {
     size_t cut = 0;
     while (cut < 4 && cut < line.size() && line[cut] == ' ') ++cut;
     line = "  " + FormatDateTime("hh:nn:ss.zzz", Now()) + ": " + line.substr(cut);
   }
   const bool verbose = CurrentLogMode() == 3;
-  if (fProt && LevelPasses(ActMode, Mode)) WriteRaw(fProt, line, verbose);
+  if (fProt && LevelPasses(ActMode, Mode) && !WriteRaw(fProt, line, verbose))
+    NoteWriteFailure(ErrnoToWinError(errno));
   if (TempProt && fMail && LevelPasses(TempMode, Mode)) WriteRaw(fMail, line, verbose);
 }
 
@@ -203,9 +224,10 @@ void TRunLog::WriteErrorToLog(int Mode, const std::string& GMsg, const std::stri
   std::string line;
   if (CurrentLogMode() > 1 && CurrentLogMode() >= Mode && ErrorSummary && ErrorListActive) {
     const size_t n = LogErrorList.size() + 1;
-    std::string item = "(" + std::to_string(n) + ")" + (GMsg.empty() ? "" : " " + GMsg) + ": " + AMsg;
+    std::string item = "(" + std::to_string(n) + ")" + (GMsg.empty() ? "" : " " + GMsg) + ": " +
+                       EscapeControlChars(AMsg);
     LogErrorList.push_back(item);
-    if (ShowErrors) ErrorWindow.push_back("(" + std::to_string(n) + ") " + AMsg);
+    if (ShowErrors) ErrorWindow.push_back("(" + std::to_string(n) + ") " + EscapeControlChars(AMsg));
     line = "  *** " + item;
   } else {
     line = "  *** " + AMsg;
@@ -282,9 +304,12 @@ void TRunLog::CloseLogFile(bool ErrorLog, int ExitState) {
     }
   }
   if (fProt) {
-    if (ActMode > 0) WriteRaw(fProt, std::string(), false);
-    std::fclose(fProt);
+    bool ok = ActMode > 0 ? WriteRaw(fProt, std::string(), false) : true;
+    ok = std::fflush(fProt) == 0 && ok;
+    const int error = ErrnoToWinError(errno);
+    ok = std::fclose(fProt) == 0 && ok;
     fProt = nullptr;
+    if (!ok) NoteWriteFailure(error);
   }
   ActMode = 0;
   TempMode = 0;

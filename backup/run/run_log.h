@@ -9,8 +9,12 @@
 // 0x100 start a new file. Line levels: 1 short, 2 long, 3 verbose; +4 marks
 // a warning or detail line that a short log with 0x04 also receives.
 //
-// Files are UTF-8 with a byte-order mark, lines end with CR LF. Writing never
-// raises; a line that cannot be written is lost. Used on one thread.
+// Files are UTF-8 with a byte-order mark, lines end with CR LF. Control
+// characters in a line (a file name may hold them) are written escaped, so
+// no text can end a line or forge another. Writing never raises; a log that
+// cannot be opened or written says so once on standard error and is marked
+// failed (WriteFailed), which the run counts as an error. Used on one
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -77,6 +81,11 @@ class TRunLog {
   void ReleaseLogFile(int Mode);
   void ReopenLogFile(int Mode);
   int CurrentLogMode() const { return ActMode & 3; }
+  // Flushes the log; true when everything so far reached the file (or no
+  // log is kept). A failure is reported as described above.
+  bool CheckWritten();
+  // Opening or writing the log failed since OpenLogFile.
+  bool WriteFailed() const { return write_failed_; }
   bool IsOpen() const { return fProt != nullptr; }
   // Ends the log. With ErrorLog and a non-zero ExitState the "SvErrors.log"
   // block is appended (unless Portable); the temporary copy is deleted.
@@ -109,11 +118,14 @@ class TRunLog {
 
  private:
   bool LevelPasses(int log_mode, int line_mode) const;
-  void WriteRaw(std::FILE* f, const std::string& line, bool flush);
+  // False when the line could not be written.
+  static bool WriteRaw(std::FILE* f, const std::string& line, bool flush);
+  void NoteWriteFailure(int error);
 
   std::FILE* fProt = nullptr;
   std::FILE* fMail = nullptr;
   bool print_ = false;
+  bool write_failed_ = false;
 };
 
 // "SvErrors.log": the program-wide list of failed backups.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "backup/run/dest_links.h"
 #include "backup/run/security_copies.h"
 #include "backup/run/source_scan.h"
 #include "backup/tasks/extension_list.h"
@@ -112,7 +113,22 @@ bool TZipBackup::Open(TOpenArchive& A, const std::string& FinalName, const std::
     return false;
   }
   run_.Log.WriteToLog(2, "   => " + _("Write to zip archive: ") + "\"" + A.FinalName + "\"");
+  // An archive never takes in itself or the archive it replaces.
+  if (run_.WalkGuard) {
+    run_.WalkGuard->AddOwnFile(A.TempName);
+    run_.WalkGuard->AddOwnFile(A.FinalName);
+  }
   return true;
+}
+
+// An archive that is not stored holds nothing: what was added to it does
+// not count as copied.
+void TZipBackup::Uncount(const TOpenArchive& A, TRunCounters& C) {
+  C.CopiedFiles -= A.FilesAdded;
+  for (const TOpenArchive::TStoredSource& s : A.Sources) {
+    C.CopiedBytes -= s.Size;
+    C.FailedBytes += s.Size;
+  }
 }
 
 void TZipBackup::Abandon(TOpenArchive& A) {
@@ -135,8 +151,10 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
   const TBackupTaskData& task = run_.Form().Task;
   if (!A.Zip) return false;
   if (Stopped()) {
+    const std::string name = A.FinalName;
+    Uncount(A, C);
     Abandon(A);
-    run_.Log.WriteErrorToLog("B", Format(_("Zip archive \"%s\" was not created!"), {A.FinalName}));
+    run_.Log.WriteErrorToLog("B", Format(_("Zip archive \"%s\" was not created!"), {name}));
     return false;
   }
   int code = 0;
@@ -159,9 +177,11 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
     }
   }
   if (code != 0 || Stopped()) {
+    const std::string name = A.FinalName;
+    Uncount(A, C);
     Abandon(A);
     if (code != 0) {
-      run_.Log.WriteErrorToLog("B", Format(_("Zip archive \"%s\" was not created!"), {A.FinalName}),
+      run_.Log.WriteErrorToLog("B", Format(_("Zip archive \"%s\" was not created!"), {name}),
                                message, std::string());
       ++C.Errors;
     }
@@ -183,6 +203,7 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
   if (KeepVersions) {
     if (!RotateZipHistory(run_, A.FinalName)) {
       ++C.Errors;
+      Uncount(A, C);
       Abandon(A);
       return false;
     }
@@ -193,6 +214,7 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
     if (error != 0) {
       run_.Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {A.FinalName}), error);
       ++C.Errors;
+      Uncount(A, C);
       Abandon(A);
       return false;
     }
@@ -203,6 +225,7 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
                                          {_("File"), A.TempName, A.FinalName}), error);
     ++C.Errors;
     const std::string final_name = A.FinalName;
+    Uncount(A, C);
     Abandon(A);
     if (!aside.empty()) RenameZipSegments(aside, final_name, wait);
     return false;
@@ -253,7 +276,9 @@ bool TZipBackup::AddFile(TOpenArchive& A, const std::string& Source, const std::
     const int code = e.ZipError;
     run_.Log.WriteErrorToLog(3, "B", GetCopyErrorText(code, RelName), e.what(), std::string());
     if ((code & 0xFF) == 7) {
-      run_.Log.WriteToLog(1, "  *** " + _("Canceled because of full destination volume"));
+      // An error of the run: the summary of errors lists it.
+      run_.Log.WriteErrorToLog("B", _("Canceled because of full destination volume") + ": " + RelName);
+      ++C.Errors;
       run_.BuStatus = bsFull;
       run_.Ui().Stop();
       return false;
@@ -285,6 +310,18 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   const std::string src_dir = AddPathDelimiter(SourceRoot) + (is_root ? "" : AddPathDelimiter(RelDir));
   const std::string dest_dir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
   const bool included = IsDirIncluded(List, src_dir, is_root, ParentIncluded);
+  TSourceWalkGuard* guard = run_.WalkGuard.get();
+  const TSourceWalkGuard::TRefusal refusal = guard ? guard->Enter(src_dir) : TSourceWalkGuard::wrEnter;
+  if (refusal == TSourceWalkGuard::wrTooDeep) {
+    run_.Log.WriteErrorToLog("B", TSourceWalkGuard::RefusalText(refusal, src_dir));
+    ++C.Errors;
+    return;
+  }
+  if (refusal != TSourceWalkGuard::wrEnter) {
+    run_.Log.WriteToLog(2, TSourceWalkGuard::RefusalText(refusal, src_dir));
+    return;
+  }
+  const TSourceWalkGuard::TScope walk_scope(guard);
   if (included)
     run_.Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\" (%s)"), {src_dir, std::string("D")}));
   if (!included && !List.IncludeDirs) return;
@@ -315,7 +352,8 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
       A->Zip->AddDir(RemovePathDelimiters(src_dir));
       dir_entry = true;
     } catch (const EZipError& e) {
-      run_.Log.WriteErrorToLog("B", _("Error writing to zip archive"), std::string(e.what()), std::string());
+      run_.Log.WriteErrorToLog("B", _("Error writing to zip archive") + ": \"" + A->FinalName + "\"",
+                               std::string(e.what()), std::string());
       ++C.Errors;
       return;
     }
@@ -328,6 +366,11 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   if (Stopped()) return;
   TOpenArchive own;
   TOpenArchive* target = A;
+  if (per_dir && included && !is_root && IsSymbolicLink(dest_dir)) {
+    run_.Log.WriteErrorToLog("B", DestinationLinkText(dest_dir));
+    ++C.Errors;
+    return;
+  }
   if (per_dir && included) {
     bool any = false;
     for (const TEntry& f : files) {
@@ -345,6 +388,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
       ProcessMessages();
       if (f.Name == "SvMain.lock") continue;
       const std::string source = src_dir + f.Name;
+      if (run_.SkipOwnOrSpecialFile(source)) continue;
       const std::string rel_name = is_root ? f.Name : AddPathDelimiter(RelDir) + f.Name;
       TFileInfo info;
       if (!GetFileInfo(source, info)) continue;
@@ -391,7 +435,8 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
         // the same name from different places stay apart.
         if (!Open(task_archive_, AddPathDelimiter(run_.BaseDir) + run_.ZipName, "/", C)) {
           open_failed_ = true;
-          run_.RunErrorText = _("Error writing to zip archive");
+          run_.RunErrorText = _("Error writing to zip archive") + ": \"" + AddPathDelimiter(run_.BaseDir) +
+                              run_.ZipName + "\"";
           return;
         }
       }
@@ -416,9 +461,10 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
 void TZipBackup::Complete(TRunCounters& C) {
   const TBackupTaskData& task = run_.Form().Task;
   if (task.DestMode != 4 || !task_archive_.Zip) return;
+  const std::string name = task_archive_.FinalName;
   const bool stored = Finish(task_archive_, task.KeepBak, true, C);
   if (!stored && run_.BuStatus == bsOK && C.Errors > 0 && run_.RunErrorText.empty())
-    run_.RunErrorText = _("Error writing to zip archive");
+    run_.RunErrorText = _("Error writing to zip archive") + ": \"" + name + "\"";
 }
 
 }  // namespace sv

@@ -68,6 +68,7 @@ class TZipBackup {
   // Completes, verifies and puts the archive in place. True when stored.
   bool Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument, TRunCounters& C);
   void Abandon(TOpenArchive& A);
+  void Uncount(const TOpenArchive& A, TRunCounters& C);
   void AfterStored(TOpenArchive& A, TRunCounters& C);
   // The walk: mode 4/5 into `A`; mode 6/7 with an archive per directory.
   void ZipDirectory(TOpenArchive* A, const std::string& SourceRoot, const std::string& DestRoot,

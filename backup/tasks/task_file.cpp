@@ -7,6 +7,7 @@
 #include "backup/tasks/backup_form.h"
 #include "backup/tasks/comma_text.h"
 #include "backup/tasks/security_copy_names.h"
+#include "backup/tasks/task_limits.h"
 #include "engine/password_codec.h"
 #include "foundation/destinations.h"
 #include "foundation/file_attributes.h"
@@ -18,8 +19,10 @@
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "foundation/program_identity.h"
+#include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
+#include "foundation/volumes.h"
 
 namespace sv {
 
@@ -177,16 +180,17 @@ void TBackupForm::ReadGlobal(const TMemIniFile& ini, const std::string& FileName
   }
   if (!t.FixPassword) t.CryptPwd.clear();
   t.FnMode = Clamp(ini.ReadInteger(kGlobal, "ChangeNames", 0), 0, 2, tcNone);
-  t.TaskBufferSize = ini.ReadInteger(
-      kGlobal, "BufferSize",
-      t.BuFtp ? ps.CopySettings.FTPBufferSize : ps.CopySettings.BufferSize);
-  t.CopyTimeout = ini.ReadInteger(kGlobal, "Timeout", 60);
-  t.TimeOutMax = ini.ReadInteger(kGlobal, "TimeoutMax", 5);
+  const int32_t program_buffer = t.BuFtp ? ps.CopySettings.FTPBufferSize : ps.CopySettings.BufferSize;
+  int32_t buffer = ini.ReadInteger(kGlobal, "BufferSize", program_buffer);
+  if (buffer <= 0) buffer = program_buffer > 0 ? program_buffer : 0x400000;
+  t.TaskBufferSize = BoundTo(buffer, kMinTaskBufferSize, kMaxTaskBufferSize);
+  t.CopyTimeout = BoundTo(ini.ReadInteger(kGlobal, "Timeout", 60), 0, kMaxCopyTimeout);
+  t.TimeOutMax = BoundTo(ini.ReadInteger(kGlobal, "TimeoutMax", 5), 0, kMaxTimeOutCount);
   const int32_t log_mode = ini.ReadInteger(kGlobal, "LogFile", ps.LogSettings.LogMode & 0x47);
   t.ShowErrors = (log_mode & lmShowErrors) != 0;
   t.TaskProtMode = log_mode & ~lmShowErrors;
   t.TaskLogName = ini.ReadString(kGlobal, "LogName", "");
-  t.DeltaTime = ini.ReadInteger(kGlobal, "Timespan", 2);
+  t.DeltaTime = BoundTo(ini.ReadInteger(kGlobal, "Timespan", 2), 0, kMaxTimespan);
   t.DstIgnore = ini.ReadInteger(kGlobal, "IgnoreDst", 2);
   if (ini.ValueExists(kGlobal, "CompareMode")) {
     t.CompareMode = ini.ReadInteger(kGlobal, "CompareMode", 0);
@@ -231,6 +235,7 @@ void TBackupForm::ReadGlobal(const TMemIniFile& ini, const std::string& FileName
     t.ZipName = zip_name.empty() ? t.UserZipName : zip_name;
   }
   t.MaxZipSize = std::max<int64_t>(0, ini.ReadInt64(kGlobal, "ZipSize", 0));
+  if (t.MaxZipSize > 0) t.MaxZipSize = std::max(t.MaxZipSize, kMinZipPartSize);
   t.SyncMode = Clamp(ini.ReadInteger(kGlobal, "SyncMode", 0), 0, 3, 0);
   t.SyncBefore = ini.ReadBool(kGlobal, "SyncBefore", false);
   t.UseRecycler = ini.ReadBool(kGlobal, "UseRecycler", false);
@@ -282,7 +287,7 @@ void TBackupForm::ReadGlobal(const TMemIniFile& ini, const std::string& FileName
   }
 
   t.MaskExprs.clear();
-  const int32_t masks = ini.ReadInteger(kDirFilter, "Count", 0);
+  const int32_t masks = BoundTo(ini.ReadInteger(kDirFilter, "Count", 0), 0, kMaxListCount);
   for (int i = 0; i < masks; ++i) {
     std::string mask = Dequote(ini.ReadString(kDirFilter, NumberedKey("Mask", i), ""));
     const size_t bar = mask.find('|');
@@ -368,7 +373,7 @@ void TBackupForm::ReadDirSection(const TMemIniFile& ini, const std::string& s, T
   // unavailable one keeps its choice.
   if (e.IncludeDirs && e.IsAvailable && HasNoSubDirs(e.SPath)) e.IncludeDirs = false;
   e.SubDirList.Clear();
-  const int32_t subs = ini.ReadInteger(s, "SubCount", 0);
+  const int32_t subs = BoundTo(ini.ReadInteger(s, "SubCount", 0), 0, kMaxListCount);
   for (int i = 0; i < subs; ++i) {
     std::string sub = Dequote(ini.ReadString(s, NumberedKey("SubDir", i), ""));
     sub = ReplaceStr(sub, ":\\\\", ":\\");
@@ -393,7 +398,7 @@ bool TBackupForm::ReadTaskFile(const std::string& FileName, bool WholeTask,
 
   if (WholeTask) ReadGlobal(*ini, FileName);
 
-  const int32_t dir_count = ini->ReadInteger(kGlobal, "DirCount", 0);
+  const int32_t dir_count = BoundTo(ini->ReadInteger(kGlobal, "DirCount", 0), 0, kMaxDirCount);
   if (Task.DestMode > 3 || (Task.DestMode == 2 && dir_count > 1)) Task.ClearDest = false;
 
   const bool prompt = Interaction == iaPrompt || Interaction == iaErrorPrompt ||
@@ -416,7 +421,15 @@ bool TBackupForm::ReadTaskFile(const std::string& FileName, bool WholeTask,
       entry->VName.clear();
     }
     entry->SPath = ExpandPathPlaceholders(entry->VPath);
-    if (!entry->VName.empty() && !IsRemovableOrAbsent(entry->SPath)) entry->VName.clear();
+    // A stored volume label is not needed for a folder on a fixed disk,
+    // unless that disk is another volume than the one stored: then the
+    // medium is not mounted where it was, and its label finds it (or tells
+    // that it is missing).
+    if (!entry->VName.empty() && !IsRemovableOrAbsent(entry->SPath)) {
+      std::string label;
+      if (!ReadVolumeLabel(entry->SPath, label) || SameText(Trim(label), Trim(entry->VName)))
+        entry->VName.clear();
+    }
 
     std::string rel, drive, resolved;
     const int res = ResolveSourceDir(entry->SPath, entry->VName, rel, drive, resolved, prompt);

@@ -13,6 +13,7 @@
 #include "foundation/unicode.h"
 #include "main/program_settings.h"
 #include "platform/process.h"
+#include "tests/main/sv_main_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -22,67 +23,7 @@ namespace fs = std::filesystem;
 using test::ReadFile;
 using test::WriteFile;
 
-class SvMainTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    src_ = tmp_ / "data/Docs";
-    WriteFile(fs::path(src_) / "a.txt", "alpha");
-    WriteFile(fs::path(src_) / "sub/b.txt", "bravo");
-    fs::create_directories(tmp_.path() / "tasks");
-  }
-
-  // Writes tasks/<name>.buj backing up `sources` into backup/<name>.
-  std::string WriteTask(const std::string& name, const std::vector<std::string>& sources,
-                        const std::function<void(TBackupTaskData&)>& change = nullptr) {
-    TBackupForm form;
-    form.NewEmptyTask();
-    form.Task.Destination = tmp_ / ("backup/" + name);
-    form.Task.DestMode = 3;
-    form.Task.Compress = false;
-    form.Task.CompressAsZip = false;
-    form.Task.TaskProtMode = 2;
-    form.Task.TaskLogName = tmp_ / ("logs/" + name + ".log");
-    form.Task.CreationTime = false;
-    for (const std::string& s : sources) {
-      auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
-      entry->VPath = s;
-      entry->SPath = s;
-      form.AddDir(std::move(entry));
-    }
-    if (change) change(form.Task);
-    const std::string file = tmp_ / ("tasks/" + name + ".buj");
-    EXPECT_TRUE(form.WriteTaskFile(file));
-    return file;
-  }
-
-  // Runs SvMain with its settings, tasks and logs in the temporary folder;
-  // returns the exit code.
-  int SvMain(std::vector<std::string> args) {
-    ProcessSpec spec;
-    spec.Program = SV_MAIN_BINARY;
-    spec.Args = {SV_MAIN_BINARY, "/ini:" + (tmp_ / "settings/SvMain.ini"),
-                 "/taskdir:" + (tmp_ / "tasks"), "/logdir:" + (tmp_ / "logs")};
-    spec.Args.insert(spec.Args.end(), args.begin(), args.end());
-    spec.CaptureOutput = true;
-    spec.CaptureErrors = true;
-    spec.Input = ChildInput::Null;
-    spec.WorkDir = tmp_.path().string();
-    std::unique_ptr<ChildProcess> child;
-    EXPECT_EQ(ProcessRunner::Current().Start(spec, &child), 0);
-    if (!child) return -1;
-    child->Wait(-1);
-    output_ = child->TakeOutput();
-    uint32_t code = 0;
-    EXPECT_EQ(child->GetExitCode(&code), 0);
-    return static_cast<int>(code);
-  }
-
-  std::string Log(const std::string& name) { return ReadFile(tmp_.path() / "logs" / (name + ".log")); }
-
-  test::TempDir tmp_;
-  std::string src_;
-  std::string output_;
-};
+using SvMainTest = test::SvMainFixture;
 
 TEST_F(SvMainTest, ForceBacksUpATask) {
   WriteTask("docs", {src_});
@@ -240,20 +181,8 @@ TEST_F(SvMainTest, SignalCancelsTheRunAndTheRestOfTheList) {
     t.BuPreCmd.Wait = epEnabled;
   });
   WriteTask("docs", {src_});
-  ProcessSpec spec;
-  spec.Program = SV_MAIN_BINARY;
-  spec.Args = {SV_MAIN_BINARY,
-               "/ini:" + (tmp_ / "settings/SvMain.ini"),
-               "/taskdir:" + (tmp_ / "tasks"),
-               "/logdir:" + (tmp_ / "logs"),
-               "/force",
-               "/prompt:quiet",
-               "stopper",
-               "docs"};
-  spec.CaptureOutput = spec.CaptureErrors = true;
-  spec.Input = ChildInput::Null;
-  std::unique_ptr<ChildProcess> child;
-  ASSERT_EQ(ProcessRunner::Current().Start(spec, &child), 0);
+  std::unique_ptr<ChildProcess> child = Start({"/force", "/prompt:quiet", "stopper", "docs"});
+  ASSERT_TRUE(child);
   for (int i = 0; i < 600 && !fs::exists(marker); ++i) child->Wait(50);
   ASSERT_TRUE(fs::exists(marker)) << child->TakeOutput();
   ASSERT_EQ(::kill(child->Pid(), SIGTERM), 0);

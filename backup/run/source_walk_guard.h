@@ -1,0 +1,81 @@
+// TSourceWalkGuard: what keeps the walk over one source folder from hurting
+// the backup or itself.
+//
+// - The run's own places (the destination folders, the temporary folder, the
+//   log) may lie inside a source: they are left out of its scan, so a backup
+//   never copies itself into itself.
+// - Folders are entered at most kMaxDepth deep, and never when the same
+//   folder (device and inode) is already open further up the walk: a link or
+//   a bind mount that leads back into the tree ends there instead of
+//   overflowing the stack.
+// - FIFOs, sockets and device nodes are never opened: reading a FIFO waits
+//   for a writer that may never come, and a device has no end.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sv {
+
+class TSourceWalkGuard {
+ public:
+  // Deeper folders are not entered (PATH_MAX allows about 2000 levels; no
+  // real tree comes near this, a looped one gets there fast).
+  static constexpr int kMaxDepth = 256;
+
+  // Why a folder is not entered.
+  enum TRefusal { wrEnter, wrOwnFolder, wrLoop, wrTooDeep };
+
+  // Folders and files of the run that a scan leaves out. A folder that does
+  // not exist yet is also compared by its name; files by what they are.
+  void AddOwnFolder(const std::string& path);
+  void AddOwnFile(const std::string& path);
+
+  // Whether the folder `path` may be entered; the first folder entered is
+  // the source root. wrEnter pushes it on the walk's stack: the caller pops
+  // it with Leave() (or a TScope) once its sub-folders are done.
+  TRefusal Enter(const std::string& path);
+  void Leave();
+
+  // Leaves the folder when it goes out of scope (a null guard does nothing).
+  class TScope {
+   public:
+    explicit TScope(TSourceWalkGuard* guard) : guard_(guard) {}
+    ~TScope() {
+      if (guard_) guard_->Leave();
+    }
+    TScope(const TScope&) = delete;
+    TScope& operator=(const TScope&) = delete;
+
+   private:
+    TSourceWalkGuard* guard_;
+  };
+
+  // The file is one of the run's own (its log, an archive being written).
+  bool IsOwnFile(const std::string& path) const;
+
+  // For a FIFO, socket or device node (or a link to one): the log text of its
+  // kind ("FIFO", "socket", "device"); empty for files that may be read.
+  static std::string SpecialFileKind(const std::string& path);
+
+  // The log line of a refusal (six blanks, as directory lines are).
+  static std::string RefusalText(TRefusal why, const std::string& path);
+  // The log line of a special file that is left out.
+  static std::string SpecialFileText(const std::string& kind, const std::string& path);
+
+ private:
+  struct TId {
+    uint64_t dev = 0, ino = 0;
+    bool operator==(const TId& o) const { return dev == o.dev && ino == o.ino; }
+  };
+  static bool IdOf(const std::string& path, bool follow, TId& id);
+  static std::string Canonical(const std::string& path);
+
+  std::vector<TId> own_folders_, own_files_;
+  std::vector<std::string> own_folder_names_;
+  std::vector<TId> open_;  // the folders entered, root first
+};
+
+}  // namespace sv

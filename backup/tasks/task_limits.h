@@ -1,0 +1,32 @@
+// The bounds of the numbers a task file holds. A task file is input like
+// any other: a damaged or hostile one must not make a run allocate
+// gigabytes, loop for minutes over sections that are not there, or split an
+// archive into millions of parts. Values outside a bound are brought to it
+// when the task is read (TBackupForm::ReadTaskFile).
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace sv {
+
+// Copy buffer of the workers, in bytes; 0 or less means the program's.
+inline constexpr int32_t kMinTaskBufferSize = 4096;
+inline constexpr int32_t kMaxTaskBufferSize = 64 * 1024 * 1024;
+// Copy time-out in seconds (0 = none).
+inline constexpr int32_t kMaxCopyTimeout = 3600;
+// Copy time-outs tolerated before the run stops.
+inline constexpr int32_t kMaxTimeOutCount = 1000;
+// Source folders ("Dir" sections), sub-folders of one folder ("SubDir"
+// keys) and folder masks ("Mask" keys) read from one task.
+inline constexpr int32_t kMaxDirCount = 10000;
+inline constexpr int32_t kMaxListCount = 100000;
+// Tolerance of time comparisons in seconds (one day).
+inline constexpr int32_t kMaxTimespan = 86400;
+// Smallest part of a split zip archive (0 = not split), as zip -s allows.
+inline constexpr int64_t kMinZipPartSize = 65536;
+
+// v brought into [lo, hi].
+inline int32_t BoundTo(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
+
+}  // namespace sv
