@@ -172,7 +172,9 @@ TEST_F(RunSafetyTest, SpecialFilesAreSkippedAndNeverOpened) {
     const std::string log = Log(name);
     EXPECT_TRUE(Has(log, "not a regular file (FIFO): \"" + fifo + "\"")) << log;
     EXPECT_TRUE(Has(log, "not a regular file (socket)")) << log;
-    if (root) EXPECT_TRUE(Has(log, "not a regular file (device)")) << log;
+    if (root) {
+      EXPECT_TRUE(Has(log, "not a regular file (device)")) << log;
+    }
   }
   EXPECT_EQ(Files(tmp_ / "backup/special3/Docs"), std::set<std::string>({"a.txt", "sub/b.txt"}));
   close(sock);
@@ -306,7 +308,9 @@ TEST_F(RunSafetyTest, SignalEndsWaitsForProgramsPromptly) {
     ASSERT_EQ(::kill(child->Pid(), SIGTERM), 0);
     // A second signal must not be needed, nor the program's end.
     const int code = FinishWithin(*child, 10);
-    if (c.before) EXPECT_EQ(code, 4) << output_;  // cancelled before copying
+    if (c.before) {
+      EXPECT_EQ(code, 4) << output_;  // cancelled before copying
+    }
   }
   // Release the programs still waiting for the FIFO.
   const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
