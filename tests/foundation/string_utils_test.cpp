@@ -274,3 +274,29 @@ TEST(StringUtils, SortRecords) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(StringUtilsTest, EscapeControlCharsKeepsALogLineOneLine) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"plain name.txt", "plain name.txt"},
+      {"x\n  Status: OK", "x\\n  Status: OK"},
+      {"a\r\nb", "a\\r\\nb"},
+      {std::string("nul\0end", 7), "nul\\x00end"},
+      {"esc\x1b[31mred", "esc\\x1B[31mred"},
+      {"tab\tstays", "tab\tstays"},
+      {"del\x7f", "del\\x7F"},
+      {"next\xc2\x85line", "next\\u0085line"},       // NEL
+      {"sep\xe2\x80\xa8par\xe2\x80\xa9", "sep\\u2028par\\u2029"},
+      {"\xc3\xa4rger \xe2\x82\xac", "\xc3\xa4rger \xe2\x82\xac"},  // other UTF-8 stays
+      {"bad \xff\xfe utf8", "bad \xff\xfe utf8"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EscapeControlChars(c.in), c.out) << c.out;
+}
+
+}  // namespace
+}  // namespace sv

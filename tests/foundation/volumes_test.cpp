@@ -110,3 +110,31 @@ TEST(Volumes, DiskSpace) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(Volumes, UnmountedMediaBelowAutomountFolders) {
+  test::FakeVolumes fake;
+  MountPaths paths = MountPaths::Current();
+  paths.automount_roots = {fake / "media", fake / "mnt"};
+  ScopedMountPaths automount(paths);
+  struct Case {
+    std::string path;
+    bool unmounted;
+  };
+  const Case cases[] = {
+      {fake / "media/me/BACKUP/Data", false},  // the stick is there
+      {fake / "media/me/GONE/Data", true},     // its folder is on the root disk
+      {fake / "media", false},                 // the automount folder itself
+      {fake / "mnt/second/x", false},
+      {fake / "mnt/gone", true},
+      {fake / "other/dir", false},
+      {"backup", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUnmountedMediaPath(c.path), c.unmounted) << c.path;
+  EXPECT_EQ(GetPathKind(fake / "mnt/gone"), pkUnknown);
+}
+
+}  // namespace
+}  // namespace sv

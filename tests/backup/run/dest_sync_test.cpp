@@ -175,6 +175,38 @@ TEST_F(DestSyncTest, LostShareBelowTheSourceIsNotADeletedFolder) {
   EXPECT_FALSE(fs::exists(fs::path(dest_) / "orphan.txt"));
 }
 
+TEST_F(DestSyncTest, UnlistableDestinationFolderIsAnErrorNotAnEmptyOne) {
+  // "sub" is not among the selected sub-folders: mode 3 removes such a
+  // folder when it holds no folders of its own. One that cannot be listed
+  // is not known to hold none.
+  entry_->IncludeDirs = true;
+  WriteFile(fs::path(dest_) / "sub/deeper/kept.txt", "x");
+  form_.Task.KeepSync = true;  // removal by moving: nothing else would stop it
+  faults_.FailOperation(FaultFileSystem::Op::kListDir, "dest/sub", EACCES);
+  EXPECT_FALSE(Sync(3));
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "sub/b.txt"));
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "sub/deeper/kept.txt"));
+  EXPECT_GE(run_.Totals.Errors, 1);
+  EXPECT_TRUE(run_.SyncErrors);
+}
+
+TEST_F(DestSyncTest, KeptCopiesLoseTheirAttributesOnlyWhenTheTaskCopiesNone) {
+  form_.Task.KeepSync = true;
+  form_.Task.SyncSec.DirMode = sdNone;
+  fs::permissions(fs::path(dest_) / "orphan.txt", fs::perms::owner_read);  // read-only
+  form_.Task.CopyNoAttributes = true;
+  EXPECT_TRUE(Sync(1));
+  bool found = false;
+  for (const auto& e : fs::directory_iterator(dest_)) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("orphan", 0) == 0 && name != "orphan.txt") {
+      found = true;
+      EXPECT_NE(fs::status(e.path()).permissions() & fs::perms::owner_write, fs::perms::none) << name;
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
 TEST_F(DestSyncTest, UnreachableSourceRemovesNothing) {
   fs::remove_all(src_);
   const auto before = Tree(dest_);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 #include "backup/tasks/backup_form.h"
@@ -565,6 +566,64 @@ TEST(TaskFileTest, MissingVolumeIsNotReadyOrSkipped) {
   EXPECT_EQ(form.ResolveSourceDir("/media/x/data", "NO-SUCH-LABEL-42", rel, drive, resolved, true),
             0);
   EXPECT_EQ(resolved, "/media/x/data");
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// Hand-edited or hostile numbers are brought into their bounds when read.
+TEST(TaskFileTest, NumbersAreBoundedWhenRead) {
+  struct Case {
+    const char* key;
+    const char* value;
+    std::function<int64_t(const TBackupTaskData&)> field;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {"BufferSize", "2147483647", [](const TBackupTaskData& t) { return t.TaskBufferSize; }, 64 * 1024 * 1024},
+      {"BufferSize", "12", [](const TBackupTaskData& t) { return t.TaskBufferSize; }, 4096},
+      {"BufferSize", "-1", [](const TBackupTaskData& t) { return t.TaskBufferSize; }, 0x400000},
+      {"Timeout", "2147483647", [](const TBackupTaskData& t) { return t.CopyTimeout; }, 3600},
+      {"Timeout", "-60", [](const TBackupTaskData& t) { return t.CopyTimeout; }, 0},
+      {"TimeoutMax", "-2147483647", [](const TBackupTaskData& t) { return t.TimeOutMax; }, 0},
+      {"TimeoutMax", "2147483647", [](const TBackupTaskData& t) { return t.TimeOutMax; }, 1000},
+      {"Timespan", "-5", [](const TBackupTaskData& t) { return t.DeltaTime; }, 0},
+      {"ZipSize", "1", [](const TBackupTaskData& t) { return t.MaxZipSize; }, 65536},
+      {"ZipSize", "0", [](const TBackupTaskData& t) { return t.MaxZipSize; }, 0},
+      {"ZipSize", "-7", [](const TBackupTaskData& t) { return t.MaxZipSize; }, 0},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+    const std::string file = CopyFixture(dir, "full_task.buj");
+    {
+      TUnicodeIniFile ini(file, true, false);
+      ini.WriteString("Global", c.key, c.value);
+      ini.Close();
+    }
+    TBackupForm form;
+    ASSERT_TRUE(form.ReadTaskFile(file, true, iaNone));
+    EXPECT_EQ(c.field(form.Task), c.expected);
+  }
+}
+
+// Counts of sections and keys that are not there cost nothing.
+TEST(TaskFileTest, HugeCountsDoNotLoopOverMissingSections) {
+  TempDir dir;
+  const std::string file = CopyFixture(dir, "full_task.buj");
+  {
+    TUnicodeIniFile ini(file, true, false);
+    ini.WriteString("Global", "DirCount", "2147483647");
+    ini.WriteString("DirFilter", "Count", "2147483647");
+    ini.WriteString("Dir000", "SubCount", "2147483647");
+    ini.Close();
+  }
+  TBackupForm form;
+  ASSERT_TRUE(form.ReadTaskFile(file, true, iaNone));
+  EXPECT_GE(form.DirCount(), 1);
 }
 
 }  // namespace
