@@ -206,6 +206,9 @@ std::string GetDestModeText(int layout, int64_t size_limit) {
 std::string GetSourceDirsText(const TMemIniFile& task) {
   int32_t count = task.ReadInteger("Global", "DirCount", 0);
   if (count < 1) return _("No directory specified!");
+  // A hand-edited count must not loop over sections that are not there
+  // (the task reader reads no more than this either).
+  count = std::min<int32_t>(count, 10000);
   std::string text;
   int64_t files = 0;
   int64_t bytes = 0;

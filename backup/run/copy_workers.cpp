@@ -76,15 +76,21 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
   int code = 0;
   const int64_t timeout_ms = int64_t(task.CopyTimeout) * 1000;
   bool cancelled = false;
+  int64_t cancelled_at = 0;
+  // A worker stuck in a system call (a hung share) may not see the cancel:
+  // after this grace it is given up, also when the task has no time-out.
+  constexpr int64_t kCancelGraceMs = 5000;
   while (!CopyThread->WaitFor(std::chrono::milliseconds(50))) {
     ProcessMessages();
     if (ui_.Stopped() && !cancelled) {
       CopyThread->SetPaused(false);
       CopyThread->CancelThread();
       cancelled = true;
+      cancelled_at = NowMs();
     }
     if (CopyThread->Paused() || ui_.Paused()) ProgressTick->store(NowMs());
     if (timeout_ms > 0 && NowMs() - ProgressTick->load() > timeout_ms) break;
+    if (cancelled && NowMs() - cancelled_at > kCancelGraceMs) break;
   }
   if (CopyThread->Done()) {
     code = CopyThread->ErrorCode();

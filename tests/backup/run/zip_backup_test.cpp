@@ -122,6 +122,27 @@ TEST_F(ZipBackupTest, CancelledRunLeavesThePreviousArchiveUntouched) {
   EXPECT_EQ(ReadFile(archive), before);
   EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
   EXPECT_TRUE(UnzipTestPasses(archive));
+  // What went into the abandoned archive was not copied.
+  EXPECT_NE(Log().find("Backup: 0 of "), std::string::npos) << Log();
+}
+
+TEST_F(ZipBackupTest, FullDestinationIsListedInTheSummaryOfErrors) {
+  std::string noise(200000, '\0');
+  uint32_t x = 12345;
+  for (char& c : noise) c = static_cast<char>((x = x * 1103515245 + 12345) >> 24);
+  WriteFile(fs::path(src_) / "noise.bin", noise);  // does not compress
+  WriteTask(4);
+  FaultFileSystem faults;
+  faults.FailWritesAfter(50000, ENOSPC, ".tmp.zip");
+  {
+    ScopedFileSystem use(faults);
+    EXPECT_EQ(Run(), 5);
+  }
+  const std::string log = Log();
+  const size_t summary = log.find("  *** Summary of errors:");
+  ASSERT_NE(summary, std::string::npos) << log;
+  EXPECT_NE(log.find("Canceled because of full destination volume", summary), std::string::npos) << log;
+  EXPECT_NE(log.find("was not created!"), std::string::npos) << log;
 }
 
 TEST_F(ZipBackupTest, EmptyArchiveNeverReplacesThePreviousOne) {
