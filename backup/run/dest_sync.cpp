@@ -396,6 +396,13 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
       run_.Log.WriteToLog(3, "      " + Format(_("Directory \"%s\" contains security copies and was not deleted"), {sub_rel}));
       continue;
     }
+    if (std::count(sub_rel.begin(), sub_rel.end(), '/') >= TSourceWalkGuard::kMaxDepth) {
+      // Deeper than any backup goes: not ours to judge, and the walk stays
+      // bounded however deep the tree is.
+      ++subdirs_left;
+      run_.Log.WriteToLog(2, "      " + TSourceWalkGuard::RefusalText(TSourceWalkGuard::wrTooDeep, Join(H, name)));
+      continue;
+    }
     const std::string S = Join(S_dir, name);
     bool is_link = false;
     TPresence p = all_orphans ? prMissing : Presence(S, true, &is_link);

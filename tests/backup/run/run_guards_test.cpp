@@ -137,7 +137,7 @@ TEST_F(DeepTreeRunTest, TreeDeeperThanTheBoundEndsWithAnErrorNotACrash) {
   fs::create_directories(deep);
   WriteFile(fs::path(deep) / "bottom.txt", "b");
   WriteFile(fs::path(src_) / "d/top.txt", "t");
-  WritePlainTask({src_}, nullptr);
+  WritePlainTask({src_}, [](TBackupTaskData& t) { t.SyncMode = 1; });  // its walk too
   THeadlessRunInterface ui;
   EXPECT_EQ(RunTask(ui), 4) << Log();
   EXPECT_TRUE(Has(Log(), "folder levels deep")) << Log();
