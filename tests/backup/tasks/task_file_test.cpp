@@ -9,6 +9,7 @@
 #include "foundation/date_time.h"
 #include "foundation/ini_file.h"
 #include "tests/backup/tasks/task_test_support.h"
+#include "tests/foundation/fake_volumes.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -624,6 +625,35 @@ TEST(TaskFileTest, HugeCountsDoNotLoopOverMissingSections) {
   TBackupForm form;
   ASSERT_TRUE(form.ReadTaskFile(file, true, iaNone));
   EXPECT_GE(form.DirCount(), 1);
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// A folder stored with the label of its medium that now lies on another
+// volume (the medium is not mounted where it was) is looked up by its label,
+// never read from the other volume.
+TEST(TaskFileTest, FolderOnAnotherVolumeThanStoredKeepsItsLabel) {
+  test::FakeVolumes fake;
+  test::TempDir dir;
+  const std::string file = dir / "t.buj";
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(file, true);
+    ini.WriteInteger("Global", "DirCount", 2);
+    ini.WriteString("Dir000", "Source", fake / "home/me");  // a fixed disk, no label
+    ini.WriteString("Dir000", "Volume", "GONE-STICK");
+    ini.WriteString("Dir001", "Source", fake / "home/me");
+    ini.WriteString("Dir001", "Volume", "");
+  }
+  TBackupForm form;
+  form.ReadTaskFile(file, true, iaNone);
+  ASSERT_EQ(form.DirCount(), 2);
+  EXPECT_EQ(form.Dir(0).VName, "GONE-STICK");
+  EXPECT_FALSE(form.Dir(0).IsAvailable);
+  EXPECT_TRUE(form.Dir(1).IsAvailable);
 }
 
 }  // namespace
