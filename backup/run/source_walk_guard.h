@@ -21,9 +21,11 @@ namespace sv {
 
 class TSourceWalkGuard {
  public:
-  // Deeper folders are not entered (PATH_MAX allows about 2000 levels; no
-  // real tree comes near this, a looped one gets there fast).
-  static constexpr int kMaxDepth = 256;
+  // Deeper folders are not entered, with an error line: no real tree comes
+  // near this, a looped one gets there fast. Each level of the backup walk
+  // takes some 10 KiB of stack in a debug build (more with the address
+  // sanitizer), so this also keeps the walk far inside the 8 MiB stack.
+  static constexpr int kMaxDepth = 128;
 
   // Why a folder is not entered.
   enum TRefusal { wrEnter, wrOwnFolder, wrLoop, wrTooDeep };
