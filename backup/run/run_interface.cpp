@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "foundation/string_utils.h"
 #include "foundation/win_execute.h"
 
 namespace sv {
@@ -65,11 +66,12 @@ bool THeadlessRunInterface::Stopped() const { return stopped_ || g_signal != 0; 
 bool THeadlessRunInterface::CancelAll() const { return g_signal != 0; }
 
 void THeadlessRunInterface::SetPrompt(const std::string& hint, const std::string& text) {
-  if (PrintProgress) std::printf("%s %s\n", text.c_str(), hint.c_str());
+  // Names reach the terminal escaped: no file name sends it control codes.
+  if (PrintProgress) std::printf("%s %s\n", EscapeControlChars(text).c_str(), hint.c_str());
 }
 
 void THeadlessRunInterface::SetStatus(int /*line*/, const std::string& text) {
-  if (PrintProgress) std::printf("  %s\n", text.c_str());
+  if (PrintProgress) std::printf("  %s\n", EscapeControlChars(text).c_str());
 }
 
 bool THeadlessRunInterface::Confirm(const std::string& text) {
@@ -91,13 +93,23 @@ bool THeadlessRunInterface::InputPassword(const std::string& /*title*/, const st
 
 void THeadlessRunInterface::ShowError(const std::string& text) {
   LastError = text;
-  if (PrintProgress) std::printf("%s\n", text.c_str());
+  if (!PrintProgress) return;
+  // The message's own line breaks stay; anything else is escaped.
+  std::string shown;
+  for (size_t start = 0;;) {
+    const size_t br = text.find("\r\n", start);
+    shown += EscapeControlChars(text.substr(start, br == std::string::npos ? std::string::npos : br - start));
+    if (br == std::string::npos) break;
+    shown += "\n";
+    start = br + 2;
+  }
+  std::printf("%s\n", shown.c_str());
 }
 
 int THeadlessRunInterface::ShowResult(TResultStatus /*mode*/, const std::string& title, int /*wait*/,
                                       int code, const std::string& /*line2*/,
                                       const std::string& line1) {
-  if (PrintProgress) std::printf("%s: %s\n", title.c_str(), line1.c_str());
+  if (PrintProgress) std::printf("%s: %s\n", title.c_str(), EscapeControlChars(line1).c_str());
   return code;
 }
 
