@@ -30,8 +30,10 @@ std::string TSourceWalkGuard::Canonical(const std::string& path) {
 void TSourceWalkGuard::AddOwnFolder(const std::string& path) {
   if (path.empty()) return;
   TId id;
-  if (IdOf(path, true, id)) own_folders_.push_back(id);
-  own_folder_names_.push_back(Canonical(path));
+  if (IdOf(path, true, id))
+    own_folders_.push_back(id);
+  else
+    own_folder_names_.push_back(Canonical(path));  // made during the run, if at all
 }
 
 void TSourceWalkGuard::AddOwnFile(const std::string& path) {

@@ -30,8 +30,8 @@ class TSourceWalkGuard {
   // Why a folder is not entered.
   enum TRefusal { wrEnter, wrOwnFolder, wrLoop, wrTooDeep };
 
-  // Folders and files of the run that a scan leaves out. A folder that does
-  // not exist yet is also compared by its name; files by what they are.
+  // Folders and files of the run that a scan leaves out, compared by device
+  // and inode; a folder that does not exist yet by its name.
   void AddOwnFolder(const std::string& path);
   void AddOwnFile(const std::string& path);
 
