@@ -119,6 +119,7 @@ TEST_F(ZipBackupTest, CancelledRunLeavesThePreviousArchiveUntouched) {
   InterruptingUi ui;
   ui.InterruptAt = 2;
   EXPECT_EQ(Run(ui), 5);
+  THeadlessRunInterface::ClearCancelSignal();  // later tests of this process run again
   EXPECT_EQ(ReadFile(archive), before);
   EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
   EXPECT_TRUE(UnzipTestPasses(archive));
