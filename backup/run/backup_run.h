@@ -144,6 +144,10 @@ class TBackupRun {
                        TExtensionList& List, TRunCounters& C, bool Interactive,
                        bool ParentIncluded, uint32_t DirAttr, const TFileTimestamps& DirTimestamps,
                        const std::string& LinkRoot, const std::string& RelDir);
+  // Enters a source folder on the walk guard (source_walk_guard.h); false,
+  // with a log line, when the walk must not go in (the caller leaves it with
+  // a TSourceWalkGuard::TScope when it may).
+  bool EnterSourceFolder(const std::string& Dir, TRunCounters& C);
   // True (with a log line) for a file the scan leaves out: one of the run's
   // own files, or a FIFO, socket or device node, which are never opened.
   bool SkipOwnOrSpecialFile(const std::string& Path);

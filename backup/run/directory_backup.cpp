@@ -98,6 +98,20 @@ bool TBackupRun::WriteLinkFile(const std::string& DestLinkDir, const std::string
   return static_cast<bool>(out);
 }
 
+bool TBackupRun::EnterSourceFolder(const std::string& Dir, TRunCounters& C) {
+  if (!WalkGuard) return true;
+  const TSourceWalkGuard::TRefusal refusal = WalkGuard->Enter(Dir);
+  if (refusal == TSourceWalkGuard::wrEnter) return true;
+  if (refusal == TSourceWalkGuard::wrTooDeep) {
+    // What lies deeper is not backed up: an error of the run.
+    Log.WriteErrorToLog("B", TSourceWalkGuard::RefusalText(refusal, Dir));
+    ++C.Errors;
+  } else {
+    Log.WriteToLog(2, TSourceWalkGuard::RefusalText(refusal, Dir));
+  }
+  return false;
+}
+
 bool TBackupRun::SkipOwnOrSpecialFile(const std::string& Path) {
   if (WalkGuard && WalkGuard->IsOwnFile(Path)) {
     Log.WriteToLog(2, "      " + Format(_("Left out: \"%s\" (log or archive of this backup)"), {Path}));
@@ -151,18 +165,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
       return;
     }
   }
-  // Own places, loops and depth (source_walk_guard.h).
-  const TSourceWalkGuard::TRefusal refusal =
-      WalkGuard ? WalkGuard->Enter(src_dir) : TSourceWalkGuard::wrEnter;
-  if (refusal == TSourceWalkGuard::wrTooDeep) {
-    Log.WriteErrorToLog("B", TSourceWalkGuard::RefusalText(refusal, src_dir));
-    ++C.Errors;
-    return;
-  }
-  if (refusal != TSourceWalkGuard::wrEnter) {
-    Log.WriteToLog(2, TSourceWalkGuard::RefusalText(refusal, src_dir));
-    return;
-  }
+  if (!EnterSourceFolder(src_dir, C)) return;
   const TSourceWalkGuard::TScope walk_scope(WalkGuard.get());
   const std::string letters = AttrToLetters(int32_t(DirAttr));
   if (included)

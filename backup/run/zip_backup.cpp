@@ -310,18 +310,8 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   const std::string src_dir = AddPathDelimiter(SourceRoot) + (is_root ? "" : AddPathDelimiter(RelDir));
   const std::string dest_dir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
   const bool included = IsDirIncluded(List, src_dir, is_root, ParentIncluded);
-  TSourceWalkGuard* guard = run_.WalkGuard.get();
-  const TSourceWalkGuard::TRefusal refusal = guard ? guard->Enter(src_dir) : TSourceWalkGuard::wrEnter;
-  if (refusal == TSourceWalkGuard::wrTooDeep) {
-    run_.Log.WriteErrorToLog("B", TSourceWalkGuard::RefusalText(refusal, src_dir));
-    ++C.Errors;
-    return;
-  }
-  if (refusal != TSourceWalkGuard::wrEnter) {
-    run_.Log.WriteToLog(2, TSourceWalkGuard::RefusalText(refusal, src_dir));
-    return;
-  }
-  const TSourceWalkGuard::TScope walk_scope(guard);
+  if (!run_.EnterSourceFolder(src_dir, C)) return;
+  const TSourceWalkGuard::TScope walk_scope(run_.WalkGuard.get());
   if (included)
     run_.Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\" (%s)"), {src_dir, std::string("D")}));
   if (!included && !List.IncludeDirs) return;
