@@ -1,0 +1,93 @@
+// TToolRunContext: what a run of a tool task (verify, restore, clean-up)
+// asks of the program around it. Progress, the stop state, questions and
+// the result window go through the backup run's TRunInterface; the run log
+// is the backup run's writer TRunLog; the mail report its TRunMailReport.
+// What the tools add: the password prompt with a Skip button, the program's
+// exit state and the main window's progress line.
+//
+// A window front end derives its context from this class with the progress
+// window as interface and its password dialog; THeadlessToolContext serves
+// runs without a display and never blocks.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "backup/run/backup_run.h"
+#include "backup/run/run_interface.h"
+#include "backup/run/run_log.h"
+#include "foundation/bu_consts.h"
+
+namespace sv {
+
+// Answers of the tools' password prompt.
+enum TPasswordAnswer { paOK, paCancel, paSkip };
+
+class TToolRunContext {
+ public:
+  // `ui` is borrowed and must outlive the context.
+  explicit TToolRunContext(TRunInterface& ui) : ui_(ui) {}
+  virtual ~TToolRunContext() = default;
+  TToolRunContext(const TToolRunContext&) = delete;
+  TToolRunContext& operator=(const TToolRunContext&) = delete;
+
+  TRunInterface& Ui() const { return ui_; }
+
+  // Asks for a password. `allow_skip` offers Skip (this file only) besides
+  // Cancel (the whole run). paOK with `password` set (it may be empty).
+  virtual TPasswordAnswer AskPassword(const std::string& title, const std::string& text,
+                                      bool allow_skip, std::string& password) = 0;
+  // An error message for the user (only interactive runs call it).
+  virtual void ShowError(const std::string& text) { ui_.ShowError(text); }
+  // The main window's progress line (action, task name, percent).
+  virtual void SetProgressInfo(const std::string& /*action*/, const std::string& /*task*/,
+                               int /*percent*/) {}
+  // Keeps windows alive while the run waits for a worker.
+  virtual void ProcessMessages();
+
+  // The program's exit state (0 success, 3 not found, 4 errors, 5 cancelled,
+  // see main/command_jobs.h); a run sets it directly.
+  int ExitState() const { return exit_state_; }
+  void SetExitState(int state) { exit_state_ = state; }
+
+  // The run log of the tool run; opened and closed by the run.
+  TRunLog Log;
+  // The mail report; null: no mail.
+  TRunMailReport* Mail = nullptr;
+
+ private:
+  TRunInterface& ui_;
+  int exit_state_ = 0;
+};
+
+// The context of a run without a display: progress to a terminal when one
+// is attached, no to every question, and for a password it has no answer
+// for Skip where the prompt offers it, else Cancel. SIGINT and SIGTERM stop
+// the run (THeadlessRunInterface).
+class THeadlessToolContext : public TToolRunContext {
+ public:
+  THeadlessToolContext();
+  ~THeadlessToolContext() override;
+
+  TPasswordAnswer AskPassword(const std::string& title, const std::string& text, bool allow_skip,
+                              std::string& password) override;
+
+  THeadlessRunInterface& Headless() { return *headless_; }
+
+  // A password known before the run (from the caller); offered once for
+  // the first prompt, so a wrong one is not tried again and again.
+  std::string SuppliedPassword;
+  // What the run asked, for the caller and for tests.
+  std::string LastPasswordPrompt;
+
+ private:
+  explicit THeadlessToolContext(std::unique_ptr<THeadlessRunInterface> ui);
+  std::unique_ptr<THeadlessRunInterface> headless_;
+  bool supplied_used_ = false;
+};
+
+// The run result of the result window's code (1 none, 7 error, 9-12 end
+// actions, 13 repeat; +0x100 show the log).
+TBuResult ResultCodeToBuResult(int code);
+
+}  // namespace sv

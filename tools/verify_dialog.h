@@ -1,0 +1,76 @@
+// TVerifyDialog: the verify tool's core object, what its window shows and
+// edits (the Qt view forwards to it): the task being edited, its edit
+// state, the snapshot of the interactive values while a task file is
+// loaded, the presets from a backup task, and the runs. No rule lives
+// only in the view.
+#pragma once
+
+#include <string>
+
+#include "foundation/bu_consts.h"
+#include "tools/tool_run_context.h"
+#include "tools/verify_task.h"
+
+namespace sv {
+
+class TVerifyDialog {
+ public:
+  TVerifyDialog();
+
+  TVerifyTask Task;
+  TEditStatus EditStatus = esNew;
+  bool LoadedTask = false;
+  std::string VJobName;   // the .vfj; "" for an unsaved description
+  std::string BuJobName;  // the backup task the dialog was opened for
+  std::string LastError;  // the message of a failed load or save
+
+  // ---- Task files -------------------------------------------------------------------
+  // Keeps the interactive values (RestoreOptions brings them back), reads
+  // the file into Task; esSaved, LoadedTask. False with LastError when the
+  // file cannot be read (the task is then as before).
+  bool LoadTask(const std::string& file_name);
+  // Writes Task; esSaved and LoadedTask also after a failure ("Error saving
+  // task ..." in LastError, false).
+  bool SaveTask(const std::string& file_name);
+  // The values from before LoadTask, without the task's password and mail.
+  void RestoreOptions();
+
+  // ---- Presets ----------------------------------------------------------------------
+  // For a backup location: verify mode by DestMode (0-3: 0, 4-5: 2, 6-7: 1),
+  // compare with the source folders when ADest is empty, the location cut
+  // before a component holding a placeholder.
+  void VerifyDir(const std::string& BuTask, const std::string& ASource, const std::string& ABase,
+                 const std::string& ADest, const std::string& DriveId, int DestMode, bool UnComp);
+  // For a backup task file (its location, drive identifier, compression and
+  // security-copy naming); esNew.
+  void VerifyNew(const std::string& BuTask);
+
+  // ---- Rules of the controls ------------------------------------------------------------
+  // The Save button is enabled only for esChanged.
+  void SetEditStatus(TEditStatus s) { EditStatus = s; }
+  bool SaveEnabled() const { return EditStatus == esChanged; }
+  void SetAgeMode(int mode);
+  // The unit combo (0 days .. 3 years): keeps the older/newer direction.
+  void SetAgeUnit(int unit);
+  void SetVerifyMode(int mode);
+  void SetDriveIdent(const std::string& ident);
+  // Caption: program title, "Verify backed-up files", the task name.
+  std::string Caption() const;
+
+  // ---- Runs ---------------------------------------------------------------------------
+  // Unattended run of a task file (StartVerifyTask).
+  TBuResult StartVerify(TToolRunContext& ctx, const std::string& tn, int PMode, int WtDel,
+                        int SelAction, TInteraction IaMode);
+  // The "Verify files" button: the task as edited, interactive.
+  TBuResult RunInteractive(TToolRunContext& ctx);
+
+ private:
+  TVerifyTask snapshot_;
+};
+
+// Runs a verify task file without a display (the command line's
+// "/verify task.vfj"): the exit state in `exit_state`.
+TBuResult StartVerifyTask(const std::string& task_file, int log_mode, int wait, int end_action,
+                          TInteraction interaction, int& exit_state);
+
+}  // namespace sv

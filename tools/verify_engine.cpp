@@ -1,0 +1,672 @@
+// The verify run: start, dispatch, the walk of separate files, the end.
+#include "tools/verify_engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "backup/tasks/security_copy_names.h"
+#include "engine/aes_encryption.h"
+#include "engine/backup_probes.h"
+#include "engine/compare_threads.h"
+#include "engine/copy_result.h"
+#include "engine/zip_names.h"
+#include "engine/zip_reader.h"
+#include "foundation/destinations.h"
+#include "foundation/error_texts.h"
+#include "foundation/exceptions.h"
+#include "foundation/file_attributes.h"
+#include "foundation/file_search.h"
+#include "foundation/format.h"
+#include "foundation/log_names.h"
+#include "foundation/settings_location.h"
+#include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/translate.h"
+#include "foundation/unicode.h"
+#include "foundation/volumes.h"
+#include "foundation/wildcards.h"
+#include "tools/backup_location.h"
+
+namespace sv {
+
+namespace {
+
+constexpr int kCodeNotFoundPlain = 0x020C;
+constexpr int kCodeNotFoundGz = 0x320C;
+constexpr int kCodeNotFoundEnc = 0x620C;
+constexpr int kCodeFailedPlain = 0x010C;
+constexpr int kCodeFailedGz = 0x310C;
+constexpr int kCodeFailedEnc = 0x610C;
+constexpr int kReasonWrongPassword = 11;
+
+bool HasExt(const std::string& name, const char* ext) {
+  const size_t n = std::char_traits<char>::length(ext);
+  return name.size() > n && SameText(name.substr(name.size() - n), ext);
+}
+
+std::string StripExt(const std::string& name, const char* ext) {
+  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
+}
+
+std::string VerifiedCountText(int n) {
+  return FormatCount(_("No files verified"), _("1 file verified"), _("%u files verified"), true, n);
+}
+
+std::vector<std::string> SplitString(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t p; (p = text.find(sep, start)) != std::string::npos; start = p + 1)
+    out.push_back(text.substr(start, p - start));
+  out.push_back(text.substr(start));
+  return out;
+}
+
+// Windows-style "\" in stored texts read as "/".
+std::string Slashes(std::string s) {
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+
+}  // namespace
+
+// What a stored file of a separate-files backup is.
+struct TVerifyEngine::TStoredFile {
+  std::string ref_name;
+  bool compressed = false;
+  bool zip = false;
+  bool encrypted = false;
+  int64_t size = 0;
+  int64_t time = 0;  // Unix seconds
+};
+
+TVerifyEngine::TVerifyEngine(TVerifyTask& task, TToolRunContext& ctx) : task_(task), ctx_(ctx) {
+  Caption = _("Verify backed-up files");
+}
+
+TVerifyEngine::~TVerifyEngine() = default;
+
+void TVerifyEngine::Pause(bool pause) {
+  if (comp_thread_) comp_thread_->SetPaused(pause);
+  if (rzip_) pause ? rzip_->Suspend() : rzip_->Resume();
+}
+
+void TVerifyEngine::Cancel() {
+  cancelled_ = true;
+  if (comp_thread_) {
+    comp_thread_->SetPaused(false);
+    if (!comp_thread_->Done()) comp_thread_->CancelThread();
+  }
+  if (rzip_) rzip_->Cancel();
+}
+
+bool TVerifyEngine::Stopped() const { return cancelled_ || ctx_.Ui().Stopped(); }
+
+// ---- Starting --------------------------------------------------------------------------
+
+void TVerifyEngine::ReportStartFailure(const std::string& message, TInteraction IaMode) {
+  FailureText = message;
+  TRunLog& log = ctx_.Log;
+  log.BeginLog(start_time_ != 0 ? start_time_ : Now(),
+               _("Verify task") + ": " + VJobName);
+  log.WriteToLog(1, "  *** " + message);
+  if (IaMode == iaPrompt) ctx_.ShowError(message);
+  if (ctx_.Mail && ctx_.Mail->Available() && task_.MailMode != mmNone) {
+    std::string error;
+    ctx_.Mail->SendMail(_("Verified on "), VJobName, start_time_ != 0 ? start_time_ : Now(), Now(),
+                        "  " + _("Status: ") + message, "  *** " + message, {"  *** " + message},
+                        true, error);
+  }
+}
+
+TBuResult TVerifyEngine::StartVerify(const std::string& tn, int PMode, int WtDel, int SelAction,
+                                     TInteraction IaMode) {
+  ctx_.SetExitState(0);
+  crypt_pwd_.clear();
+  VfAction = SelAction;
+  task_.ProtMode = PMode;
+  VJobName = tn;
+  start_time_ = 0;
+  if (!XlFileExists(tn)) {
+    ctx_.Log.OpenLogFile(PMode, std::string(), false);
+    ctx_.Log.InitLog(_("Verify backed-up files"));
+    ctx_.SetExitState(1);
+    ReportStartFailure(Format(_("File\r\n\"%s\"\r\nnot found!"), {tn}), IaMode);
+    ctx_.Log.CloseLogFile(false, 1);
+    return brError;
+  }
+  try {
+    ReadVerifyTask(tn, task_);
+  } catch (const Exception& e) {
+    ctx_.Log.OpenLogFile(PMode, std::string(), false);
+    ctx_.Log.InitLog(_("Verify backed-up files"));
+    ctx_.SetExitState(6);
+    ReportStartFailure(e.what(), IaMode);
+    ctx_.Log.CloseLogFile(false, 6);
+    return brError;
+  }
+  return RunTask(IaMode, WtDel);
+}
+
+TBuResult TVerifyEngine::RunTask(TInteraction IaMode, int wait) {
+  const bool quiet = IsQuietInteraction(IaMode);
+  const std::string log_name = ExpandLogName(task_.TaskLogName, VJobName);
+  const bool mail_log = task_.MailMode != mmNone && ctx_.Mail && ctx_.Mail->Available() &&
+                        task_.MailData.LogMode != mmNone;
+  const int open = ctx_.Log.OpenLogFile(task_.ProtMode, log_name, mail_log);
+  if (!quiet) ctx_.Log.CheckLogError(open, false);
+  ctx_.Log.InitLog(_("Verify backed-up files"));
+  TBuResult result = brError;
+  if (task_.VfFtp) {
+    ReportStartFailure(_("Connection to FTP server failed") + ": " + FtpParamsToUrl(task_.FtpPar) +
+                           " (" + _("not available") + ")",
+                       IaMode);
+    ctx_.SetExitState(3);
+  } else if (task_.Source.empty()) {
+    ReportStartFailure(_("Please specify the directory to be verified!"), IaMode);
+    ctx_.SetExitState(3);
+  } else if (!task_.Origin && task_.DestDir.empty()) {
+    ReportStartFailure(_("Please specify the directory used for verification!"), IaMode);
+    ctx_.SetExitState(3);
+  } else {
+    int state = 0;
+    result = DoVerifyLocal(IaMode, task_.VerifyMode, state, wait);
+    if (result == brError && state != 0) {
+      std::string message;
+      if (state == 1 && task_.VerifyMode > 0)
+        message = Format(_("File\r\n\"%s\"\r\nnot found!"), {task_.Source});
+      else if (state == 1)
+        message = Format(_("Could not find directory: \"%s\""), {task_.Source}) + " (S)";
+      else
+        message = Format(_("Could not find directory: \"%s\""), {task_.DestDir}) + " (D)";
+      ctx_.SetExitState(3);
+      ReportStartFailure(message, IaMode);
+    }
+  }
+  ctx_.Log.CloseLogFile(false, ctx_.ExitState());
+  return result;
+}
+
+// ---- The run -----------------------------------------------------------------------------
+
+std::string TVerifyEngine::FileExclusionMasks() const { return ffilter_.Filter(); }
+
+void TVerifyEngine::BuildSecCopyExclusions() {
+  std::string s;
+  bak_dir_mask_.clear();
+  sync_dir_mask_.clear();
+  const TSecSettings& bak = task_.BakSec;
+  const TSecSettings& sync = task_.SyncSec;
+  if (bak.Selection.Contains(ssFiles) && !bak.FileSuffix.empty()) {
+    for (const std::string& item : SplitString(bak.FileSuffix, ';')) {
+      if (item.empty()) continue;
+      const size_t hash = item.find('#');
+      s += "*." + (hash == std::string::npos ? BakSuffixToMask(item) : item.substr(0, hash)) + "*|";
+    }
+  }
+  if (sync.Selection.Contains(ssFiles) && !sync.FileSuffix.empty())
+    s += "*." + BakSuffixToMask(sync.FileSuffix) + "*";
+  else if (!s.empty())
+    s.pop_back();
+  if (bak.Selection.Contains(ssDirs) && !bak.DirPrefix.empty())
+    bak_dir_mask_ = BakSuffixToMask(bak.DirPrefix) + "*";
+  if (sync.Selection.Contains(ssDirs) && !sync.DirPrefix.empty())
+    sync_dir_mask_ = BakSuffixToMask(sync.DirPrefix) + "*";
+  ffilter_.SetRegular(false);
+  ffilter_.SetFilter(s);
+  ffilter_.SetMode(s.empty() ? fmOff : fmExclude);
+}
+
+std::string TVerifyEngine::FormatNotFoundAndErrors() const {
+  std::string a = NotFound > 0 ? FormatCount("", _("1 file not found"), _("%u files not found"), true, NotFound)
+                               : std::string();
+  const std::string b = Errors > 0 ? FormatCount("", _("1 error"), _("%u errors"), true, Errors) : std::string();
+  if (!a.empty() && !b.empty()) a += " - ";
+  return a + b;
+}
+
+TBuResult TVerifyEngine::DoVerifyLocal(TInteraction IaMode, int VerifyMode, int& state, int wait) {
+  decryption_.reset();
+  cancelled_ = false;
+  const bool quiet = IsQuietInteraction(IaMode);
+  state = 0;
+  std::string location = Slashes(task_.Source);
+  std::string label;
+  if (ResolveVolumePath(location, label, IaMode == iaPrompt) == 2) {
+    state = 1;
+  } else if (!task_.Origin && !XlDirectoryExists(Slashes(task_.DestDir))) {
+    state = 2;
+  }
+  std::string folder, archive;
+  if (state == 0) {
+    if (VerifyMode > 0) {
+      folder = ExtractFilePath(location);
+      archive = ExtractFileName(location);
+      TSearchRec rec;
+      const bool found = VerifyMode == 2 ? XlFileExists(location)
+                                         : FindFirst(location, faAnyFile & ~faDirectory, rec) == 0;
+      if (VerifyMode == 1) FindClose(rec);
+      if (!found) state = 1;
+    } else {
+      location = AddPathDelimiter(location);
+      folder = location;
+      if (!XlDirectoryExists(location)) state = 1;
+    }
+  }
+  if (state != 0) return brError;
+
+  age_ = GetAgeSelection(task_.AgeMode, task_.TimeCount, task_.Date, Today());
+  if (quiet) wait = -1;
+  BuildSecCopyExclusions();
+  rfilter_.SetRegular(task_.FilterRegular);
+  try {
+    rfilter_.SetFilter(task_.FilterText);
+  } catch (const EFilterError&) {
+  }
+  rfilter_.SetMode(task_.FilterMode);
+
+  Verified = NotFound = Errors = TotalFiles = 0;
+  Compared = false;
+  crypt_pwd_.clear();
+  start_time_ = Now();
+  const std::string title =
+      VJobName.empty() ? _("Verifying") : _("Verify task") + ": " + VJobName;
+  ctx_.Log.BeginLog(start_time_, title);
+  ctx_.Log.WriteToLog(1, "  " + _("Directory") + ": " + location);
+  if (age_.Kind != 0) ctx_.Log.WriteToLog(2, "  " + age_.Text);
+  ctx_.Ui().ShowProgressWindow(title);
+
+  Dispatch(VerifyMode, location, folder, archive);
+  return FinishRun(wait, IaMode == iaPrompt);
+}
+
+void TVerifyEngine::Dispatch(int mode, const std::string& location, const std::string& folder,
+                             const std::string& archive) {
+  const std::string ident = CompleteDriveIdent(task_.DriveIdent);
+  if (!task_.Origin) {
+    const std::string reference = AddPathDelimiter(Slashes(task_.DestDir));
+    VerifyPair(mode, folder, archive, reference, mode == 0 ? location : folder + archive);
+    return;
+  }
+  // A drive folder on the way to the location names the drive the data came from.
+  const std::vector<std::string> parts = SplitString(RemovePathDelimiters(location), '/');
+  std::string before = "/";
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (parts[i].empty()) continue;
+    const std::string name = DriveNameFromFolder(parts[i], ident);
+    const std::string root = name.empty() ? std::string() : DriveRootOfName(name);
+    if (!root.empty() && i + 1 < parts.size()) {
+      std::string rest;
+      for (size_t j = i + 1; j < parts.size(); ++j) rest += parts[j] + "/";
+      std::string reference = root + rest;
+      if (mode > 0) reference = ExtractFilePath(RemovePathDelimiters(reference));
+      VerifyPair(mode, folder, archive, reference, mode == 0 ? location : folder + archive);
+      return;
+    }
+    if (!root.empty() && mode == 0) {
+      VerifyPair(mode, location, archive, root, location);
+      return;
+    }
+    before += parts[i] + "/";
+  }
+  if (mode != 0) return;  // nothing says which source the archives belong to
+  TSearchRec rec;
+  std::vector<std::pair<std::string, std::string>> drives;
+  for (int r = FindFirst(location + "*", faDirectory, rec); r == 0; r = FindNext(rec)) {
+    if (!(rec.Attr & faDirectory) || (rec.Attr & faSymLink)) continue;
+    const std::string name = DriveNameFromFolder(rec.Name, ident);
+    const std::string root = name.empty() ? std::string() : DriveRootOfName(name);
+    if (!root.empty()) drives.emplace_back(location + rec.Name + "/", root);
+  }
+  FindClose(rec);
+  std::sort(drives.begin(), drives.end());
+  for (const auto& [backup, root] : drives) {
+    if (Stopped()) break;
+    VerifyPair(0, backup, std::string(), root, backup);
+  }
+}
+
+void TVerifyEngine::VerifyPair(int mode, const std::string& backup_folder,
+                               const std::string& archive, const std::string& reference,
+                               const std::string& shown) {
+  Compared = true;
+  LogComparePair(shown, reference, mode > 0);
+  if (mode == 0) {
+    TotalFiles = CountFilesToVerify(backup_folder, std::string());
+    if (TotalFiles > 0 && CheckReferenceDir(reference))
+      VerifySeparatedFiles(backup_folder, reference, std::string());
+    return;
+  }
+  if (mode == 2) {
+    if (CheckReferenceDir(reference)) VerifySingleZipArchive(backup_folder, archive, reference);
+    return;
+  }
+  const int answer = CheckZipArchivePassword(backup_folder, archive);
+  if (answer == 1) {
+    TotalFiles = CountZipArchiveFiles(backup_folder, archive, std::string());
+    if (TotalFiles > 0 && CheckReferenceDir(reference))
+      VerifyZipArchivesPerDir(backup_folder, archive, std::string(), reference);
+  } else {
+    TotalFiles = 0;
+  }
+}
+
+void TVerifyEngine::LogComparePair(const std::string& backup, const std::string& reference,
+                                   bool zip) {
+  ctx_.Log.WriteToLog(1, "  " + _("Compare: ") + backup);
+  ctx_.Log.WriteToLog(1, "  " + _("With: ") + reference);
+  ctx_.Ui().SetDestination(reference);
+  ctx_.Ui().SetPrompt(zip ? _("Zip archive") : _("Directory"), std::string());
+}
+
+bool TVerifyEngine::CheckReferenceDir(const std::string& reference) {
+  if (XlDirectoryExists(reference)) return true;
+  ctx_.Log.WriteToLog(2, "      => " + Format(_("Directory \"%s\" not found!"), {reference}));
+  ++Errors;
+  return false;
+}
+
+TBuResult TVerifyEngine::FinishRun(int wait, bool interactive) {
+  ctx_.Ui().SetStatus(1, VerifiedCountText(Verified));
+  ctx_.Ui().SetStatus(2, FormatNotFoundAndErrors());
+  int code = (VfAction >= 1 && VfAction <= 4) ? VfAction + 8 : 1;
+  bool had_errors = true;
+  const std::string done = _("Verification completed");
+  if (!Compared) {
+    // Nothing says what to compare with: a failure, never "OK".
+    StatusText = _("Verification failed") + " - " +
+                 _("No information found concerning with which source the files are to be compared!");
+    ctx_.SetExitState(3);
+    code = ctx_.Ui().ShowResult(psError, done, wait, code, std::string(), StatusText);
+  } else if (Errors + NotFound > 0) {
+    const std::string line2 = FormatNotFoundAndErrors();
+    StatusText = Format(_("%s during verification"),
+                        {FormatCount("", _("1 error"), _("%u errors"), true, Errors + NotFound)});
+    ctx_.SetExitState(4);
+    code = ctx_.Ui().ShowResult(psError, done, wait, code, line2, VerifiedCountText(Verified));
+  } else if (Stopped()) {
+    ctx_.Ui().CloseProgressWindow();
+    StatusText = _("Canceled by user");
+    ctx_.SetExitState(5);
+    code = 1;
+  } else if (Verified > 0) {
+    StatusText = "OK";
+    had_errors = false;
+    code = ctx_.Ui().ShowResult(psOK, done, wait, code, _("No errors"), VerifiedCountText(Verified));
+  } else {
+    // A run that verified no file proves nothing about the backup.
+    StatusText = _("No files found");
+    ctx_.SetExitState(4);
+    code = ctx_.Ui().ShowResult(psError, done, wait, code, std::string(), StatusText);
+  }
+  (void)interactive;
+  ctx_.Log.WriteErrorSummary();
+  ctx_.Log.WriteToLog(1, "  ==> " + _("End") + ": " + TimeStampToText(Now()));
+  const std::string status_line =
+      "  " + _("Status: ") + StatusText + " (" + VerifiedCountText(Verified) + ")";
+  ctx_.Log.WriteToLog(1, status_line);
+  if (ctx_.Mail && ctx_.Mail->Available() && task_.MailMode != mmNone) {
+    std::string error;
+    ctx_.Log.CloseTempLog();
+    if (!ctx_.Mail->SendMail(_("Verified on "), VJobName, start_time_, Now(),
+                             "  " + _("Status: ") + StatusText, status_line, {}, had_errors, error))
+      ctx_.Log.WriteToLog(1, "  *** " + _("Sending mail") + " (" + error + ")");
+  }
+  decryption_.reset();
+  return ResultCodeToBuResult(code);
+}
+
+// ---- Progress ----------------------------------------------------------------------------
+
+void TVerifyEngine::UpdateProgress(const std::string& result_text) {
+  TRunInterface& ui = ctx_.Ui();
+  if (!result_text.empty()) ui.SetPrompt(result_text, std::string());
+  ui.SetStatus(1, VerifiedCountText(Verified));
+  ui.SetStatus(2, FormatNotFoundAndErrors());
+  ui.SetStepProgress(0);
+  const int percent = TotalFiles > 0 ? std::min(100, static_cast<int>(std::lround(100.0 * Verified / TotalFiles))) : 0;
+  ui.SetTotalProgress(percent);
+  ctx_.SetProgressInfo(_("Verify files"), ExtractFileName(VJobName), percent);
+  ctx_.ProcessMessages();
+}
+
+void TVerifyEngine::ShowCompareProgress(int64_t value) {
+  if (value < 0) {
+    fsize_ = -value;
+    ctx_.Ui().SetStepProgress(0);
+  } else if (fsize_ > 0) {
+    ctx_.Ui().SetStepProgress(static_cast<int>(std::lround(100.0 * value / fsize_)));
+  }
+}
+
+int TVerifyEngine::WaitForCompareThread(TCopyThread& thread, std::string& sys_msg) {
+  thread.SetOnProgress([this](TFileAction, int64_t count, bool) { ShowCompareProgress(count); });
+  comp_thread_ = &thread;
+  thread.Start();
+  bool paused = false;
+  while (!thread.WaitFor(std::chrono::milliseconds(10))) {
+    ctx_.ProcessMessages();
+    if (Stopped() && !cancelled_) Cancel();
+    const bool want_pause = ctx_.Ui().Paused();
+    if (want_pause != paused) {
+      paused = want_pause;
+      thread.SetPaused(paused);
+    }
+  }
+  comp_thread_ = nullptr;
+  sys_msg = thread.ErrorCode() != 0 ? thread.SysErrorMsg() : std::string();
+  return thread.ErrorCode();
+}
+
+// ---- Passwords ----------------------------------------------------------------------------
+
+int TVerifyEngine::EnsurePassword(const std::string& shown, bool invalid) {
+  if (!crypt_pwd_.empty() && !invalid) return 0;
+  if (!invalid && !task_.DefPwd.empty()) {
+    crypt_pwd_ = task_.DefPwd;
+    return 0;
+  }
+  const std::string text =
+      invalid ? Format(_("The password entered for\r\n%s\r\nis invalid! Please try again!"), {ShortenPath(shown, 50)})
+              : Format(_("To verify encrypted file:\r\n%s\r\nrequires a password!"), {ShortenPath(shown, 50)});
+  std::string pwd;
+  switch (ctx_.AskPassword(Caption, text, true, pwd)) {
+    case paOK:
+      crypt_pwd_ = pwd;
+      return 0;
+    case paSkip:
+      return 1;
+    default:
+      cancelled_ = true;
+      ctx_.Ui().Stop();
+      return 2;
+  }
+}
+
+void TVerifyEngine::ReportSkipped(const std::string& rel, bool counted) {
+  if (counted) ++NotFound;
+  ctx_.Log.WriteToLog(2, "      " + _("Skipped: ") + rel);
+}
+
+bool TVerifyEngine::PassesFilters(const std::string& ref_name, const std::string& stored_name,
+                                  int64_t time) {
+  if (!MatchesVerifyAge(age_.Kind, time, age_.Limit)) return false;
+  try {
+    if (!rfilter_.MatchesFilter(ref_name)) return false;
+    return stored_name.empty() || ffilter_.MatchesFilter(stored_name);
+  } catch (const EFilterError&) {
+    return false;
+  }
+}
+
+// ---- Mode 0: separate files ---------------------------------------------------------------
+
+int TVerifyEngine::CountFilesToVerify(const std::string& backup, const std::string& rel) {
+  int count = 0;
+  const std::string folder = AddPathDelimiter(backup + rel);
+  TSearchRec rec;
+  std::vector<std::string> dirs;
+  for (int r = FindFirst(folder + "*", faAnyFile, rec); r == 0; r = FindNext(rec)) {
+    if (rec.Attr & faDirectory) {
+      if ((rec.Attr & faSymLink) == 0 && (bak_dir_mask_.empty() || !MatchesMask(rec.Name, bak_dir_mask_)) &&
+          (sync_dir_mask_.empty() || !MatchesMask(rec.Name, sync_dir_mask_)))
+        dirs.push_back(rec.Name);
+      continue;
+    }
+    if (IsBackupInfoFile(true, rec.Name) || IsLinkFile(rec.Name)) continue;
+    std::string ref = rec.Name;
+    if (task_.UnCompress) {
+      for (const char* ext : {".gz", ".gze", ".zip"}) ref = StripExt(ref, ext);
+    }
+    if (!task_.NoDecrypt) ref = StripExt(ref, ".enc");
+    if (PassesFilters(ref, rec.Name, FileTimeToUnixTime(rec.FindData.ftLastWriteTime))) ++count;
+  }
+  FindClose(rec);
+  for (const std::string& d : dirs) count += CountFilesToVerify(backup, rel + d + "/");
+  return count;
+}
+
+void TVerifyEngine::VerifySeparatedFiles(const std::string& B, const std::string& R,
+                                         const std::string& P) {
+  if (Stopped()) return;
+  const std::string folder = AddPathDelimiter(B) + P;
+  const std::string ref_folder = AddPathDelimiter(R) + P;
+  ctx_.Ui().SetPrompt(_("Directory"), folder);
+  if (!P.empty() && XlIsReparsePoint(RemovePathDelimiter(folder))) return;
+  TSearchRec rec;
+  std::vector<std::string> dirs;
+  std::vector<TSearchRec> files;
+  for (int r = FindFirst(folder + "*", faAnyFile, rec); r == 0; r = FindNext(rec)) {
+    if (rec.Attr & faDirectory) {
+      if ((rec.Attr & faSymLink) == 0) dirs.push_back(rec.Name);
+      continue;
+    }
+    if (IsLinkFile(rec.Name) || IsBackupInfoFile(true, rec.Name)) continue;
+    TSearchRec copy = rec;
+    copy.FindHandle.reset();
+    files.push_back(copy);
+  }
+  FindClose(rec);
+  std::sort(files.begin(), files.end(), [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
+  std::sort(dirs.begin(), dirs.end());
+  for (const TSearchRec& f : files) {
+    if (Stopped()) return;
+    VerifyStoredFile(folder, ref_folder, P, f.Name, f);
+  }
+  for (const std::string& d : dirs) {
+    if (Stopped()) return;
+    if ((!bak_dir_mask_.empty() && MatchesMask(d, bak_dir_mask_)) ||
+        (!sync_dir_mask_.empty() && MatchesMask(d, sync_dir_mask_)))
+      continue;
+    VerifySeparatedFiles(B, R, P + d + "/");
+  }
+}
+
+void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::string& ref_folder,
+                                     const std::string& rel_dir, const std::string& name,
+                                     const TSearchRec& rec) {
+  const std::string stored = folder + name;
+  TStoredFile f;
+  f.ref_name = name;
+  f.size = rec.Size;
+  f.time = FileTimeToUnixTime(rec.FindData.ftLastWriteTime);
+  int key_mode = 0;
+  if (task_.UnCompress) {
+    try {
+      TGzFileInfo info;
+      if ((IsGzFile(name) || IsGzeFile(name)) && GetGzFileInfo(stored, info) && !info.Filename.empty()) {
+        f.ref_name = info.Filename;
+        f.compressed = true;
+        f.encrypted = info.Encrypted;
+        f.size = info.USize;
+        f.time = info.UnixTime;
+      } else if (IsZipFile(name) && GetZipFileInfo(stored, info) == 0) {
+        f.ref_name = info.Filename;
+        f.compressed = f.zip = true;
+        f.encrypted = info.Encrypted;
+        f.size = info.USize;
+        f.time = info.UnixTime;
+        key_mode = std::max(0, info.EncMode);
+      }
+    } catch (const Exception&) {
+      // Unreadable: compared as it is, the comparison reports it.
+    }
+  }
+  if (!f.compressed && !task_.NoDecrypt && IsEncFile(name)) {
+    f.encrypted = true;
+    f.ref_name = StripExt(name, ".enc");
+  }
+  if (!PassesFilters(f.ref_name, name, f.time)) {
+    ctx_.Ui().SetDestination(ref_folder);
+    return;
+  }
+  ++Verified;
+  const std::string rel = rel_dir + name;
+  std::string reference = ref_folder + f.ref_name;
+  if (!XlFileExists(reference) && XlFileExists(ref_folder + name)) {
+    reference = ref_folder + name;
+    f.compressed = f.zip = false;
+  }
+  int result = 0;
+  std::string sys_msg;
+  bool invalid = false;
+  while (true) {
+    if (!XlFileExists(reference)) {
+      ++NotFound;
+      result = -1;
+      break;
+    }
+    TEncryption* decryptor = nullptr;
+    if (f.encrypted) {
+      const int answer = EnsurePassword(stored, invalid);
+      if (answer != 0) {
+        ReportSkipped(rel, answer == 1);
+        UpdateProgress(_("was skipped"));
+        return;
+      }
+      const int mode = f.zip && key_mode > 0 ? key_mode : KeyModeOfPassword(crypt_pwd_);
+      if (!crypt_pwd_.empty() && (!decryption_ || decryption_->KeyMode() != mode))
+        decryption_ = std::make_unique<TEncryption>(crypt_pwd_, mode, BufferSize > 0 ? BufferSize : 0x80000);
+      decryptor = crypt_pwd_.empty() ? nullptr : decryption_.get();
+    }
+    ctx_.Ui().SetPrompt(_("is being verified"), stored + " (" + FormatSizeText(f.size) + ")");
+    TCompareThread thread(stored, reference, decryptor, f.compressed && !f.zip, f.zip,
+                          BufferSize > 0 ? BufferSize : 0x80000);
+    thread.SetTempDir(GetWorkTempDir());
+    result = WaitForCompareThread(thread, sys_msg);
+    if (CopyReason(result) == kReasonWrongPassword && f.encrypted) {
+      const bool fixed = !task_.DefPwd.empty();
+      crypt_pwd_.clear();
+      decryption_.reset();
+      if (fixed) break;  // a wrong fixed password: one error per file, no prompt
+      invalid = true;
+      continue;
+    }
+    break;
+  }
+  if (result == -1) {
+    const int code = f.compressed ? kCodeNotFoundGz : f.encrypted ? kCodeNotFoundEnc : kCodeNotFoundPlain;
+    ctx_.Log.WriteErrorToLog(6, "V", GetCopyErrorText(code, rel) + " (N)");
+    ctx_.Log.WriteToLog(2, "      => " + _("Reference file not found: ") + reference);
+    UpdateProgress(_("not verified - reference file not found"));
+  } else if (result == 0) {
+    ctx_.Ui().SetStepProgress(100);
+    ctx_.Log.WriteToLog(2, "      " + _("Verified: ") + rel + " (" + FormatSizeText(f.size) + ")");
+    ctx_.Log.WriteToLog(3, "      => " + _("Reference file: ") + reference);
+    UpdateProgress(_("was verified"));
+  } else if (CopyReason(result) == crUserBreak) {
+    UpdateProgress(std::string());
+  } else {
+    ++Errors;
+    const int code = f.compressed ? kCodeFailedGz : f.encrypted ? kCodeFailedEnc : kCodeFailedPlain;
+    ctx_.Log.WriteErrorToLog(1, "V", GetCopyErrorText(code, rel) + " (D)");
+    std::string reason = CopyReasonText(result);
+    if (!sys_msg.empty()) reason += " (" + sys_msg + ")";
+    ctx_.Log.WriteToLog(2, "      => " + reason + " - " + _("Reference file: ") + reference);
+    UpdateProgress(_("verification failed"));
+  }
+}
+
+}  // namespace sv
