@@ -26,6 +26,7 @@
 #include "platform/power.h"
 #include "platform/process.h"
 #include "platform/win_errors.h"
+#include "tools/verify_dialog.h"
 
 namespace fs = std::filesystem;
 
@@ -477,6 +478,43 @@ void TCommandJobs::ShowLogJob() {
   prompts_.ShowLog(name, text);
 }
 
+std::vector<std::string> TCommandJobs::ResolveToolTasks(const std::string& cmd_tasks,
+                                                        const std::string& ext) const {
+  std::vector<std::string> files;
+  for (const std::string& item : SplitTaskList(cmd_tasks)) {
+    std::string name = ExpandPathPlaceholders(item);
+    if (!name.empty() && name[0] != '/')
+      name = ExpandRelativePath(RemovePathDelimiter(settings_.TaskDir), name);
+    files.push_back(AddExt(name, ext, 0));
+  }
+  return files;
+}
+
+TBuResult TCommandJobs::RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction) {
+  TBuResult result = brOK;
+  int worst = kExitOK;
+  const int wait = (interaction != iaPrompt || cl_.WaitTime >= 0)
+                       ? (cl_.WaitTime >= 0 ? cl_.WaitTime : settings_.Settings.ViewSettings.AutoWaitTime)
+                       : 0;
+  for (const std::string& file : ResolveToolTasks(cmd_tasks, "vfj")) {
+    if (runner_.Cancelled()) break;
+    int state = kExitOK;
+    if (!FileExists(file)) {
+      prompts_.Message(Format(_("File\r\n\"%s\"\r\nnot found!"), {file}));
+      state = kExitTaskNotFound;
+      result = brError;
+    } else {
+      result = StartVerifyTask(file, GetActionLogMode(lmVerify), wait,
+                               static_cast<int>(GetEndActionResult()),
+                               interaction, state);
+    }
+    worst = WorseExitState(worst, state);
+    if (result == brError) break;
+  }
+  SetExitCode(worst, 0);
+  return result;
+}
+
 int TCommandJobs::Run() {
   SetExitCode(0, 0);
   if (!cl_.Errors.empty()) {
@@ -485,8 +523,11 @@ int TCommandJobs::Run() {
   }
   if (cl_.ProtTask) {
     ShowLogJob();
-  } else if (cl_.CleanTask || cl_.VerifyTask || cl_.RestTask) {
-    prompts_.Message(_("Clean-up, verify and restore tasks cannot be run from the command "
+  } else if (cl_.VerifyTask && !cl_.CleanTask) {
+    SetEndActionFromResult(RunVerifyTasks(cl_.CmdTasks, DefaultInteraction()));
+    PerformEndAction();
+  } else if (cl_.CleanTask || cl_.RestTask) {
+    prompts_.Message(_("Clean-up and restore tasks cannot be run from the command "
                        "line in this version."));
     SetExitCode(kExitInvalidTask, 0);
   } else if (cl_.ForceTask || cl_.DownTask() || (ctx_.StartOptions & soStartNow)) {

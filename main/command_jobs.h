@@ -139,6 +139,14 @@ class TCommandJobs {
   // catch-up ran.
   bool CatchUpInterruptedBackup(bool look_at_schedules);
   void ShowLogJob();
+  // Tool task files of a list: placeholders expanded, relative names taken
+  // from the task folder, the extension `ext` added when missing.
+  std::vector<std::string> ResolveToolTasks(const std::string& cmd_tasks,
+                                            const std::string& ext) const;
+  // The verify tasks of the command line, one after the other until one
+  // cannot start (brError); the worst exit state wins, a task file that
+  // does not exist gives 1. The last run's result (brOK when none ran).
+  TBuResult RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction);
 
   // ---- End actions ---------------------------------------------------------------
   // A set bit of erractions suppresses the end action after the matching

@@ -15,6 +15,7 @@
 #include "platform/process.h"
 #include "tests/main/sv_main_fixture.h"
 #include "tests/support/test_support.h"
+#include "tools/verify_dialog.h"
 
 namespace sv {
 namespace {
@@ -192,6 +193,61 @@ TEST_F(SvMainTest, SignalCancelsTheRunAndTheRestOfTheList) {
   EXPECT_EQ(code, 5u) << child->TakeOutput();
   EXPECT_FALSE(fs::exists(tmp_.path() / "backup/docs/Docs/a.txt"));
   EXPECT_FALSE(fs::exists(tmp_.path() / "backup/stopper/Docs/a.txt"));
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// "/verify": a backup made by SvMain itself, then verified by SvMain in
+// each stored form; the exit code says whether the backup still matches.
+TEST_F(SvMainTest, VerifyTasksGiveTheExitStates) {
+  struct Form {
+    const char* name;
+    int dest_mode;
+    bool compress, as_zip, encrypt;
+  };
+  const Form forms[] = {{"plain", 3, false, false, false},
+                        {"gz", 3, true, false, false},
+                        {"enc", 3, false, false, true},
+                        {"zip", 4, true, false, true},
+                        {"perdir", 7, true, false, false}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    const std::string task = WriteTask(f.name, {src_}, [&](TBackupTaskData& t) {
+      t.DestMode = f.dest_mode;
+      t.Compress = f.compress;
+      t.CompressAsZip = f.as_zip;
+      t.ZipName = "Docs";
+      if (f.encrypt) {
+        t.Encrypt = true;
+        t.FixPassword = true;
+        t.CryptPwd = "e2e password";
+      }
+    });
+    ASSERT_EQ(SvMain({"/force", "/prompt:quiet", f.name}), 0) << output_;
+    TVerifyDialog dialog;
+    dialog.VerifyNew(task);
+    dialog.Task.TaskLogName = tmp_ / ("logs/v-" + std::string(f.name) + ".log");
+    dialog.Task.ProtMode = 2;
+    dialog.Task.DefPwd = f.encrypt ? "e2e password" : "";
+    ASSERT_TRUE(dialog.SaveTask(tmp_ / ("tasks/v-" + std::string(f.name) + ".vfj")));
+    // Named relative to the task folder, without extension.
+    EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-" + std::string(f.name)}), 0) << output_;
+    EXPECT_NE(Log("v-" + std::string(f.name)).find("Status: OK (2 files verified)"), std::string::npos)
+        << Log("v-" + std::string(f.name));
+  }
+  // One byte of a source file changed: every verify reports it.
+  WriteFile(fs::path(src_) / "sub/b.txt", "brav0");
+  for (const Form& f : forms)
+    EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-" + std::string(f.name)}), 4) << f.name << output_;
+  EXPECT_NE(Log("v-gz").find("1 error during verification"), std::string::npos) << Log("v-gz");
+  // A task file that does not exist; a location that is gone.
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none"}), 1) << output_;
+  fs::remove_all(tmp_.path() / "backup/plain");
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-plain"}), 3) << output_;
 }
 
 }  // namespace
