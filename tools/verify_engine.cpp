@@ -191,7 +191,9 @@ TBuResult TVerifyEngine::RunTask(TInteraction IaMode, int wait) {
 
 // ---- The run -----------------------------------------------------------------------------
 
-std::string TVerifyEngine::FileExclusionMasks() const { return ffilter_.Filter(); }
+std::string TVerifyEngine::FileExclusionMasks() const {
+  return ffilter_.Mode() == fmOff ? std::string() : ffilter_.Filter();
+}
 
 void TVerifyEngine::BuildSecCopyExclusions() {
   std::string s;
