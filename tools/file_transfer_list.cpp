@@ -49,7 +49,7 @@ TFileTransferInfo TFileTransferInfo::CreateAndSelect(TFileType AType, const std:
 }
 
 TFileTransferList::TFileTransferList()
-    : no_item_(ftNone, std::string(), std::string(), Now(), 0, 0), scratch_(no_item_) {}
+    : no_item_(ftNone, std::string(), std::string(), Now(), 0, 0) {}
 
 std::string TFileTransferList::Strings(int Index) const {
   return Valid(Index) ? items_[Index].Text : std::string();
@@ -164,12 +164,8 @@ const TFileTransferInfo& TFileTransferList::GetFileTransferInfo(int Index) const
   return *items_[Index].Info;
 }
 
-TFileTransferInfo& TFileTransferList::GetFileTransferInfo(int Index) {
-  if (!Valid(Index) || !items_[Index].Info) {
-    scratch_ = no_item_;
-    return scratch_;
-  }
-  return *items_[Index].Info;
+TFileTransferInfo* TFileTransferList::Entry(int Index) {
+  return Valid(Index) ? items_[Index].Info.get() : nullptr;
 }
 
 void TFileTransferList::SetFileType(int Index, TFileType ft) {

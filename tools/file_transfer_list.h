@@ -128,7 +128,8 @@ class TFileTransferList {
   // Guarded getters and setters: an invalid index reads as NoItem, ftNone
   // or false and writes nothing.
   const TFileTransferInfo& GetFileTransferInfo(int Index) const;
-  TFileTransferInfo& GetFileTransferInfo(int Index);
+  // The entry to change, or nullptr for an invalid index.
+  TFileTransferInfo* Entry(int Index);
   TFileType GetFileType(int Index) const { return GetFileTransferInfo(Index).FType; }
   void SetFileType(int Index, TFileType ft);
   bool GetSelected(int Index) const { return GetFileTransferInfo(Index).IsSelected; }
@@ -147,7 +148,6 @@ class TFileTransferList {
 
   std::vector<TItem> items_;
   TFileTransferInfo no_item_;
-  TFileTransferInfo scratch_;  // what a write through an invalid index hits
 };
 
 }  // namespace sv
