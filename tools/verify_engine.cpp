@@ -336,9 +336,10 @@ void TVerifyEngine::VerifyPair(int mode, const std::string& backup_folder,
   Compared = true;
   LogComparePair(shown, reference, mode > 0);
   if (mode == 0) {
+    // The count only scales the progress: it judges stored files by their
+    // own names and times, so it may miss what the walk finds in headers.
     TotalFiles = CountFilesToVerify(backup_folder, std::string());
-    if (TotalFiles > 0 && CheckReferenceDir(reference))
-      VerifySeparatedFiles(backup_folder, reference, std::string());
+    if (CheckReferenceDir(reference)) VerifySeparatedFiles(backup_folder, reference, std::string());
     return;
   }
   if (mode == 2) {
@@ -348,7 +349,7 @@ void TVerifyEngine::VerifyPair(int mode, const std::string& backup_folder,
   const int answer = CheckZipArchivePassword(backup_folder, archive);
   if (answer == 1) {
     TotalFiles = CountZipArchiveFiles(backup_folder, archive, std::string());
-    if (TotalFiles > 0 && CheckReferenceDir(reference))
+    if (CheckReferenceDir(reference))
       VerifyZipArchivesPerDir(backup_folder, archive, std::string(), reference);
   } else {
     TotalFiles = 0;

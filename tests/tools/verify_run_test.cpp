@@ -40,6 +40,11 @@ class VerifyRunTest : public test::BackupRunFixture {
   VerifyRunTest() {
     WriteSourceTree();
     WriteFile(fs::path(src_) / "odd näme #1.txt", "odd");
+    // Incompressible, larger than a split archive's part.
+    std::string noise(150000, '\0');
+    unsigned x = 7;
+    for (char& ch : noise) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+    WriteFile(fs::path(src_) / "sub/noise.bin", noise);
     // Data as users have it: old times, private modes.
     const FILETIME t2020 = UnixTimeToFileTime(1589000000);
     for (const auto& e : fs::recursive_directory_iterator(src_)) {
@@ -101,7 +106,7 @@ class VerifyRunTest : public test::BackupRunFixture {
   std::string status_;
 };
 
-constexpr int kSourceFiles = 4;
+constexpr int kSourceFiles = 5;
 
 const TFormCase kForms[] = {
     {"plain_mode3", 3, false, false, false, 0},
@@ -115,7 +120,7 @@ const TFormCase kForms[] = {
     {"plain_mode2", 2, false, false, false, 0},
     {"zip_mode4", 4, true, false, false, 0},
     {"zip_aes_mode4", 4, true, false, true, 0},
-    {"zip_split_mode4", 4, false, false, false, 1500},
+    {"zip_split_mode4", 4, false, false, false, 65536},
     {"zip_mode5", 5, true, false, false, 0},
     {"zip_mode6", 6, true, false, false, 0},
     {"zip_aes_mode7", 7, true, false, true, 0},
@@ -126,11 +131,14 @@ class VerifyFormTest : public VerifyRunTest, public ::testing::WithParamInterfac
 TEST_P(VerifyFormTest, CleanBackupVerifiesThenOneChangedByteAndOneMissingFileFail) {
   const TFormCase& c = GetParam();
   Backup(c);
+  if (c.split > 0) {
+    ASSERT_TRUE(fs::exists(dest_ + "/Docs-zip.z01"));
+  }
   WriteVerifyTask(c.encrypt ? kPassword : "");
   EXPECT_EQ(Verify(), 0) << VLog();
   EXPECT_EQ(verified_, kSourceFiles) << VLog();
   EXPECT_EQ(not_found_ + errors_, 0) << VLog();
-  EXPECT_NE(VLog().find("Status: OK (4 files verified)"), std::string::npos) << VLog();
+  EXPECT_NE(VLog().find("Status: OK (5 files verified)"), std::string::npos) << VLog();
   EXPECT_NE(VLog().find("Verified: "), std::string::npos);
 
   // One byte of a source file changed (same size), one removed.
@@ -226,6 +234,28 @@ TEST_F(VerifyRunTest, MissingLocationAndCompareFolderGiveState3) {
   });
   EXPECT_EQ(Verify(), 3);
   EXPECT_NE(VLog().find("(D)"), std::string::npos) << VLog();
+}
+
+TEST_F(VerifyRunTest, OnlyThisDateTakesTheFilesOfThatDay) {
+  for (const TFormCase& c : {TFormCase{"gz", 3, true, false, false, 0}, TFormCase{"zip", 7, true, false, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest_);
+    Backup(c);
+    // The sources were last written on 2020-05-09 (UTC, the tests' zone).
+    WriteVerifyTask("", [](TVerifyTask& t) {
+      t.AgeMode = 11;
+      t.Date = EncodeDate(2020, 5, 9);
+    });
+    EXPECT_EQ(Verify(), 0) << VLog();
+    EXPECT_EQ(verified_, kSourceFiles);
+    WriteVerifyTask("", [](TVerifyTask& t) {
+      t.AgeMode = 11;
+      t.Date = EncodeDate(2020, 5, 10);
+    });
+    EXPECT_EQ(Verify(), 4) << VLog();
+    EXPECT_EQ(verified_, 0);
+    EXPECT_EQ(status_, "No files found");
+  }
 }
 
 TEST_F(VerifyRunTest, CancelledRunEndsWithState5) {
