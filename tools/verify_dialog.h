@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "foundation/bu_consts.h"
 #include "tools/tool_run_context.h"
@@ -34,6 +35,22 @@ class TVerifyDialog {
   bool SaveTask(const std::string& file_name);
   // The values from before LoadTask, without the task's password and mail.
   void RestoreOptions();
+
+  // ---- Program settings (the last interactive values) ---------------------------
+  // Reads section "Verify" and the histories "VSource" and "VDestination"
+  // of the settings file: location, compare folder, count, date, verify
+  // mode, the two check boxes, the security-copy naming; the age selection
+  // and log mode start at 0, the drive identifier is the program's, the
+  // comparison is with the source folders. Nothing when the file is missing.
+  void Init(const std::string& ini_name);
+  // Writes them back (while Init named a file); raises EWriteError.
+  void SaveToIni();
+  // Most recent first, at most kHistoryMax entries each.
+  std::vector<std::string> SourceHistory, DestHistory;
+  std::string LastSource;
+  static constexpr size_t kHistoryMax = 50;
+  // Puts a text at the top of a history (moving it when present).
+  static void AddToHistory(std::vector<std::string>& history, const std::string& text);
 
   // ---- Presets ----------------------------------------------------------------------
   // For a backup location: verify mode by DestMode (0-3: 0, 4-5: 2, 6-7: 1),
@@ -66,6 +83,7 @@ class TVerifyDialog {
 
  private:
   TVerifyTask snapshot_;
+  std::string ini_name_;
 };
 
 // Runs a verify task file without a display (the command line's

@@ -251,3 +251,38 @@ TEST_F(VerifyTaskTest, SecurityCopyExclusions) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(VerifyTaskTest, LastValuesInTheProgramSettings) {
+  const std::string ini = tmp_ / "SvMain.ini";
+  {
+    TVerifyDialog d;
+    d.Init(ini);  // no file yet: the defaults
+    EXPECT_TRUE(d.Task.Origin);
+    for (int i = 0; i < 60; ++i) TVerifyDialog::AddToHistory(d.SourceHistory, "/b/" + std::to_string(i));
+    d.Task.Source = "/backup/SV-Zip.zip";
+    d.Task.VerifyMode = 2;
+    d.Task.DestDir = "/home/me";
+    d.Task.Date = EncodeDate(2021, 1, 2);
+    d.Task.TimeCount = 5;
+    d.Task.AgeMode = 4;
+    d.SaveToIni();
+  }
+  EXPECT_NE(Utf16LeToUtf8(std::string_view(ReadFile(ini)).substr(2)).find("Date=2021-01-02"), std::string::npos);
+  TVerifyDialog d;
+  d.Init(ini);
+  EXPECT_EQ(d.Task.Source, "/backup/SV-Zip.zip");
+  EXPECT_EQ(d.SourceHistory.size(), TVerifyDialog::kHistoryMax);
+  EXPECT_EQ(d.SourceHistory[1], "/b/59");
+  EXPECT_EQ(d.Task.VerifyMode, 2);
+  EXPECT_EQ(d.Task.DestDir, "/home/me");
+  EXPECT_EQ(d.Task.Date, EncodeDate(2021, 1, 2));
+  EXPECT_EQ(d.Task.TimeCount, 5);
+  EXPECT_EQ(d.Task.AgeMode, 0);  // the age selection always starts at "All"
+  EXPECT_TRUE(d.Task.Origin);
+}
+
+}  // namespace
+}  // namespace sv

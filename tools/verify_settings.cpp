@@ -1,0 +1,104 @@
+// The verify dialog's last interactive values in the program settings.
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/destinations.h"
+#include "foundation/ini_file.h"
+#include "foundation/long_path_files.h"
+#include "foundation/unicode.h"
+#include "tools/verify_dialog.h"
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kVerify = "Verify";
+
+std::vector<std::string> ReadHistory(const TMemIniFile& ini, const char* section) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < TVerifyDialog::kHistoryMax; ++i) {
+    std::string v = ini.ReadString(section, "History" + std::to_string(i), "");
+    if (v.empty()) continue;
+    if (v == "?") v = " ";
+    out.push_back(v);
+  }
+  return out;
+}
+
+void WriteHistory(TMemIniFile& ini, const char* section, const std::vector<std::string>& items) {
+  ini.EraseSection(section);
+  for (size_t i = 0; i < items.size() && i < TVerifyDialog::kHistoryMax; ++i)
+    ini.WriteString(section, "History" + std::to_string(i), items[i] == " " ? "?" : items[i]);
+}
+
+}  // namespace
+
+void TVerifyDialog::AddToHistory(std::vector<std::string>& history, const std::string& text) {
+  if (text.empty()) return;
+  history.erase(std::remove_if(history.begin(), history.end(),
+                               [&](const std::string& h) { return SameText(h, text); }),
+                history.end());
+  history.insert(history.begin(), text);
+  if (history.size() > kHistoryMax) history.resize(kHistoryMax);
+}
+
+void TVerifyDialog::Init(const std::string& ini_name) {
+  if (!ini_name_.empty() || ini_name.empty()) return;
+  ini_name_ = ini_name;
+  const TSuiteGlobals& g = TSuiteGlobals::Current();
+  Task.Origin = true;
+  Task.ZipBase.clear();
+  Task.AgeMode = 0;
+  Task.ProtMode = 0;
+  Task.DriveIdent = CompleteDriveIdent(g.ProgramSettings.OtherSettings.DefDriveId.empty()
+                                           ? GetDefaultDriveId()
+                                           : g.ProgramSettings.OtherSettings.DefDriveId);
+  if (!XlFileExists(ini_name)) return;
+  const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(ini_name);
+  SourceHistory = ReadHistory(ini, "VSource");
+  DestHistory = ReadHistory(ini, "VDestination");
+  LastSource = ini.ReadString(kVerify, "Source", "");
+  AddToHistory(SourceHistory, LastSource);
+  if (!SourceHistory.empty()) Task.Source = SourceHistory.front();
+  AddToHistory(DestHistory, ini.ReadString(kVerify, "DestDir", ""));
+  if (!DestHistory.empty()) Task.DestDir = DestHistory.front();
+  Task.TimeCount = std::max(0, ini.ReadInteger(kVerify, "TimeCount", 0));
+  const double date = ini.ReadDate(kVerify, "Date", NAN);
+  Task.Date = std::isnan(date) ? Today() : std::floor(date);
+  Task.VerifyMode = ini.ReadInteger(kVerify, "VerifyMode", 0);
+  const bool zip = Task.Source.size() > 4 && SameText(Task.Source.substr(Task.Source.size() - 4), ".zip");
+  if (Task.VerifyMode < 0 || Task.VerifyMode > 2 || !zip) Task.VerifyMode = 0;
+  Task.UnCompress = ini.ReadBool(kVerify, "UnCompress", true);
+  Task.NoDecrypt = ini.ReadBool(kVerify, "NoDecrypt", false);
+  const TSvSecCopySettings& sec = g.ProgramSettings.SecCopySettings;
+  Task.BakSec.DirPrefix = ini.ReadString(kVerify, "BakPrefix", sec.BakPrefix);
+  Task.BakSec.FileSuffix = ini.ReadString(kVerify, "BakSuffix", sec.BakSuffix);
+  Task.SyncSec.DirPrefix = ini.ReadString(kVerify, "SyncPrefix", sec.SyncPrefix);
+  Task.SyncSec.FileSuffix = ini.ReadString(kVerify, "SyncSuffix", sec.SyncSuffix);
+}
+
+void TVerifyDialog::SaveToIni() {
+  if (ini_name_.empty()) return;
+  TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(ini_name_, false);
+  AddToHistory(SourceHistory, Task.Source);
+  AddToHistory(DestHistory, Task.DestDir);
+  WriteHistory(ini, "VSource", SourceHistory);
+  WriteHistory(ini, "VDestination", DestHistory);
+  ini.EraseSection(kVerify);
+  ini.WriteString(kVerify, "Source", Task.Source);
+  ini.WriteString(kVerify, "DestDir", Task.DestDir);
+  ini.WriteInteger(kVerify, "Mode", Task.AgeMode);
+  ini.WriteInteger(kVerify, "TimeCount", Task.TimeCount);
+  ini.WriteDate(kVerify, "Date", Task.Date);
+  ini.WriteInteger(kVerify, "VerifyMode", Task.VerifyMode);
+  ini.WriteBool(kVerify, "UnCompress", Task.UnCompress);
+  ini.WriteBool(kVerify, "NoDecrypt", Task.NoDecrypt);
+  ini.WriteString(kVerify, "BakPrefix", Task.BakSec.DirPrefix);
+  ini.WriteString(kVerify, "BakSuffix", Task.BakSec.FileSuffix);
+  ini.WriteString(kVerify, "SyncPrefix", Task.SyncSec.DirPrefix);
+  ini.WriteString(kVerify, "SyncSuffix", Task.SyncSec.FileSuffix);
+  ini.WriteString(kVerify, "DriveId", Task.DriveIdent);
+  ini.Close();
+}
+
+}  // namespace sv
