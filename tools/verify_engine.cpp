@@ -281,7 +281,7 @@ TBuResult TVerifyEngine::DoVerifyLocal(TInteraction IaMode, int VerifyMode, int&
   ctx_.Ui().ShowProgressWindow(title);
 
   Dispatch(VerifyMode, location, folder, archive);
-  return FinishRun(wait, IaMode == iaPrompt);
+  return FinishRun(wait);
 }
 
 void TVerifyEngine::Dispatch(int mode, const std::string& location, const std::string& folder,
@@ -371,7 +371,7 @@ bool TVerifyEngine::CheckReferenceDir(const std::string& reference) {
   return false;
 }
 
-TBuResult TVerifyEngine::FinishRun(int wait, bool interactive) {
+TBuResult TVerifyEngine::FinishRun(int wait) {
   ctx_.Ui().SetStatus(1, VerifiedCountText(Verified));
   ctx_.Ui().SetStatus(2, FormatNotFoundAndErrors());
   int code = (VfAction >= 1 && VfAction <= 4) ? VfAction + 8 : 1;
@@ -404,7 +404,6 @@ TBuResult TVerifyEngine::FinishRun(int wait, bool interactive) {
     ctx_.SetExitState(4);
     code = ctx_.Ui().ShowResult(psError, done, wait, code, std::string(), StatusText);
   }
-  (void)interactive;
   ctx_.Log.WriteErrorSummary();
   ctx_.Log.WriteToLog(1, "  ==> " + _("End") + ": " + TimeStampToText(Now()));
   const std::string status_line =

@@ -21,6 +21,7 @@
 // when the user cancelled.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,7 +128,7 @@ class TVerifyEngine {
   bool PassesFilters(const std::string& ref_name, const std::string& stored_name, int64_t time);
   bool Stopped() const;
   void ReportSkipped(const std::string& rel, bool counted);
-  TBuResult FinishRun(int wait, bool interactive);
+  TBuResult FinishRun(int wait);
   void ReportStartFailure(const std::string& message, TInteraction IaMode);
 
   TVerifyTask& task_;
@@ -141,7 +142,7 @@ class TVerifyEngine {
   std::unique_ptr<TEncryption> decryption_;
   TCopyThread* comp_thread_ = nullptr;  // running compare worker
   TZipRead* rzip_ = nullptr;            // archive being read
-  int64_t fsize_ = 0;
+  std::atomic<int64_t> fsize_{0};  // set and read by the compare worker
   TDateTime start_time_ = 0;
   bool cancelled_ = false;
 };
