@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backup/run/backup_run.h"
 #include "backup/run/run_interface.h"
@@ -22,6 +23,27 @@ namespace sv {
 
 // Answers of the tools' password prompt.
 enum TPasswordAnswer { paOK, paCancel, paSkip };
+
+class TFileTransferList;
+
+// Modes of the confirmation list: what the listed entries are about to
+// undergo, and which context-menu actions it offers.
+enum TConfMode { cmRestore, cmRestoreZip, cmCleanupFiles, cmCleanUpDirs };
+enum TContextMode { cmNone, cmView, cmAll };
+
+// What the confirmation list shows besides the entries.
+struct TConfirmRequest {
+  TConfMode Mode = cmRestore;
+  TContextMode Context = cmNone;
+  std::string Title;      // usually the task file
+  std::string Base;       // folder the entries' texts are relative to
+  std::string DestText;   // "to: ..." line
+  std::vector<std::string> Notes;  // mode, age, filter lines
+  std::string CryptPwd;   // for viewing encrypted entries
+  int KeyMode = 0;
+  bool EmptyDirs = false;
+  int Selected = 0;       // entries selected when the list opens
+};
 
 class TToolRunContext {
  public:
@@ -39,6 +61,16 @@ class TToolRunContext {
                                       bool allow_skip, std::string& password) = 0;
   // An error message for the user (only interactive runs call it).
   virtual void ShowError(const std::string& text) { ui_.ShowError(text); }
+  // An information message (only interactive runs call it).
+  virtual void ShowInfo(const std::string& /*text*/) {}
+  // The status window of a scan ("Scanning directories"); Close ends it.
+  virtual void ShowStatusWindow(const std::string& /*title*/) {}
+  virtual void CloseStatusWindow() {}
+  // The confirmation list: the user selects in `list`; true to go on. Only
+  // interactive runs ask; without a window the selection stands.
+  virtual bool ConfirmFiles(const TConfirmRequest& /*request*/, TFileTransferList& /*list*/) {
+    return true;
+  }
   // The main window's progress line (action, task name, percent).
   virtual void SetProgressInfo(const std::string& /*action*/, const std::string& /*task*/,
                                int /*percent*/) {}
