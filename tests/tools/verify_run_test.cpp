@@ -258,6 +258,30 @@ TEST_F(VerifyRunTest, OnlyThisDateTakesTheFilesOfThatDay) {
   }
 }
 
+TEST_F(VerifyRunTest, SecurityCopiesAreNotVerified) {
+  Backup({"plain", 3, false, false, false, 0});
+  WriteFile(dest_ + "/Docs/~bak/a.txt", "an older a.txt");
+  WriteFile(dest_ + "/Docs/sub/b.txt.bak", "an older b.txt");
+  WriteFile(dest_ + "/Docs/_sync/gone.txt", "deleted from the source");
+  WriteVerifyTask("");
+  EXPECT_EQ(Verify(), 0) << VLog();
+  EXPECT_EQ(verified_, kSourceFiles);
+}
+
+TEST_F(VerifyRunTest, InteractiveRunNamesWhatIsMissing) {
+  TVerifyDialog dialog;
+  THeadlessToolContext ctx;
+  dialog.Task.Source.clear();
+  EXPECT_EQ(dialog.RunInteractive(ctx), brError);
+  EXPECT_EQ(ctx.Headless().LastError, "Please specify the directory to be verified!");
+  dialog.Task.Source = tmp_ / "data";
+  dialog.Task.Origin = false;
+  dialog.Task.DestDir.clear();
+  EXPECT_EQ(dialog.RunInteractive(ctx), brError);
+  EXPECT_EQ(ctx.Headless().LastError, "Please specify the directory used for verification!");
+  EXPECT_EQ(dialog.EditStatus, esChanged);
+}
+
 TEST_F(VerifyRunTest, CancelledRunEndsWithState5) {
   Backup({"plain", 3, false, false, false, 0});
   WriteVerifyTask("");
