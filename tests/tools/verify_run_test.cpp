@@ -183,6 +183,19 @@ TEST_F(VerifyRunTest, EncryptedFilesWithoutPasswordAreSkippedAndCounted) {
   EXPECT_NE(VLog().find("Skipped: Docs/a.txt.enc"), std::string::npos) << VLog();
 }
 
+TEST_F(VerifyRunTest, EncryptedArchivesWithoutPasswordAreReportedNotPassedOver) {
+  for (const TFormCase& c : {TFormCase{"aes4", 4, true, false, true, 0}, TFormCase{"aes7", 7, true, false, true, 0}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest_);
+    Backup(c);
+    WriteVerifyTask("");
+    EXPECT_EQ(Verify(), 4) << VLog();
+    EXPECT_EQ(verified_, 0);
+    EXPECT_EQ(errors_, 1) << VLog();
+    EXPECT_NE(VLog().find("Docs-zip.zip"), std::string::npos) << VLog();
+  }
+}
+
 TEST_F(VerifyRunTest, WrongFixedPasswordIsAnErrorPerFileNotACrash) {
   for (const TFormCase& c : {TFormCase{"enc", 3, false, false, true, 0}, TFormCase{"aes", 4, true, false, true, 0},
                              TFormCase{"aes7", 7, false, false, true, 0}}) {
