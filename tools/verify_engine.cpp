@@ -294,7 +294,6 @@ void TVerifyEngine::Dispatch(int mode, const std::string& location, const std::s
   }
   // A drive folder on the way to the location names the drive the data came from.
   const std::vector<std::string> parts = SplitString(RemovePathDelimiters(location), '/');
-  std::string before = "/";
   for (size_t i = 0; i < parts.size(); ++i) {
     if (parts[i].empty()) continue;
     const std::string name = DriveNameFromFolder(parts[i], ident);
@@ -311,7 +310,6 @@ void TVerifyEngine::Dispatch(int mode, const std::string& location, const std::s
       VerifyPair(mode, location, archive, root, location);
       return;
     }
-    before += parts[i] + "/";
   }
   if (mode != 0) return;  // nothing says which source the archives belong to
   TSearchRec rec;
