@@ -1,4 +1,4 @@
-// The verify run: start, dispatch, the walk of separate files, the end.
+// The verify run: start, dispatch, progress, passwords, the end.
 #include "tools/verify_engine.h"
 
 #include <algorithm>
@@ -34,23 +34,6 @@ namespace sv {
 
 namespace {
 
-constexpr int kCodeNotFoundPlain = 0x020C;
-constexpr int kCodeNotFoundGz = 0x320C;
-constexpr int kCodeNotFoundEnc = 0x620C;
-constexpr int kCodeFailedPlain = 0x010C;
-constexpr int kCodeFailedGz = 0x310C;
-constexpr int kCodeFailedEnc = 0x610C;
-constexpr int kReasonWrongPassword = 11;
-
-bool HasExt(const std::string& name, const char* ext) {
-  const size_t n = std::char_traits<char>::length(ext);
-  return name.size() > n && SameText(name.substr(name.size() - n), ext);
-}
-
-std::string StripExt(const std::string& name, const char* ext) {
-  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
-}
-
 std::string VerifiedCountText(int n) {
   return FormatCount(_("No files verified"), _("1 file verified"), _("%u files verified"), true, n);
 }
@@ -72,18 +55,9 @@ std::string Slashes(std::string s) {
 
 }  // namespace
 
-// What a stored file of a separate-files backup is.
-struct TVerifyEngine::TStoredFile {
-  std::string ref_name;
-  bool compressed = false;
-  bool zip = false;
-  bool encrypted = false;
-  int64_t size = 0;
-  int64_t time = 0;  // Unix seconds
-};
-
 TVerifyEngine::TVerifyEngine(TVerifyTask& task, TToolRunContext& ctx) : task_(task), ctx_(ctx) {
   Caption = _("Verify backed-up files");
+  BufferSize = TSuiteGlobals::Current().ProgramSettings.CopySettings.BufferSize;
 }
 
 TVerifyEngine::~TVerifyEngine() = default;
@@ -498,174 +472,6 @@ bool TVerifyEngine::PassesFilters(const std::string& ref_name, const std::string
     return stored_name.empty() || ffilter_.MatchesFilter(stored_name);
   } catch (const EFilterError&) {
     return false;
-  }
-}
-
-// ---- Mode 0: separate files ---------------------------------------------------------------
-
-int TVerifyEngine::CountFilesToVerify(const std::string& backup, const std::string& rel) {
-  int count = 0;
-  const std::string folder = AddPathDelimiter(backup + rel);
-  TSearchRec rec;
-  std::vector<std::string> dirs;
-  for (int r = FindFirst(folder + "*", faAnyFile, rec); r == 0; r = FindNext(rec)) {
-    if (rec.Attr & faDirectory) {
-      if ((rec.Attr & faSymLink) == 0 && (bak_dir_mask_.empty() || !MatchesMask(rec.Name, bak_dir_mask_)) &&
-          (sync_dir_mask_.empty() || !MatchesMask(rec.Name, sync_dir_mask_)))
-        dirs.push_back(rec.Name);
-      continue;
-    }
-    if (IsBackupInfoFile(true, rec.Name) || IsLinkFile(rec.Name)) continue;
-    std::string ref = rec.Name;
-    if (task_.UnCompress) {
-      for (const char* ext : {".gz", ".gze", ".zip"}) ref = StripExt(ref, ext);
-    }
-    if (!task_.NoDecrypt) ref = StripExt(ref, ".enc");
-    if (PassesFilters(ref, rec.Name, FileTimeToUnixTime(rec.FindData.ftLastWriteTime))) ++count;
-  }
-  FindClose(rec);
-  for (const std::string& d : dirs) count += CountFilesToVerify(backup, rel + d + "/");
-  return count;
-}
-
-void TVerifyEngine::VerifySeparatedFiles(const std::string& B, const std::string& R,
-                                         const std::string& P) {
-  if (Stopped()) return;
-  const std::string folder = AddPathDelimiter(B) + P;
-  const std::string ref_folder = AddPathDelimiter(R) + P;
-  ctx_.Ui().SetPrompt(_("Directory"), folder);
-  if (!P.empty() && XlIsReparsePoint(RemovePathDelimiter(folder))) return;
-  TSearchRec rec;
-  std::vector<std::string> dirs;
-  std::vector<TSearchRec> files;
-  for (int r = FindFirst(folder + "*", faAnyFile, rec); r == 0; r = FindNext(rec)) {
-    if (rec.Attr & faDirectory) {
-      if ((rec.Attr & faSymLink) == 0) dirs.push_back(rec.Name);
-      continue;
-    }
-    if (IsLinkFile(rec.Name) || IsBackupInfoFile(true, rec.Name)) continue;
-    TSearchRec copy = rec;
-    copy.FindHandle.reset();
-    files.push_back(copy);
-  }
-  FindClose(rec);
-  std::sort(files.begin(), files.end(), [](const TSearchRec& a, const TSearchRec& b) { return a.Name < b.Name; });
-  std::sort(dirs.begin(), dirs.end());
-  for (const TSearchRec& f : files) {
-    if (Stopped()) return;
-    VerifyStoredFile(folder, ref_folder, P, f.Name, f);
-  }
-  for (const std::string& d : dirs) {
-    if (Stopped()) return;
-    if ((!bak_dir_mask_.empty() && MatchesMask(d, bak_dir_mask_)) ||
-        (!sync_dir_mask_.empty() && MatchesMask(d, sync_dir_mask_)))
-      continue;
-    VerifySeparatedFiles(B, R, P + d + "/");
-  }
-}
-
-void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::string& ref_folder,
-                                     const std::string& rel_dir, const std::string& name,
-                                     const TSearchRec& rec) {
-  const std::string stored = folder + name;
-  TStoredFile f;
-  f.ref_name = name;
-  f.size = rec.Size;
-  f.time = FileTimeToUnixTime(rec.FindData.ftLastWriteTime);
-  int key_mode = 0;
-  if (task_.UnCompress) {
-    try {
-      TGzFileInfo info;
-      if ((IsGzFile(name) || IsGzeFile(name)) && GetGzFileInfo(stored, info) && !info.Filename.empty()) {
-        f.ref_name = info.Filename;
-        f.compressed = true;
-        f.encrypted = info.Encrypted;
-        f.size = info.USize;
-        f.time = info.UnixTime;
-      } else if (IsZipFile(name) && GetZipFileInfo(stored, info) == 0) {
-        f.ref_name = info.Filename;
-        f.compressed = f.zip = true;
-        f.encrypted = info.Encrypted;
-        f.size = info.USize;
-        f.time = info.UnixTime;
-        key_mode = std::max(0, info.EncMode);
-      }
-    } catch (const Exception&) {
-      // Unreadable: compared as it is, the comparison reports it.
-    }
-  }
-  if (!f.compressed && !task_.NoDecrypt && IsEncFile(name)) {
-    f.encrypted = true;
-    f.ref_name = StripExt(name, ".enc");
-  }
-  if (!PassesFilters(f.ref_name, name, f.time)) {
-    ctx_.Ui().SetDestination(ref_folder);
-    return;
-  }
-  ++Verified;
-  const std::string rel = rel_dir + name;
-  std::string reference = ref_folder + f.ref_name;
-  if (!XlFileExists(reference) && XlFileExists(ref_folder + name)) {
-    reference = ref_folder + name;
-    f.compressed = f.zip = false;
-  }
-  int result = 0;
-  std::string sys_msg;
-  bool invalid = false;
-  while (true) {
-    if (!XlFileExists(reference)) {
-      ++NotFound;
-      result = -1;
-      break;
-    }
-    TEncryption* decryptor = nullptr;
-    if (f.encrypted) {
-      const int answer = EnsurePassword(stored, invalid);
-      if (answer != 0) {
-        ReportSkipped(rel, answer == 1);
-        UpdateProgress(_("was skipped"));
-        return;
-      }
-      const int mode = f.zip && key_mode > 0 ? key_mode : KeyModeOfPassword(crypt_pwd_);
-      if (!crypt_pwd_.empty() && (!decryption_ || decryption_->KeyMode() != mode))
-        decryption_ = std::make_unique<TEncryption>(crypt_pwd_, mode, BufferSize > 0 ? BufferSize : 0x80000);
-      decryptor = crypt_pwd_.empty() ? nullptr : decryption_.get();
-    }
-    ctx_.Ui().SetPrompt(_("is being verified"), stored + " (" + FormatSizeText(f.size) + ")");
-    TCompareThread thread(stored, reference, decryptor, f.compressed && !f.zip, f.zip,
-                          BufferSize > 0 ? BufferSize : 0x80000);
-    thread.SetTempDir(GetWorkTempDir());
-    result = WaitForCompareThread(thread, sys_msg);
-    if (CopyReason(result) == kReasonWrongPassword && f.encrypted) {
-      const bool fixed = !task_.DefPwd.empty();
-      crypt_pwd_.clear();
-      decryption_.reset();
-      if (fixed) break;  // a wrong fixed password: one error per file, no prompt
-      invalid = true;
-      continue;
-    }
-    break;
-  }
-  if (result == -1) {
-    const int code = f.compressed ? kCodeNotFoundGz : f.encrypted ? kCodeNotFoundEnc : kCodeNotFoundPlain;
-    ctx_.Log.WriteErrorToLog(6, "V", GetCopyErrorText(code, rel) + " (N)");
-    ctx_.Log.WriteToLog(2, "      => " + _("Reference file not found: ") + reference);
-    UpdateProgress(_("not verified - reference file not found"));
-  } else if (result == 0) {
-    ctx_.Ui().SetStepProgress(100);
-    ctx_.Log.WriteToLog(2, "      " + _("Verified: ") + rel + " (" + FormatSizeText(f.size) + ")");
-    ctx_.Log.WriteToLog(3, "      => " + _("Reference file: ") + reference);
-    UpdateProgress(_("was verified"));
-  } else if (CopyReason(result) == crUserBreak) {
-    UpdateProgress(std::string());
-  } else {
-    ++Errors;
-    const int code = f.compressed ? kCodeFailedGz : f.encrypted ? kCodeFailedEnc : kCodeFailedPlain;
-    ctx_.Log.WriteErrorToLog(1, "V", GetCopyErrorText(code, rel) + " (D)");
-    std::string reason = CopyReasonText(result);
-    if (!sys_msg.empty()) reason += " (" + sys_msg + ")";
-    ctx_.Log.WriteToLog(2, "      => " + reason + " - " + _("Reference file: ") + reference);
-    UpdateProgress(_("verification failed"));
   }
 }
 

@@ -70,7 +70,7 @@ class TVerifyEngine {
   // ---- Inputs -------------------------------------------------------------------------
   std::string VJobName;        // the task file, "" for an unsaved description
   std::string Caption;         // title of prompts
-  int BufferSize = 0;          // program setting BufferSize (0: the engine's)
+  int BufferSize = 0;          // program setting BufferSize (set by the constructor)
   int VfAction = 0;            // end action preselected in the progress window
 
   // ---- Results -------------------------------------------------------------------------
