@@ -99,6 +99,12 @@ std::unique_ptr<TZipRead> TVerifyEngine::OpenArchive(const std::string& archive,
   try {
     zip = std::make_unique<TZipRead>(archive, BufferSize, key_mode_, crypt_pwd_);
     zip->SetTempDir(GetWorkTempDir());
+    // Asked on this thread while the reader waits for a worker: a stop
+    // (a signal in a headless run) cancels the entry in hand.
+    zip->SetOnTimeout([this, z = zip.get()] {
+      if (Stopped()) z->Cancel();
+      return false;
+    });
     rzip_ = zip.get();
     while (true) {
       try {

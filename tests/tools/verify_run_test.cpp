@@ -271,6 +271,30 @@ TEST_F(VerifyRunTest, OnlyThisDateTakesTheFilesOfThatDay) {
   }
 }
 
+TEST_F(VerifyRunTest, StoredFormsTakenAsTheyAreWhenTheOptionsSaySo) {
+  // Without "Examine compressed single files" a .gz is compared with a
+  // reference of its own name; with "No decryption" an .enc too.
+  struct Row {
+    TFormCase form;
+    bool uncompress, no_decrypt;
+  };
+  const Row rows[] = {{{"gz", 3, true, false, false, 0}, false, false},
+                      {{"enc", 3, false, false, true, 0}, true, true}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.form.name);
+    fs::remove_all(dest_);
+    Backup(r.form);
+    WriteVerifyTask(kPassword, [&](TVerifyTask& t) {
+      t.UnCompress = r.uncompress;
+      t.NoDecrypt = r.no_decrypt;
+    });
+    EXPECT_EQ(Verify(), 4) << VLog();
+    EXPECT_EQ(not_found_, kSourceFiles) << VLog();
+    EXPECT_NE(VLog().find("Reference file not found: " + src_ + "/a.txt." + r.form.name), std::string::npos)
+        << VLog();
+  }
+}
+
 TEST_F(VerifyRunTest, SecurityCopiesAreNotVerified) {
   Backup({"plain", 3, false, false, false, 0});
   WriteFile(dest_ + "/Docs/~bak/a.txt", "an older a.txt");
