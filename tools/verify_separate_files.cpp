@@ -198,6 +198,10 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
     TCompareThread thread(stored, reference, decryptor, f.compressed && !f.zip, f.zip,
                           BufferSize);
     thread.SetTempDir(GetWorkTempDir());
+    if (Stopped()) {
+      result = crUserBreak;
+      break;
+    }
     result = WaitForCompareThread(thread, sys_msg);
     if (CopyReason(result) == kReasonWrongPassword && f.encrypted) {
       const bool fixed = !task_.DefPwd.empty();

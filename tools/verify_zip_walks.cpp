@@ -4,6 +4,7 @@
 
 #include "backup/run/dest_folders.h"
 #include "engine/aes_encryption.h"
+#include "engine/copy_result.h"
 #include "engine/zip_names.h"
 #include "engine/zip_reader.h"
 #include "foundation/destinations.h"
@@ -196,6 +197,10 @@ void TVerifyEngine::VerifyZipEntry(TZipRead& zip, int index, const std::string& 
       }
       ctx_.Ui().SetPrompt(_("is being verified"), rel + " (" + FormatSizeText(h.USize) + ")");
       code = 0;
+      if (Stopped()) {
+        code = crUserBreak;
+        break;
+      }
       rzip_ = &zip;
       try {
         zip.CompareToFile(index, reference);

@@ -319,6 +319,47 @@ TEST_F(VerifyRunTest, InteractiveRunNamesWhatIsMissing) {
   EXPECT_EQ(dialog.EditStatus, esChanged);
 }
 
+// Stops the run when the second comparison is about to start.
+struct StoppingUi : THeadlessRunInterface {
+  int compares = 0;
+  void SetPrompt(const std::string& hint, const std::string& text) override {
+    THeadlessRunInterface::SetPrompt(hint, text);
+    if (hint == "is being verified" && ++compares == 2) Stop();
+  }
+};
+struct UiHolder {
+  StoppingUi ui;
+};
+struct StoppingContext : UiHolder, TToolRunContext {
+  StoppingContext() : TToolRunContext(ui) {}
+  TPasswordAnswer AskPassword(const std::string&, const std::string&, bool, std::string&) override {
+    return paCancel;
+  }
+};
+
+TEST_F(VerifyRunTest, StopDuringAComparisonEndsWithState5) {
+  for (const TFormCase& c : {TFormCase{"gz", 3, true, false, false, 0}, TFormCase{"zip", 4, false, false, false, 0}}) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dest_);
+    Backup(c);
+    WriteVerifyTask("");
+    fs::remove(vlog_);
+    TVerifyDialog dialog;
+    StoppingContext ctx;
+    TVerifyEngine engine(dialog.Task, ctx);
+    engine.StartVerify(vfj_, 2, 0, 0, iaQuiet);
+    EXPECT_EQ(ctx.ExitState(), 5) << VLog();
+    EXPECT_EQ(engine.StatusText, "Canceled by user");
+    EXPECT_EQ(engine.Errors + engine.NotFound, 0) << VLog();
+    EXPECT_LT(engine.Verified, kSourceFiles);
+    // The comparison in hand was stopped, not finished.
+    const std::string log = VLog();
+    size_t lines = 0;
+    for (size_t p = 0; (p = log.find("      Verified: ", p)) != std::string::npos; ++p) ++lines;
+    EXPECT_EQ(lines, 1u) << log;
+  }
+}
+
 TEST_F(VerifyRunTest, CancelledRunEndsWithState5) {
   Backup({"plain", 3, false, false, false, 0});
   WriteVerifyTask("");
