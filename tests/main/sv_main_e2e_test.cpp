@@ -244,8 +244,11 @@ TEST_F(SvMainTest, VerifyTasksGiveTheExitStates) {
   for (const Form& f : forms)
     EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-" + std::string(f.name)}), 4) << f.name << output_;
   EXPECT_NE(Log("v-gz").find("1 error during verification"), std::string::npos) << Log("v-gz");
-  // A task file that does not exist; a location that is gone.
+  // A task file that does not exist; a list: the worst state wins.
   EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none"}), 1) << output_;
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none", "v-gz"}), 1) << output_;
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-gz", "v-none"}), 4) << output_;
+  // A location that is gone.
   fs::remove_all(tmp_.path() / "backup/plain");
   EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-plain"}), 3) << output_;
 }
