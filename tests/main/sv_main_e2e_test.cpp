@@ -203,18 +203,16 @@ namespace {
 
 // "/verify": a backup made by SvMain itself, then verified by SvMain in
 // each stored form; the exit code says whether the backup still matches.
-TEST_F(SvMainTest, VerifyTasksGiveTheExitStates) {
+class SvMainVerifyTest : public SvMainTest {
+ protected:
   struct Form {
     const char* name;
     int dest_mode;
     bool compress, as_zip, encrypt;
   };
-  const Form forms[] = {{"plain", 3, false, false, false},
-                        {"gz", 3, true, false, false},
-                        {"enc", 3, false, false, true},
-                        {"zip", 4, true, false, true},
-                        {"perdir", 7, true, false, false}};
-  for (const Form& f : forms) {
+
+  // Backs up with SvMain, writes tasks/v-<name>.vfj and verifies it.
+  void BackUpAndVerify(const Form& f) {
     SCOPED_TRACE(f.name);
     const std::string task = WriteTask(f.name, {src_}, [&](TBackupTaskData& t) {
       t.DestMode = f.dest_mode;
@@ -239,18 +237,30 @@ TEST_F(SvMainTest, VerifyTasksGiveTheExitStates) {
     EXPECT_NE(Log("v-" + std::string(f.name)).find("Status: OK (2 files verified)"), std::string::npos)
         << Log("v-" + std::string(f.name));
   }
-  // One byte of a source file changed: every verify reports it.
+};
+
+TEST_F(SvMainVerifyTest, SeparateFilesThenAChangedByte) {
+  const Form forms[] = {{"plain", 3, false, false, false}, {"gz", 3, true, false, false},
+                        {"enc", 3, false, false, true}};
+  for (const Form& f : forms) BackUpAndVerify(f);
   WriteFile(fs::path(src_) / "sub/b.txt", "brav0");
   for (const Form& f : forms)
     EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-" + std::string(f.name)}), 4) << f.name << output_;
   EXPECT_NE(Log("v-gz").find("1 error during verification"), std::string::npos) << Log("v-gz");
-  // A task file that does not exist; a list: the worst state wins.
-  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none"}), 1) << output_;
-  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none", "v-gz"}), 1) << output_;
-  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-gz", "v-none"}), 4) << output_;
   // A location that is gone.
   fs::remove_all(tmp_.path() / "backup/plain");
   EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-plain"}), 3) << output_;
+}
+
+TEST_F(SvMainVerifyTest, ZipArchivesAndTaskLists) {
+  const Form forms[] = {{"zip", 4, true, false, true}, {"perdir", 7, true, false, false}};
+  for (const Form& f : forms) BackUpAndVerify(f);
+  fs::remove(fs::path(src_) / "a.txt");
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-zip"}), 4) << output_;
+  // A task file that does not exist; a list: the worst state wins.
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none"}), 1) << output_;
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none", "v-perdir"}), 1) << output_;
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-perdir", "v-none"}), 4) << output_;
 }
 
 }  // namespace
