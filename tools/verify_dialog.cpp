@@ -57,6 +57,27 @@ void TVerifyDialog::RestoreOptions() {
   VJobName.clear();
 }
 
+int TVerifyDialog::QuerySaveChanges(const std::function<int(const std::string&)>& ask,
+                                    const std::function<std::string()>& save_as) {
+  if (EditStatus != esChanged) return 0;
+  const std::string question =
+      VJobName.empty() ? _("Save verify task") + "?"
+                       : Format(_("Save changed task to \"%s\"?"), {ExtractFileName(VJobName)});
+  switch (ask(question)) {
+    case 0: {
+      const std::string name = VJobName.empty() ? save_as() : VJobName;
+      if (name.empty()) return 2;
+      return SaveTask(name) ? 0 : 2;
+    }
+    case 1:
+      if (VJobName.empty()) return 1;
+      EditStatus = esSaved;
+      return 0;
+    default:
+      return 2;
+  }
+}
+
 void TVerifyDialog::VerifyDir(const std::string& BuTask, const std::string& ASource,
                               const std::string& ABase, const std::string& ADest,
                               const std::string& DriveId, int DestMode, bool UnComp) {

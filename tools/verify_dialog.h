@@ -5,6 +5,7 @@
 // only in the view.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ class TVerifyDialog {
   bool SaveTask(const std::string& file_name);
   // The values from before LoadTask, without the task's password and mail.
   void RestoreOptions();
+  // Before the description is left (closing, loading another task): with
+  // unsaved changes `ask` gets the question and answers 0 Yes, 1 No, 2
+  // Cancel; Yes saves to VJobName or, without one, to the name `save_as`
+  // returns ("" when the user cancelled). Returns 2 to stay, 1 when the
+  // unsaved description was dropped, 0 otherwise.
+  int QuerySaveChanges(const std::function<int(const std::string&)>& ask,
+                       const std::function<std::string()>& save_as);
 
   // ---- Program settings (the last interactive values) ---------------------------
   // Reads section "Verify" and the histories "VSource" and "VDestination"

@@ -255,6 +255,28 @@ TEST_F(VerifyTaskTest, SecurityCopyExclusions) {
 namespace sv {
 namespace {
 
+TEST_F(VerifyTaskTest, QuerySaveChanges) {
+  TVerifyDialog d;
+  std::string asked;
+  auto answer = [&](int a) { return [&asked, a](const std::string& q) { asked = q; return a; }; };
+  auto no_name = [] { return std::string(); };
+  EXPECT_EQ(d.QuerySaveChanges(answer(2), no_name), 0);  // nothing changed: no question
+  EXPECT_TRUE(asked.empty());
+  d.SetEditStatus(esChanged);
+  EXPECT_TRUE(d.SaveEnabled());
+  EXPECT_EQ(d.QuerySaveChanges(answer(2), no_name), 2);
+  EXPECT_EQ(asked, "Save verify task?");
+  EXPECT_EQ(d.QuerySaveChanges(answer(1), no_name), 1);
+  EXPECT_EQ(d.QuerySaveChanges(answer(0), no_name), 2);  // "Save as" cancelled
+  EXPECT_EQ(d.QuerySaveChanges(answer(0), [&] { return file_; }), 0);
+  EXPECT_EQ(d.VJobName, file_);
+  EXPECT_EQ(d.EditStatus, esSaved);
+  d.SetEditStatus(esChanged);
+  EXPECT_EQ(d.QuerySaveChanges(answer(1), no_name), 0);
+  EXPECT_EQ(asked, "Save changed task to \"check.vfj\"?");
+  EXPECT_EQ(d.EditStatus, esSaved);
+}
+
 TEST_F(VerifyTaskTest, LastValuesInTheProgramSettings) {
   const std::string ini = tmp_ / "SvMain.ini";
   {
