@@ -493,6 +493,8 @@ std::vector<std::string> TCommandJobs::ResolveToolTasks(const std::string& cmd_t
 TBuResult TCommandJobs::RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction) {
   TBuResult result = brOK;
   int worst = kExitOK;
+  if ((IsQuietInteraction(interaction) || cl_.StartSource != 0) && EventSourceRegistered("Savrin"))
+    WriteEventLog("Savrin", 4, 0, {cmd_tasks}, 0x4000000A);
   const int wait = (interaction != iaPrompt || cl_.WaitTime >= 0)
                        ? (cl_.WaitTime >= 0 ? cl_.WaitTime : settings_.Settings.ViewSettings.AutoWaitTime)
                        : 0;
@@ -500,7 +502,10 @@ TBuResult TCommandJobs::RunVerifyTasks(const std::string& cmd_tasks, TInteractio
     if (runner_.Cancelled()) break;
     int state = kExitOK;
     if (!FileExists(file)) {
-      prompts_.Message(Format(_("File\r\n\"%s\"\r\nnot found!"), {file}));
+      if ((IsQuietInteraction(interaction) || cl_.StartSource != 0) && EventSourceRegistered("Savrin"))
+        WriteEventLog("Savrin", 1, 1, {file}, static_cast<int>(0xC0000014));
+      else
+        prompts_.Message(Format(_("File\r\n\"%s\"\r\nnot found!"), {file}));
       state = kExitTaskNotFound;
       result = brError;
     } else {
