@@ -216,6 +216,14 @@ TBuResult TVerifyEngine::DoVerifyLocal(TInteraction IaMode, int VerifyMode, int&
     state = 2;
   }
   std::string folder, archive;
+  if (state == 0 && IsUncPath(location)) {
+    // A share is reached through its mount, connected with the task's account.
+    std::string share = VerifyMode > 0 ? ExtractFilePath(location) : location;
+    if (ConnectDestination(_("Verify files"), task_.UserAccount, task_.UserPwd, quiet, share))
+      location = VerifyMode > 0 ? AddPathDelimiter(share) + ExtractFileName(location) : share;
+    else
+      state = 1;
+  }
   if (state == 0) {
     if (VerifyMode > 0) {
       folder = ExtractFilePath(location);
