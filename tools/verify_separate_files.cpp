@@ -195,14 +195,17 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
       decryptor = crypt_pwd_.empty() ? nullptr : decryption_.get();
     }
     ctx_.Ui().SetPrompt(_("is being verified"), stored + " (" + FormatSizeText(f.size) + ")");
-    TCompareThread thread(stored, reference, decryptor, f.compressed && !f.zip, f.zip,
-                          BufferSize);
-    thread.SetTempDir(GetWorkTempDir());
     if (Stopped()) {
       result = crUserBreak;
       break;
     }
-    result = WaitForCompareThread(thread, sys_msg);
+    {
+      // The worker uses the decryptor until it is destroyed: it ends here,
+      // before a wrong password lets the decryptor go.
+      TCompareThread thread(stored, reference, decryptor, f.compressed && !f.zip, f.zip, BufferSize);
+      thread.SetTempDir(GetWorkTempDir());
+      result = WaitForCompareThread(thread, sys_msg);
+    }
     if (CopyReason(result) == kReasonWrongPassword && f.encrypted) {
       const bool fixed = !task_.DefPwd.empty();
       crypt_pwd_.clear();
