@@ -341,7 +341,7 @@ void TVerifyEngine::LogComparePair(const std::string& backup, const std::string&
   ctx_.Log.WriteToLog(1, "  " + _("Compare: ") + backup);
   ctx_.Log.WriteToLog(1, "  " + _("With: ") + reference);
   ctx_.Ui().SetDestination(reference);
-  ctx_.Ui().SetPrompt(zip ? _("Zip archive") : _("Directory"), std::string());
+  ctx_.Ui().SetPrompt(zip ? _("is being read") : _("is being scanned:"), backup);
 }
 
 bool TVerifyEngine::CheckReferenceDir(const std::string& reference) {
@@ -402,9 +402,9 @@ TBuResult TVerifyEngine::FinishRun(int wait) {
 
 // ---- Progress ----------------------------------------------------------------------------
 
-void TVerifyEngine::UpdateProgress(const std::string& result_text) {
+void TVerifyEngine::UpdateProgress(const std::string& result_text, const std::string& name) {
   TRunInterface& ui = ctx_.Ui();
-  if (!result_text.empty()) ui.SetPrompt(result_text, std::string());
+  if (!result_text.empty()) ui.SetPrompt(result_text, name);
   ui.SetStatus(1, VerifiedCountText(Verified));
   ui.SetStatus(2, FormatNotFoundAndErrors());
   ui.SetStepProgress(0);

@@ -124,7 +124,8 @@ class TVerifyEngine {
   int EnsurePassword(const std::string& shown, bool invalid);
   int WaitForCompareThread(TCopyThread& thread, std::string& sys_msg);
   void ShowCompareProgress(int64_t value);
-  void UpdateProgress(const std::string& result_text);
+  // The result of one file (`name` as the log names it) and the counters.
+  void UpdateProgress(const std::string& result_text, const std::string& name);
   bool PassesFilters(const std::string& ref_name, const std::string& stored_name, int64_t time);
   bool Stopped() const;
   void ReportSkipped(const std::string& rel, bool counted);

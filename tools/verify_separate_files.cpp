@@ -96,7 +96,7 @@ void TVerifyEngine::VerifySeparatedFiles(const std::string& B, const std::string
   if (Stopped()) return;
   const std::string folder = AddPathDelimiter(B) + P;
   const std::string ref_folder = AddPathDelimiter(R) + P;
-  ctx_.Ui().SetPrompt(_("Directory"), folder);
+  ctx_.Ui().SetPrompt(_("is being scanned:"), folder);
   if (!P.empty() && XlIsReparsePoint(RemovePathDelimiter(folder))) return;
   TSearchRec rec;
   std::vector<std::string> dirs;
@@ -186,7 +186,7 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
       const int answer = EnsurePassword(stored, invalid);
       if (answer != 0) {
         ReportSkipped(rel, answer == 1);
-        UpdateProgress(_("was skipped"));
+        UpdateProgress(_("was skipped"), rel);
         return;
       }
       const int mode = f.zip && key_mode > 0 ? key_mode : KeyModeOfPassword(crypt_pwd_);
@@ -220,14 +220,14 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
     const int code = f.compressed ? kCodeNotFoundGz : f.encrypted ? kCodeNotFoundEnc : kCodeNotFoundPlain;
     ctx_.Log.WriteErrorToLog(6, "V", GetCopyErrorText(code, rel) + " (N)");
     ctx_.Log.WriteToLog(2, "      => " + _("Reference file not found: ") + reference);
-    UpdateProgress(_("not verified - reference file not found"));
+    UpdateProgress(_("not verified - reference file not found"), rel);
   } else if (result == 0) {
     ctx_.Ui().SetStepProgress(100);
     ctx_.Log.WriteToLog(2, "      " + _("Verified: ") + rel + " (" + FormatSizeText(f.size) + ")");
     ctx_.Log.WriteToLog(3, "      => " + _("Reference file: ") + reference);
-    UpdateProgress(_("was verified"));
+    UpdateProgress(_("was verified"), rel);
   } else if (CopyReason(result) == crUserBreak) {
-    UpdateProgress(std::string());
+    UpdateProgress(std::string(), rel);
   } else {
     ++Errors;
     const int code = f.compressed ? kCodeFailedGz : f.encrypted ? kCodeFailedEnc : kCodeFailedPlain;
@@ -235,7 +235,7 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
     std::string reason = CopyReasonText(result);
     if (!sys_msg.empty()) reason += " (" + sys_msg + ")";
     ctx_.Log.WriteToLog(2, "      => " + reason + " - " + _("Reference file: ") + reference);
-    UpdateProgress(_("verification failed"));
+    UpdateProgress(_("verification failed"), rel);
   }
 }
 

@@ -109,7 +109,8 @@ std::unique_ptr<TZipRead> TVerifyEngine::OpenArchive(const std::string& archive,
     rzip_ = zip.get();
     while (true) {
       try {
-        zip->ReadDirectory([this](int, const std::string& s) { ctx_.Ui().SetPrompt(_("Reading"), s); });
+        ctx_.Ui().SetPrompt(_("is being read"), shown);
+        zip->ReadDirectory();
         break;
       } catch (const EZipError& e) {
         if ((e.ZipError & 0xFF) != kReasonWrongPassword || Stopped()) throw;
@@ -176,7 +177,7 @@ void TVerifyEngine::VerifyZipEntry(TZipRead& zip, int index, const std::string& 
     ++NotFound;
     ctx_.Log.WriteErrorToLog(level, "V", GetCopyErrorText(kCodeNotFoundZip, rel) + " (N)");
     ctx_.Log.WriteToLog(2, "      => " + _("Reference file not found: ") + reference);
-    UpdateProgress(_("not verified - reference file not found"));
+    UpdateProgress(_("not verified - reference file not found"), rel);
     return;
   }
   int code = 0;
@@ -188,7 +189,7 @@ void TVerifyEngine::VerifyZipEntry(TZipRead& zip, int index, const std::string& 
         const int answer = EnsurePassword(rel, invalid);
         if (answer != 0) {
           ReportSkipped(rel, answer == 1);
-          UpdateProgress(_("was skipped"));
+          UpdateProgress(_("was skipped"), rel);
           ctx_.Ui().SetStepProgress(0);
           return;
         }
@@ -225,14 +226,14 @@ void TVerifyEngine::VerifyZipEntry(TZipRead& zip, int index, const std::string& 
     ctx_.Ui().SetStepProgress(100);
     ctx_.Log.WriteToLog(2, "      " + _("Verified: ") + rel + " (" + FormatSizeText(h.USize) + ")");
     ctx_.Log.WriteToLog(3, "      => " + _("Reference file: ") + reference);
-    UpdateProgress(_("was verified"));
+    UpdateProgress(_("was verified"), rel);
   } else if ((code & 0xFF) == crUserBreak) {
-    UpdateProgress(std::string());
+    UpdateProgress(std::string(), rel);
   } else {
     ++Errors;
     ctx_.Log.WriteErrorToLog(level, "V", GetCopyErrorText(code, rel), detail, std::string());
     ctx_.Log.WriteToLog(2, "      => " + _("Difference to reference file: ") + reference + " (D)");
-    UpdateProgress(_("verification failed"));
+    UpdateProgress(_("verification failed"), rel);
   }
 }
 
@@ -241,7 +242,7 @@ void TVerifyEngine::VerifyZipArchivesPerDir(const std::string& B, const std::str
   if (Stopped()) return;
   const std::string folder = AddPathDelimiter(B) + P;
   const std::string ref_folder = AddPathDelimiter(R) + P;
-  ctx_.Ui().SetPrompt(_("Directory"), folder);
+  ctx_.Ui().SetPrompt(_("is being scanned:"), folder);
   if (!P.empty() && XlIsReparsePoint(RemovePathDelimiter(folder))) return;
   for (const std::string& name : MatchingArchives(folder, Z)) {
     if (Stopped()) return;
