@@ -68,20 +68,10 @@ struct TZipRunner {
     r->thread = std::thread([r] { r->Loop(); });
     return r;
   }
-  std::atomic<uint64_t> submitted_seen{0};
 
   void Loop() {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-      if (!stop && !job) {
-        // The next entry usually follows within microseconds: a short spin
-        // spares the sleep and the wake-up.
-        lock.unlock();
-        const auto spin_end = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-        while (submitted_seen.load() == finished && std::chrono::steady_clock::now() < spin_end)
-          std::this_thread::yield();
-        lock.lock();
-      }
       cv.wait(lock, [this] { return stop || job; });
       if (!job) return;
       std::function<void()> body = std::move(job);
@@ -102,7 +92,6 @@ struct TZipRunner {
     job = std::move(body);
     keep = std::move(worker);
     ++submitted;
-    submitted_seen = submitted;
     cv.notify_all();
     return submitted;
   }
@@ -240,14 +229,8 @@ void TZip::DoProgress(TFileAction Action, bool SpeedLimit, int64_t Count) {
 }
 
 bool TZip::WaitForWorker(const std::function<bool(std::chrono::milliseconds)>& wait_for) {
-  // Most entries are small and done within a fraction of a millisecond: a
-  // short yielding spin spares the wake-up of a sleeping thread, which on
-  // some machines costs more than the entry itself.
-  const auto spin_end = std::chrono::steady_clock::now() + std::chrono::microseconds(500);
-  while (std::chrono::steady_clock::now() < spin_end) {
-    if (wait_for(std::chrono::milliseconds(0))) return true;
-    std::this_thread::yield();
-  }
+  // The worker's end wakes the wait at once; the 10 ms turns are only for
+  // the message pump and the time-out query.
   for (;;) {
     if (wait_for(std::chrono::milliseconds(10))) return true;
     ProcessMessages();
