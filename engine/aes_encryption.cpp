@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/pause_gate.h"
+#include "engine/pbkdf2_sha1.h"
 #include "engine/salt_source.h"
 
 namespace sv {
@@ -19,38 +20,78 @@ constexpr size_t kMaxPassword = 128;
 constexpr int kIterations = 1000;
 constexpr size_t kBlock = 16;
 constexpr size_t kMacLength = 10;
-// Counter blocks encrypted with one ECB call.
-constexpr size_t kBatchBlocks = 4096;
+// Key-stream bytes made with one cipher call, and the piece of data that is
+// encrypted and then authenticated while it is still in the cache.
+constexpr size_t kChunk = 16384;
 }  // namespace
 
 // One run's state: the ECB cipher as the key-stream generator, the counter,
-// the unused rest of the last key-stream block and the HMAC.
+// the unused rest of the last key-stream block and the HMAC. The cipher and
+// HMAC contexts and the fetched algorithms live as long as the object and are
+// given new keys by each run: a file's run then costs its key derivation and
+// two key set-ups, not the look-up and allocation of its algorithms.
 struct TCrypt::CryptCtx {
+  EVP_CIPHER* ecb[3] = {};  // AES-128/192/256-ECB, fetched when first used
   EVP_CIPHER_CTX* cipher = nullptr;
-  EVP_MAC* mac = nullptr;
   EVP_MAC_CTX* hmac = nullptr;
-  uint64_t counter_lo = 0;  // the 16-byte little-endian counter in two halves
+  // The 16-byte little-endian counter of the last block used; the high half
+  // only moves after 2^64 blocks.
+  uint64_t counter_lo = 0;
   uint64_t counter_hi = 0;
-  uint8_t stream[kBlock] = {};
   size_t stream_pos = kBlock;  // kBlock: no key-stream bytes left
   bool running = false;
-  std::vector<uint8_t> batch_in = std::vector<uint8_t>(kBatchBlocks * kBlock);
-  std::vector<uint8_t> batch_out = std::vector<uint8_t>(kBatchBlocks * kBlock + kBlock);
+  // Counter blocks, encrypted in place into key stream; the last block's
+  // unused rest stays at the end of the chunk for the next call.
+  alignas(64) uint8_t stream[kChunk] = {};
 
-  void Reset() {
-    if (cipher) EVP_CIPHER_CTX_free(cipher);
-    if (hmac) EVP_MAC_CTX_free(hmac);
-    cipher = nullptr;
-    hmac = nullptr;
-    counter_lo = counter_hi = 0;
-    OPENSSL_cleanse(stream, sizeof stream);
-    OPENSSL_cleanse(batch_out.data(), batch_out.size());
-    stream_pos = kBlock;
-    running = false;
+  CryptCtx() {
+    cipher = EVP_CIPHER_CTX_new();
+    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    hmac = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+    EVP_MAC_free(mac);  // the context holds its own reference
+    char digest[] = "SHA1";
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+                           OSSL_PARAM_construct_end()};
+    if (hmac && EVP_MAC_CTX_set_params(hmac, params) != 1) {
+      EVP_MAC_CTX_free(hmac);
+      hmac = nullptr;
+    }
   }
   ~CryptCtx() {
     Reset();
-    if (mac) EVP_MAC_free(mac);
+    EVP_CIPHER_CTX_free(cipher);
+    EVP_MAC_CTX_free(hmac);
+    for (EVP_CIPHER* c : ecb) EVP_CIPHER_free(c);
+  }
+  CryptCtx(const CryptCtx&) = delete;
+  CryptCtx& operator=(const CryptCtx&) = delete;
+
+  // Ends a run: the key schedule and the key stream are wiped. The HMAC
+  // context keeps its pad states until the next run's key replaces them or
+  // the object is destroyed.
+  void Reset() {
+    if (cipher) EVP_CIPHER_CTX_reset(cipher);
+    counter_lo = counter_hi = 0;
+    if (stream_pos < kBlock || running) OPENSSL_cleanse(stream, sizeof stream);
+    stream_pos = kBlock;
+    running = false;
+  }
+
+  // Sets up a run with the AES key and the authentication key.
+  bool Start(int mode, const uint8_t* aes_key, const uint8_t* mac_key, size_t key_len) {
+    Reset();
+    EVP_CIPHER*& aes = ecb[mode - 1];
+    if (!aes) {
+      aes = EVP_CIPHER_fetch(nullptr, mode == 1 ? "AES-128-ECB" : mode == 2 ? "AES-192-ECB" : "AES-256-ECB",
+                             nullptr);
+    }
+    const bool ok = aes && cipher && hmac &&
+                    EVP_EncryptInit_ex2(cipher, aes, aes_key, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_set_padding(cipher, 0) == 1 &&
+                    EVP_MAC_init(hmac, mac_key, key_len, nullptr) == 1;
+    if (!ok) Reset();
+    running = ok;
+    return ok;
   }
 
   static void StoreLE64(uint8_t* out, uint64_t v) {
@@ -61,13 +102,17 @@ struct TCrypt::CryptCtx {
     }
   }
 
-  // Writes the next `blocks` counter values (the first is 1 in a new run).
-  void NextCounters(uint8_t* out, size_t blocks) {
+  // Fills the first `blocks` blocks of `stream` with key stream: the next
+  // counter values (the first is 1 in a new run) encrypted in place.
+  void MakeKeyStream(size_t blocks) {
+    uint8_t* out = stream;
     for (size_t b = 0; b < blocks; ++b, out += kBlock) {
       if (++counter_lo == 0) ++counter_hi;
       StoreLE64(out, counter_lo);
       StoreLE64(out + 8, counter_hi);
     }
+    int out_len = 0;
+    EVP_EncryptUpdate(cipher, stream, &out_len, stream, static_cast<int>(blocks * kBlock));
   }
 
   static void Xor(uint8_t* data, const uint8_t* key, size_t n) {
@@ -82,33 +127,42 @@ struct TCrypt::CryptCtx {
     for (; i < n; ++i) data[i] ^= key[i];
   }
 
-  // XORs the key stream into `data`.
+  // XORs the key stream into `data`. A call that ends inside a block keeps
+  // that block's rest (at the end of `stream`) for the next call.
   void Apply(uint8_t* data, size_t length) {
-    while (length > 0 && stream_pos < kBlock) {
-      *data++ ^= stream[stream_pos++];
-      --length;
-    }
-    while (length >= kBlock) {
-      size_t blocks = std::min(length / kBlock, kBatchBlocks);
-      NextCounters(batch_in.data(), blocks);
-      int out_len = 0;
-      EVP_EncryptUpdate(cipher, batch_out.data(), &out_len, batch_in.data(),
-                        static_cast<int>(blocks * kBlock));
-      size_t n = blocks * kBlock;
-      Xor(data, batch_out.data(), n);
+    if (stream_pos < kBlock) {
+      const size_t n = std::min(length, kBlock - stream_pos);
+      Xor(data, stream + kChunk - kBlock + stream_pos, n);
+      stream_pos += n;
       data += n;
       length -= n;
     }
-    if (length > 0) {
-      uint8_t ctr[kBlock];
-      NextCounters(ctr, 1);
-      int out_len = 0;
-      EVP_EncryptUpdate(cipher, stream, &out_len, ctr, kBlock);
-      stream_pos = 0;
-      while (length > 0) {
-        *data++ ^= stream[stream_pos++];
-        --length;
+    while (length > 0) {
+      const size_t blocks = std::min((length + kBlock - 1) / kBlock, kChunk / kBlock);
+      MakeKeyStream(blocks);
+      const size_t n = std::min(length, blocks * kBlock);
+      Xor(data, stream, n);
+      data += n;
+      length -= n;
+      if (n % kBlock != 0) {
+        // Move the partly used last block to where the next call looks.
+        const size_t last = (blocks - 1) * kBlock;
+        if (last != kChunk - kBlock) std::memcpy(stream + kChunk - kBlock, stream + last, kBlock);
+        stream_pos = n % kBlock;
       }
+    }
+  }
+
+  // Encrypts `data` and authenticates the result, a cache-sized piece at a
+  // time; `decrypt` authenticates first.
+  void Run(uint8_t* data, size_t length, bool decrypt) {
+    while (length > 0) {
+      const size_t n = std::min(length, kChunk);
+      if (decrypt) EVP_MAC_update(hmac, data, n);
+      Apply(data, n);
+      if (!decrypt) EVP_MAC_update(hmac, data, n);
+      data += n;
+      length -= n;
     }
   }
 };
@@ -143,37 +197,18 @@ void TCrypt::WaitIfPaused() const {
 }
 
 bool TCrypt::StartRun(const uint8_t* salt, uint8_t verifier[2]) {
-  CryptCtx& c = *FCryptCtx;
-  c.Reset();
   const size_t key_len = 8 + 8 * static_cast<size_t>(FMode);
   uint8_t derived[2 * 32 + 2];
   const size_t derived_len = 2 * key_len + 2;
-  bool ok = PKCS5_PBKDF2_HMAC_SHA1(FPwd.data(), static_cast<int>(FPwd.size()), salt,
-                                   SaltLength(), kIterations, static_cast<int>(derived_len),
-                                   derived) == 1;
-  const EVP_CIPHER* aes = FMode == 1 ? EVP_aes_128_ecb()
-                          : FMode == 2 ? EVP_aes_192_ecb()
-                                       : EVP_aes_256_ecb();
-  if (ok) {
-    c.cipher = EVP_CIPHER_CTX_new();
-    ok = c.cipher && EVP_EncryptInit_ex(c.cipher, aes, nullptr, derived, nullptr) == 1 &&
-         EVP_CIPHER_CTX_set_padding(c.cipher, 0) == 1;
-  }
-  if (ok) {
-    if (!c.mac) c.mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    c.hmac = c.mac ? EVP_MAC_CTX_new(c.mac) : nullptr;
-    char digest[] = "SHA1";
-    OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-        OSSL_PARAM_construct_end()};
-    ok = c.hmac && EVP_MAC_init(c.hmac, derived + key_len, key_len, params) == 1;
-  }
+  bool ok = DerivePbkdf2Sha1(reinterpret_cast<const uint8_t*>(FPwd.data()), FPwd.size(), salt,
+                             static_cast<size_t>(SaltLength()), kIterations, derived,
+                             derived_len) &&
+            FCryptCtx->Start(FMode, derived, derived + key_len, key_len);
   if (ok) {
     verifier[0] = derived[2 * key_len];
     verifier[1] = derived[2 * key_len + 1];
-    c.running = true;
   } else {
-    c.Reset();
+    FCryptCtx->Reset();
   }
   OPENSSL_cleanse(derived, sizeof derived);
   return ok;
@@ -182,15 +217,13 @@ bool TCrypt::StartRun(const uint8_t* salt, uint8_t verifier[2]) {
 void TCrypt::EncryptBlock(uint8_t* buffer, size_t length) {
   CryptCtx& c = *FCryptCtx;
   if (!c.running || length == 0) return;
-  c.Apply(buffer, length);
-  EVP_MAC_update(c.hmac, buffer, length);
+  c.Run(buffer, length, false);
 }
 
 void TCrypt::DecryptBlock(uint8_t* buffer, size_t length) {
   CryptCtx& c = *FCryptCtx;
   if (!c.running || length == 0) return;
-  EVP_MAC_update(c.hmac, buffer, length);
-  c.Apply(buffer, length);
+  c.Run(buffer, length, true);
 }
 
 namespace {

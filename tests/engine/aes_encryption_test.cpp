@@ -1,11 +1,14 @@
 #include "engine/aes_encryption.h"
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "engine/pbkdf2_sha1.h"
 #include "engine/salt_source.h"
 
 namespace sv {
@@ -58,6 +61,121 @@ TEST(AesEncryption, KnownAnswers) {
       TMemoryStream src(expected), dst;
       EXPECT_EQ(e.DecryptStreamEx(src, &dst, src.GetSize(), false), orOk);
       EXPECT_EQ(dst.Bytes(), Bytes(c.plain));
+    }
+  }
+}
+
+// The scheme spelled out one block and one byte at a time with OpenSSL's
+// standard routines: PBKDF2, AES-ECB of each little-endian counter block,
+// HMAC-SHA1 over the whole ciphertext. Returns salt, verifier, data, code.
+std::vector<uint8_t> ReferenceStream(const std::string& password, int mode,
+                                     const std::vector<uint8_t>& salt,
+                                     const std::vector<uint8_t>& plain) {
+  const int key_len = 8 + 8 * mode;
+  std::vector<uint8_t> derived(2 * key_len + 2);
+  EXPECT_EQ(PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()),
+                                   salt.data(), static_cast<int>(salt.size()), 1000,
+                                   static_cast<int>(derived.size()), derived.data()),
+            1);
+  const EVP_CIPHER* aes = mode == 1 ? EVP_aes_128_ecb() : mode == 2 ? EVP_aes_192_ecb()
+                                                                     : EVP_aes_256_ecb();
+  EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+  EVP_EncryptInit_ex(ctx, aes, nullptr, derived.data(), nullptr);
+  EVP_CIPHER_CTX_set_padding(ctx, 0);
+  std::vector<uint8_t> out(salt);
+  out.push_back(derived[2 * key_len]);
+  out.push_back(derived[2 * key_len + 1]);
+  uint8_t counter[16] = {}, key_stream[16];
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (i % 16 == 0) {
+      for (uint8_t& b : counter) {  // little-endian increment
+        if (++b != 0) break;
+      }
+      int len = 0;
+      EVP_EncryptUpdate(ctx, key_stream, &len, counter, 16);
+    }
+    out.push_back(plain[i] ^ key_stream[i % 16]);
+  }
+  EVP_CIPHER_CTX_free(ctx);
+  uint8_t code[20];
+  unsigned code_len = 0;
+  const size_t data_at = salt.size() + 2;
+  HMAC(EVP_sha1(), derived.data() + key_len, key_len, out.data() + data_at, out.size() - data_at,
+       code, &code_len);
+  out.insert(out.end(), code, code + 10);
+  return out;
+}
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> out(n);
+  for (size_t i = 0; i < n; ++i) out[i] = static_cast<uint8_t>(i * 131 + (i >> 9));
+  return out;
+}
+
+// Odd sizes and odd splits give the reference's bytes, whichever way the data
+// reaches EncryptBlock and DecryptBlock: through the stream routines with
+// buffers of odd sizes, or in pieces that cut the counter blocks anywhere.
+TEST(AesEncryption, OddSizesAndSplitsMatchTheReference) {
+  const std::vector<uint8_t> salt = Hex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+  FixedSaltSource fixed(salt);
+  ScopedSaltSource use(fixed);
+  const std::string passwords[] = {"pw", std::string(100, 'L')};  // above one SHA-1 block
+  const std::vector<size_t> pieces = {1, 15, 17, 4095, 3, 16, 16384, 16385, 2, 65537};
+  for (int mode : {1, 2, 3}) {
+    for (const std::string& password : passwords) {
+      const std::vector<uint8_t> mode_salt(salt.begin(), salt.begin() + 4 + 4 * mode);
+      for (size_t size : {1u, 15u, 16u, 17u, 4095u, 65537u, 200000u}) {
+        SCOPED_TRACE(testing::Message() << "mode " << mode << ", password of "
+                                        << password.size() << ", size " << size);
+        const std::vector<uint8_t> plain = Pattern(size);
+        const std::vector<uint8_t> expected = ReferenceStream(password, mode, mode_salt, plain);
+        for (int buf : {1, 7, 4095, 16385, 65536}) {
+          if (buf == 1 && size > 4095) continue;
+          TEncryption e(password, mode, buf);
+          EXPECT_EQ(Encrypt(e, plain), expected) << "buffer " << buf;
+        }
+        // WriteHeader, EncryptBlock in uneven pieces, WriteTrailer.
+        TEncryption e(password, mode, 4096);
+        TMemoryStream packed;
+        ASSERT_TRUE(e.WriteHeader(packed));
+        std::vector<uint8_t> data = plain;
+        for (size_t pos = 0, k = 0; pos < data.size(); ++k) {
+          const size_t n = std::min(pieces[k % pieces.size()], data.size() - pos);
+          e.EncryptBlock(data.data() + pos, n);
+          pos += n;
+        }
+        packed.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
+        ASSERT_TRUE(e.WriteTrailer(packed));
+        EXPECT_EQ(packed.Bytes(), expected);
+        // And back, split the other way round.
+        packed.SetPosition(0);
+        ASSERT_TRUE(e.ReadHeader(packed));
+        packed.ReadBuffer(data.data(), static_cast<int64_t>(data.size()));
+        for (size_t pos = 0, k = 3; pos < data.size(); ++k) {
+          const size_t n = std::min(pieces[k % pieces.size()], data.size() - pos);
+          e.DecryptBlock(data.data() + pos, n);
+          pos += n;
+        }
+        EXPECT_TRUE(e.ReadTrailer(packed));
+        EXPECT_EQ(data, plain);
+      }
+    }
+  }
+}
+
+TEST(AesEncryption, KeyDerivationMatchesOpenSsl) {
+  const std::vector<uint8_t> salt = Hex("a1a2a3a4a5a6a7a8a9aaabacadaeafb0");
+  for (size_t length : {0u, 1u, 20u, 63u, 64u, 65u, 128u}) {
+    const std::string password(length, static_cast<char>('a' + length % 26));
+    for (size_t out_len : {1u, 20u, 34u, 66u}) {
+      std::vector<uint8_t> expected(out_len), got(out_len);
+      ASSERT_EQ(PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(length), salt.data(),
+                                       static_cast<int>(salt.size()), 1000,
+                                       static_cast<int>(out_len), expected.data()),
+                1);
+      ASSERT_TRUE(DerivePbkdf2Sha1(reinterpret_cast<const uint8_t*>(password.data()), length,
+                                   salt.data(), salt.size(), 1000, got.data(), out_len));
+      EXPECT_EQ(got, expected) << "password " << length << ", output " << out_len;
     }
   }
 }
