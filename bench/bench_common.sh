@@ -1,16 +1,33 @@
 # Shared by the comparison scripts: source it after `cd` to the checkout.
 
-# Builds an optimised TARGET in BUILD_DIR (default build-bench) and prints the
-# path of the program; shows the end of the build log when the build fails.
+# Builds an optimised TARGET in BUILD_DIR (default build-bench) with at most
+# BENCH_JOBS (default 4) compile jobs and prints the path of the program (a
+# driver in bench/ or a program in bin/); shows the end of the build log when
+# the build fails.
 bench_build() {
   local build_dir="${BUILD_DIR:-build-bench}" log
   cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSV_SANITIZE=OFF \
     -DSV_BUILD_TESTS=OFF >/dev/null
-  if ! log="$(cmake --build "$build_dir" --target "$1" 2>&1)"; then
+  if ! log="$(cmake --build "$build_dir" --target "$1" -j "${BENCH_JOBS:-4}" 2>&1)"; then
     printf '%s\n' "$log" | tail -n 30 >&2
     return 1
   fi
-  echo "$build_dir/bench/$1"
+  if [ -x "$build_dir/bin/$1" ]; then
+    echo "$build_dir/bin/$1"
+  else
+    echo "$build_dir/bench/$1"
+  fi
+}
+
+# Fails with the list of missing commands when one of the arguments is not
+# installed (scripts/setup-deps installs them all).
+bench_need() {
+  local missing=() c
+  for c in "$@"; do command -v "$c" >/dev/null 2>&1 || missing+=("$c"); done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "missing: ${missing[*]} (run scripts/setup-deps)" >&2
+    return 1
+  fi
 }
 
 # Writes 64 MiB of text-like records with some binary noise to FILE, the same
