@@ -3,8 +3,11 @@
 # openssl enc -aes-256-ctr on the same data, and prints the ratios.
 # Goals: deflate at least 0.9 of gzip's speed; AES with HMAC-SHA1 at least the
 # speed of openssl doing the same two passes (enc -aes-256-ctr, then mac
-# HMAC-SHA1: their times added). Builds an optimised bench_engine in
-# build-bench (BUILD_DIR).
+# HMAC-SHA1: their times added). Also shows AES+HMAC against OpenSSL's two
+# passes in-process (the floor: what the framing around them costs) and the
+# cost of encrypting one small file. All speeds count CPU time, so that a
+# machine busy with other work does not skew them. Builds an optimised
+# bench_engine in build-bench (BUILD_DIR).
 # Usage: bench/compare_engine.sh [data-file]   (default: 64 MiB generated)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,12 +24,18 @@ fi
 size=$(stat -c %s "$data")
 cat "$data" >/dev/null  # warm the cache for the tools as for the benchmark
 
+# Best of three CPU seconds (user + system) of a command: like the benchmark's
+# own figures, which count CPU time, they hold on a machine busy with other
+# work, where wall-clock times would measure the other work as well.
 seconds() { /usr/bin/python3 -c '
-import subprocess, sys, time
+import resource, subprocess, sys
+def cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
 best = None
 for _ in range(3):
-    t = time.perf_counter(); subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
-    d = time.perf_counter() - t; best = d if best is None or d < best else best
+    t = cpu(); subprocess.run(sys.argv[1:], check=True, stdout=subprocess.DEVNULL)
+    d = cpu() - t; best = d if best is None or d < best else best
 print(best)' "$@"; }
 
 gzip_s=$(seconds gzip -6 -c "$data")
@@ -35,7 +44,7 @@ ossl_s=$(seconds openssl enc -aes-256-ctr -K "$(printf '%064d' 0)" -iv "$(printf
 hmac_s=$(seconds openssl mac -digest SHA1 -macopt hexkey:"$(printf '%064d' 0)" -in "$data" HMAC)
 
 SV_BENCH_FILE="$data" "$engine_bench" \
-  --benchmark_filter='BM_Deflate/2|BM_AesEncrypt/3' \
+  --benchmark_filter='BM_Deflate/2|BM_AesEncrypt/3|BM_OpenSslCtrHmac|BM_AesSmallFile' \
   --benchmark_out_format=json --benchmark_out="$work/bench.json" >/dev/null 2>&1
 
 /usr/bin/python3 - "$work/bench.json" "$size" "$gzip_s" "$ossl_s" "$hmac_s" <<'PY'
@@ -52,4 +61,9 @@ print(f"data: {size / mb:.0f} MiB")
 print(f"deflate  {deflate / mb:8.1f} MiB/s   gzip -6            {gzip / mb:8.1f} MiB/s   ratio {deflate / gzip:.2f} (goal >= 0.90)")
 print(f"aes+hmac {aes / mb:8.1f} MiB/s   openssl aes-256-ctr {ossl / mb:8.1f} MiB/s   ratio {aes / ossl:.2f}")
 print(f"aes+hmac {aes / mb:8.1f} MiB/s   openssl ctr + hmac  {both / mb:8.1f} MiB/s   ratio {aes / both:.2f} (goal >= 1.00)")
+floor = speed("BM_OpenSslCtrHmac")  # the same two passes in-process, no framing
+print(f"aes+hmac {aes / mb:8.1f} MiB/s   EVP ctr + hmac-sha1 {floor / mb:8.1f} MiB/s   ratio {aes / floor:.2f} (in-process)")
+small = [b for b in runs if b["name"].startswith("BM_AesSmallFile")]
+if small:
+    print(f"encrypting one 4 KiB file (salt, key derivation, data, code): {small[0]['cpu_time']:.0f} us")
 PY
