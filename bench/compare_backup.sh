@@ -2,7 +2,8 @@
 # Compares SvMain's backup run (/force, optimised build) with the standard
 # tools on two generated data sets and prints the ratios of the paired
 # medians (SvMain / tool; below 1 means SvMain is faster) and the peak memory
-# of each contestant (/usr/bin/time, "Maximum resident set size").
+# and CPU time of each contestant (/usr/bin/time: "Maximum resident set
+# size", user + system time).
 #
 #   small: BENCH_SMALL_FILES (20,000) files of 1-16 KiB in nested folders
 #   large: 4 files of BENCH_LARGE_MIB (1536) MiB in total
@@ -126,7 +127,7 @@ def count_files(path):
     return sum(len(files) for _, _, files in os.walk(path))
 
 def timed(cmd, cwd=None):
-    """Seconds and peak resident set size (KiB) of one run."""
+    """Seconds, CPU seconds and peak resident set size (KiB) of one run."""
     subprocess.run(["sync"], check=True)
     stats = os.path.join(work, "time.txt")
     t = time.perf_counter()
@@ -135,22 +136,25 @@ def timed(cmd, cwd=None):
     seconds = time.perf_counter() - t
     if p.returncode != 0:
         sys.exit(f"failed ({p.returncode}): {' '.join(cmd)}\n{p.stderr.decode()[-2000:]}")
-    rss = 0
+    rss, cpu = 0, 0.0
     for line in open(stats):
         if "Maximum resident set size" in line:
             rss = int(line.split(":")[1])
-    return seconds, rss
+        elif "User time" in line or "System time" in line:
+            cpu += float(line.split(":")[1])
+    return seconds, cpu, rss
 
 class Contestant:
     def __init__(self, label, cmd, cwd=None, prep=None):
         self.label, self.cmd, self.cwd, self.prep = label, cmd, cwd, prep
-        self.times, self.rss = [], 0
+        self.times, self.cpu, self.rss = [], [], 0
 
     def run(self):
         if self.prep:
             self.prep()
-        seconds, rss = timed(self.cmd, self.cwd)
+        seconds, cpu, rss = timed(self.cmd, self.cwd)
         self.times.append(seconds)
+        self.cpu.append(cpu)
         self.rss = max(self.rss, rss)
 
 def svmain_task(set_name, mode):
@@ -247,7 +251,7 @@ if "large" in sets:
     data["large"] = make_set("large", f"4 files, {large_mib} MiB", write_large)
 
 print(f"SvMain: {svmain}")
-print(f"rounds: {runs}, ratio = median(SvMain) / median(tool); "
+print(f"rounds: {runs}, ratio = median(SvMain) / median(tool) of wall time; "
       f"{os.cpu_count()} cores, load {os.getloadavg()[0]:.1f}")
 for set_name in [s for s in ("small", "large") if s in data]:
     os.makedirs(out_root, exist_ok=True)
@@ -255,14 +259,16 @@ for set_name in [s for s in ("small", "large") if s in data]:
     size = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(data[set_name])
                for f in fs)
     print(f"\n== {set_name}: {count_files(data[set_name])} files, {size / mib:.0f} MiB ==")
-    print(f"{'comparison':<30}{'contestant':<26}{'median s':>10}{'ratio':>8}{'peak MiB':>10}")
+    print(f"{'comparison':<30}{'contestant':<26}{'median s':>10}{'ratio':>8}{'cpu s':>8}"
+          f"{'peak MiB':>10}")
     for key, title, ours, peers, check in comparisons(set_name):
         if key == "rerun":  # both start from a finished backup
             ours.prep = None
             ours.run()
             peers[0].run()
-            ours.times.clear()
-            peers[0].times.clear()
+            for c in (ours, peers[0]):
+                c.times.clear()
+                c.cpu.clear()
         everyone = [ours] + peers
         for r in range(runs):
             for c in (everyone if r % 2 == 0 else everyone[::-1]):
@@ -270,10 +276,13 @@ for set_name in [s for s in ("small", "large") if s in data]:
             if r == 0 and check and not check():
                 sys.exit(f"{title}: SvMain's destination does not hold every file")
         mine = statistics.median(ours.times)
-        print(f"{title:<30}{ours.label:<26}{mine:>10.3f}{'':>8}{ours.rss / 1024:>10.1f}")
+        cpu = lambda c: statistics.median(c.cpu)
+        print(f"{title:<30}{ours.label:<26}{mine:>10.3f}{'':>8}{cpu(ours):>8.2f}"
+              f"{ours.rss / 1024:>10.1f}")
         for p in peers:
             theirs = statistics.median(p.times)
-            print(f"{'':<30}{p.label:<26}{theirs:>10.3f}{mine / theirs:>8.2f}{p.rss / 1024:>10.1f}")
+            print(f"{'':<30}{p.label:<26}{theirs:>10.3f}{mine / theirs:>8.2f}{cpu(p):>8.2f}"
+                  f"{p.rss / 1024:>10.1f}")
         sys.stdout.flush()
     for name in os.listdir(out_root):
         rm(os.path.join(out_root, name))
