@@ -43,6 +43,10 @@ struct TCrypt::CryptCtx {
   // Counter blocks, encrypted in place into key stream; the last block's
   // unused rest stays at the end of the chunk for the next call.
   alignas(64) uint8_t stream[kChunk] = {};
+  // The keys and verifier of the last salt (key mode 0: none).
+  int derived_mode = 0;
+  uint8_t derived_salt[16] = {};
+  uint8_t derived[2 * 32 + 2] = {};
 
   CryptCtx() {
     cipher = EVP_CIPHER_CTX_new();
@@ -59,6 +63,7 @@ struct TCrypt::CryptCtx {
   }
   ~CryptCtx() {
     Reset();
+    ForgetKeys();
     EVP_CIPHER_CTX_free(cipher);
     EVP_MAC_CTX_free(hmac);
     for (EVP_CIPHER* c : ecb) EVP_CIPHER_free(c);
@@ -67,8 +72,8 @@ struct TCrypt::CryptCtx {
   CryptCtx& operator=(const CryptCtx&) = delete;
 
   // Ends a run: the key schedule and the key stream are wiped. The HMAC
-  // context keeps its pad states until the next run's key replaces them or
-  // the object is destroyed.
+  // context's pad states and the keys of the last salt stay until the next
+  // run replaces them or the object is destroyed (which wipes them).
   void Reset() {
     if (cipher) EVP_CIPHER_CTX_reset(cipher);
     counter_lo = counter_hi = 0;
@@ -77,13 +82,18 @@ struct TCrypt::CryptCtx {
     running = false;
   }
 
+  void ForgetKeys() {
+    OPENSSL_cleanse(derived, sizeof derived);
+    derived_mode = 0;
+  }
+
   // Sets up a run with the AES key and the authentication key.
   bool Start(int mode, const uint8_t* aes_key, const uint8_t* mac_key, size_t key_len) {
     Reset();
     EVP_CIPHER*& aes = ecb[mode - 1];
     if (!aes) {
-      aes = EVP_CIPHER_fetch(nullptr, mode == 1 ? "AES-128-ECB" : mode == 2 ? "AES-192-ECB" : "AES-256-ECB",
-                             nullptr);
+      static const char* const kNames[] = {"AES-128-ECB", "AES-192-ECB", "AES-256-ECB"};
+      aes = EVP_CIPHER_fetch(nullptr, kNames[mode - 1], nullptr);
     }
     const bool ok = aes && cipher && hmac &&
                     EVP_EncryptInit_ex2(cipher, aes, aes_key, nullptr, nullptr) == 1 &&
@@ -197,21 +207,27 @@ void TCrypt::WaitIfPaused() const {
 }
 
 bool TCrypt::StartRun(const uint8_t* salt, uint8_t verifier[2]) {
+  CryptCtx& c = *FCryptCtx;
   const size_t key_len = 8 + 8 * static_cast<size_t>(FMode);
-  uint8_t derived[2 * 32 + 2];
-  const size_t derived_len = 2 * key_len + 2;
-  bool ok = DerivePbkdf2Sha1(reinterpret_cast<const uint8_t*>(FPwd.data()), FPwd.size(), salt,
-                             static_cast<size_t>(SaltLength()), kIterations, derived,
-                             derived_len) &&
-            FCryptCtx->Start(FMode, derived, derived + key_len, key_len);
-  if (ok) {
-    verifier[0] = derived[2 * key_len];
-    verifier[1] = derived[2 * key_len + 1];
-  } else {
-    FCryptCtx->Reset();
+  const size_t salt_len = static_cast<size_t>(SaltLength());
+  // Every stream has a salt of its own, so the keys are derived anew for
+  // each one; only reading back the stream just written (the verification
+  // after a copy) meets the same salt again and takes the keys as they are.
+  const bool same = c.derived_mode == FMode && std::memcmp(c.derived_salt, salt, salt_len) == 0;
+  if (!same) {
+    c.ForgetKeys();
+    if (!DerivePbkdf2Sha1(reinterpret_cast<const uint8_t*>(FPwd.data()), FPwd.size(), salt,
+                          salt_len, kIterations, c.derived, 2 * key_len + 2)) {
+      c.Reset();
+      return false;
+    }
+    std::memcpy(c.derived_salt, salt, salt_len);
+    c.derived_mode = FMode;
   }
-  OPENSSL_cleanse(derived, sizeof derived);
-  return ok;
+  if (!c.Start(FMode, c.derived, c.derived + key_len, key_len)) return false;
+  verifier[0] = c.derived[2 * key_len];
+  verifier[1] = c.derived[2 * key_len + 1];
+  return true;
 }
 
 void TCrypt::EncryptBlock(uint8_t* buffer, size_t length) {

@@ -163,6 +163,35 @@ TEST(AesEncryption, OddSizesAndSplitsMatchTheReference) {
   }
 }
 
+// Reading back the stream just written reuses its keys; any other salt or
+// key mode derives its own, also on the same object.
+TEST(AesEncryption, KeysOfTheLastSaltServeOnlyThatSaltAndMode) {
+  const std::vector<uint8_t> salt = Hex("1112131415161718191a1b1c1d1e1f20");
+  const std::vector<uint8_t> plain = Pattern(5000);
+  TEncryption e("pw", 3, 4096);
+  std::vector<uint8_t> mode3, mode1;
+  {
+    FixedSaltSource fixed(salt);
+    ScopedSaltSource use(fixed);
+    mode3 = Encrypt(e, plain);
+    TMemoryStream back(mode3), out;
+    EXPECT_EQ(e.DecryptStreamEx(back, &out, back.GetSize(), false), orOk);
+    EXPECT_EQ(out.Bytes(), plain);
+    e.SetKeyMode(1);  // the same first 8 salt bytes, other keys
+    mode1 = Encrypt(e, plain);
+    EXPECT_EQ(mode1, ReferenceStream("pw", 1, {salt.begin(), salt.begin() + 8}, plain));
+  }
+  e.SetKeyMode(3);
+  TMemoryStream back3(mode3);
+  EXPECT_EQ(e.DecryptStreamEx(back3, nullptr, back3.GetSize(), false), orOk);
+  std::vector<uint8_t> other_salt = mode3;
+  other_salt[0] ^= 1;  // another salt: other keys, so the code cannot match
+  TMemoryStream back_other(other_salt);
+  EXPECT_EQ(e.DecryptStreamEx(back_other, nullptr, back_other.GetSize(), false), orError);
+  EXPECT_EQ(Encrypt(e, plain).size(), mode3.size());
+  EXPECT_NE(Encrypt(e, plain), mode3);  // a fresh salt from the real source
+}
+
 TEST(AesEncryption, KeyDerivationMatchesOpenSsl) {
   const std::vector<uint8_t> salt = Hex("a1a2a3a4a5a6a7a8a9aaabacadaeafb0");
   for (size_t length : {0u, 1u, 20u, 63u, 64u, 65u, 128u}) {
