@@ -280,7 +280,7 @@ int TCopyThread::OpenDest() {
     }
   }
   try {
-    sDest = std::make_unique<TWriteFileStream>(DestNameXL, Overwrite, FWriteMode);
+    sDest = std::make_unique<TWriteFileStream>(DestNameXL, Overwrite, FWriteMode, 0, DestRights);
   } catch (const std::exception& e) {
     FSysErrMsg = e.what();
     return crCreate;
@@ -318,7 +318,9 @@ int TCopyThread::CloseAndSetProperties(bool copy_summary, bool copy_streams,
                                        uint32_t attributes, const TFileTimestamps& timestamps,
                                        bool copy_permissions) {
   int result = 0;
-  if (sDest) result = FlushAndCloseDest(FVerify || (FWriteMode & FILE_FLAG_WRITE_THROUGH));
+  // Always on the disk before the caller renames the file into place: a
+  // crash must never leave a name that stands for lost data.
+  if (sDest) result = FlushAndCloseDest(true);
   ReleaseStreams();
   if (result != 0) return result;
 

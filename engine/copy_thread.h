@@ -92,6 +92,9 @@ class TCopyThread {
   bool ResetArchiveBit = false;
   uint32_t VerifyDelay = 5;  // seconds of retries when re-opening for a verify
   TShellCopyModes ShellCopy = 0;
+  // Permission bits a created destination starts with (before the umask);
+  // 0600 keeps a copy private until its owner sets the source's mode.
+  uint32_t DestRights = 0666;
   // Verify after writing (flushes to the disk before re-reading).
   void SetVerify(bool value) { FVerify = value; }
   void SetCompressionLevel(TZCompressionLevel level) { FCompLevel = level; }

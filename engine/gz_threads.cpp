@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/aes_encryption.h"
+#include "engine/encrypting_stream.h"
 #include "engine/restore_target.h"
 #include "engine/staging_stream.h"
 #include "engine/stream_read_all.h"
@@ -117,21 +118,24 @@ int TGZipThread::GZipFile() {
     return code;
   }
   int result = 0;
-  // Declared before the try: a staging file goes away on every path.
-  TStagingStream staging;
   try {
     const int key_mode = FCrypting ? FCrypting->KeyMode() : -1;
     result = WriteGzHeader(*sDest, FName, key_mode,
                            GzUnixTime(SourceFileData.TimeStamps.LastWriteTime));
     const int64_t start = result == 0 ? sDest->GetPosition() : 0;
     TStream* target = sDest.get();
+    // Encrypted data is deflated straight into the cipher: nothing of the
+    // source is ever written anywhere in a readable form.
+    TWriteWatch watch(*sDest);
+    std::unique_ptr<TEncryptingStream> cipher;
     if (result == 0 && FCrypting) {
-      result = staging.Create(SrcSize > kMemoryStagingLimit, fTmpDir, "encrypt.tmp", FSysErrMsg);
-      target = result == 0 ? &staging.Stream() : nullptr;
+      cipher = std::make_unique<TEncryptingStream>(*FCrypting, watch);
+      if (!cipher->Begin()) result = crEncrypt;
+      target = cipher.get();
     }
     if (result == 0) {
       DoProgress(acCompress, false, -SrcSize);
-      result = DeflateStream(nullptr, *target, FCrypting == nullptr);
+      result = DeflateStream(nullptr, *target, true);
     }
     if (result == 0) {
       const int64_t now = FIStreamSource ? UTotal : sSource->GetSize();
@@ -140,19 +144,10 @@ int TGZipThread::GZipFile() {
         result = crRead;
       }
     }
-    if (result == 0 && FCrypting) {
-      DoProgress(acEncrypt, false, -staging.Stream().GetSize());
-      staging.Stream().Seek(0, soBeginning);
-      TWriteWatch watch(*sDest);
-      const TOpResult r = FCrypting->EncryptStreamEx(staging.Stream(), watch, true,
-                                                     [this] { return IsUserBreak(); });
-      if (r == orUserBreak) {
-        result = crUserBreak;
-      } else if (r != orOk) {
-        result = crEncrypt;
-        if (watch.Failure() && WriteErrorCode(*watch.Failure()) == crDiskFull) result = crDiskFull;
-      }
-    }
+    if (result == 0 && cipher && !cipher->End()) result = crEncrypt;
+    if (result != 0 && result != crUserBreak && watch.Failure() &&
+        WriteErrorCode(*watch.Failure()) == crDiskFull)
+      result = crDiskFull;
     if (result == 0) {
       CTotal = sDest->GetPosition() - start;
       result = WriteGzTrailer(*sDest, FCrypting ? 0 : FCrc);
@@ -160,7 +155,6 @@ int TGZipThread::GZipFile() {
   } catch (const std::exception& e) {
     if (result == 0) result = WriteErrorCode(e);
   }
-  staging.Release();
   if (result != 0) {
     ReleaseStreams();
     return result;

@@ -3,6 +3,7 @@
 #include "engine/one_entry_zip.h"
 
 #include "engine/aes_encryption.h"
+#include "engine/encrypting_stream.h"
 #include "engine/restore_target.h"
 #include "engine/staging_stream.h"
 #include "engine/zip_names.h"
@@ -36,26 +37,20 @@ int TGZipThread::WriteZipData(TStream* source, TStream& dest, bool compress, boo
     return true;
   };
   if (FCrypting && size > 0 && compress) {
+    // Deflated straight into the cipher: no readable form of the data is
+    // parked anywhere.
     DoProgress(acCompress, false, -size);
-    TStagingStream staging;
-    result = staging.Create(size > kMemoryStagingLimit, fTmpDir, "encrypt.tmp", FSysErrMsg);
-    if (result == 0) result = DeflateStream(source, staging.Stream(), false);
-    if (result == 0 && size_changed()) result = crRead;
-    if (result == 0) {
-      try {
-        DoProgress(acEncrypt, false, -staging.Stream().GetSize());
-        staging.Stream().Seek(0, soBeginning);
-        const int64_t staged = staging.Stream().GetSize();
-        const TOpResult r = FCrypting->EncryptStreamEx(staging.Stream(), dest, true, cancel);
-        if (r == orUserBreak) result = crUserBreak;
-        else if (r != orOk) result = crEncrypt;
-        written = FCrypting->GetHeaderSize() + staged + FCrypting->GetTrailerSize();
-      } catch (const std::exception& e) {
-        FSysErrMsg = e.what();
-        result = crEncrypt;
-      }
+    try {
+      TEncryptingStream cipher(*FCrypting, dest);
+      if (!cipher.Begin()) result = crEncrypt;
+      if (result == 0) result = DeflateStream(source, cipher, speed_limit);
+      if (result == 0 && size_changed()) result = crRead;
+      if (result == 0 && !cipher.End()) result = crEncrypt;
+      written = FCrypting->GetHeaderSize() + cipher.GetSize() + FCrypting->GetTrailerSize();
+    } catch (const std::exception& e) {
+      FSysErrMsg = e.what();
+      if (result == 0) result = crEncrypt;
     }
-    staging.Release();
   } else if (FCrypting) {
     // An empty source (the callers always compress encrypted data): the
     // stream holds salt, verifier and code only.

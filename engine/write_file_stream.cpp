@@ -19,8 +19,8 @@ int64_t WriteOrRaise(TExtFileStream& stream, const void* buffer, int64_t count) 
 }  // namespace
 
 TWriteFileStream::TWriteFileStream(const std::string& AFileName, bool Overwrite,
-                                   uint32_t WriteMode, uint16_t ShareMode) try
-    : TExtFileStream(AFileName, (Overwrite ? fmCreate : fmCreateNew) | ShareMode),
+                                   uint32_t WriteMode, uint16_t ShareMode, uint32_t Rights) try
+    : TExtFileStream(AFileName, (Overwrite ? fmCreate : fmCreateNew) | ShareMode, Rights),
       FWriteMode(WriteMode) {
 } catch (const EExtFileStreamError& e) {
   int code = e.ErrorCode != 0 ? e.ErrorCode : ERROR_INVALID_FUNCTION;

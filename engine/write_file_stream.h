@@ -24,8 +24,10 @@ class TWriteFileStream : public TExtFileStream {
  public:
   // Raises EWriteFileStreamError ("System error: ... (0x%.8x)") when the
   // file cannot be created.
+  // Rights: the permission bits a created file starts with (before the umask).
   TWriteFileStream(const std::string& AFileName, bool Overwrite,
-                   uint32_t WriteMode = FILE_FLAG_SEQUENTIAL_SCAN, uint16_t ShareMode = 0);
+                   uint32_t WriteMode = FILE_FLAG_SEQUENTIAL_SCAN, uint16_t ShareMode = 0,
+                   uint32_t Rights = 0666);
 
   // Writes all of count or raises EWriteFileStreamError; the bytes that
   // reached the file before a failure stay there.

@@ -247,6 +247,7 @@ class TBackupRun {
   std::unique_ptr<TWinCopyThread> CopyThread;
   TCopyProps Pending;
   bool HasPending = false;
+  bool DestFoldsCase = false;  // the destination tells names apart only by case
   bool DirKeptArchive = false;  // a copied file of the directory kept its archive bit
   bool SyncAllowed = false;
   // Tick (ms) of the pending worker's last progress report; shared with the

@@ -2,6 +2,8 @@
 // booking its result.
 #include "backup/run/backup_run.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -20,6 +22,8 @@
 #include "foundation/trash.h"
 #include "foundation/translate.h"
 #include "foundation/volumes.h"
+#include "platform/file_system.h"
+#include "platform/folder_sync.h"
 #include "platform/win_errors.h"
 #include "platform/time_source.h"
 
@@ -43,6 +47,17 @@ std::string ExtensionOf(const std::string& name) {
   return name.substr(dot);
 }
 
+// A copy is never more open than its source: it takes the source's
+// permission bits and, when the run may, its owner and group.
+int SetSourceMode(const std::string& source, const std::string& copy) {
+  FileSystem& fs = FileSystem::Current();
+  FileStat st;
+  if (const int r = fs.Stat(source, true, &st)) return r;
+  if (::geteuid() == 0)
+    if (const int r = fs.Chown(copy, false, st.uid, st.gid)) return r;
+  return fs.Chmod(copy, st.mode & 07777);
+}
+
 }  // namespace
 
 void TBackupRun::StartCopy(TCopyProps& Props, bool Compress) {
@@ -60,6 +75,7 @@ void TBackupRun::StartCopy(TCopyProps& Props, bool Compress) {
                                                 Encryption ? Encryption.get() : nullptr, options,
                                                 task.TaskBufferSize > 0 ? task.TaskBufferSize : 0x400000,
                                                 CopyPriority);
+  CopyThread->DestRights = 0600;
   CopyThread->SetTempDir(GetWorkTempDir());
   CopyThread->VerifyDelay = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
   auto tick = ProgressTick;
@@ -130,18 +146,37 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
     const bool source_side = (code & 0xFF) == 2 || (code & 0xFF) == 4 || (code & 0xFF) == 0x0E;
     Log.WriteErrorToLog(3, "B", GetCopyErrorText(code, source_side ? Props.RelName : Props.TName),
                         Props.ErrMsg, std::string());
-    const bool exists_error = !Props.DExist && IsFileExistsErrorText(Props.ErrMsg);
+    // The reserved name holds only this run's output; a file that was
+    // already there (80) is someone else's and stays.
+    const bool exists_error = IsFileExistsErrorText(Props.ErrMsg);
     if (!exists_error && DelTemp && Props.TName != Props.EName && XlFileExists(Props.TName, false)) {
       const int error = XlDeleteFile(Props.TName, true);
       if (error == 0) Log.WriteToLog(3, "      " + Format(_("File was deleted: \"%s\""), {Props.TName}));
       else Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {Props.TName}), error);
-    } else if (!exists_error && DelTemp && !Props.DExist && XlFileExists(Props.TName, false)) {
-      XlDeleteFile(Props.TName, true);
     }
     return result;
   }
   if (result != fcCopied && !IsCopyWarning(result)) return result;
-  // 4. Replace the old version only now that the new one is complete.
+  // 4. The new copy gets its properties while it still has its reserved
+  // name, so that it stands under its final name only whole and finished.
+  if (int error = SetSourceMode(Props.RName, Props.TName)) {
+    Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwAttributes), Props.TName), error);
+    result = fcWarning;
+  }
+  if (!task.CopyNoAttributes) {
+    uint32_t attr = Props.SInfo.Attr & 0x31A7;
+    if (task.ResetArchiveDest) attr &= ~faArchive;
+    if (file_ops_.SetAttributesLogged(Props.TName, attr, "B", true, false) != 0) result = fcWarning;
+  }
+  const bool clip = !(UseArch || task.CompareMode != 0);
+  if (Props.Timestamps.Valid) {
+    const int error = XlSetFileTimestamps(Props.TName, Props.Timestamps, clip, false, task.CreationTime);
+    if (error != 0) {
+      Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), Props.TName), error);
+      result = fcWarning;
+    }
+  }
+  // 5. Replace the old version only now that the new one is complete.
   std::string final_name = Props.EName;
   if (Props.DExist && Props.TName != Props.EName) {
     Log.WriteToLog(3, "      " + Format(_("Temporary file was copied successfully: \"%s\""), {Props.TName}));
@@ -176,6 +211,18 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
                                          {_("File"), Props.TName, final_name}));
     }
   }
+  if (!Props.DExist) {
+    // Never over a file that appeared meanwhile (another name that the
+    // destination takes for the same).
+    const int error = XlMoveFile(Props.TName, final_name);
+    if (error != 0) {
+      Log.WriteErrorToLog("B", Format(_("Error renaming %s: \"%s\" to \"%s\""), {_("File"), Props.TName, final_name}),
+                          error);
+      XlDeleteFile(Props.TName, true);
+      return fcNotRenamed;
+    }
+  }
+  SyncFolder(Props.DDir);
   // Other forms of the same file go once the new copy stands in their place.
   for (const char* ext : {"", ".zip", ".gz", ".gze", ".enc"}) {
     const std::string other = Props.DName + ext;
@@ -183,20 +230,6 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
     if (XlFileExists(other, false)) {
       const int error = XlDeleteFile(other, true);
       if (error != 0) Log.WriteErrorToLog(6, "B", Format(_("Error deleting file: \"%s\""), {other}), error);
-    }
-  }
-  // 5. Properties of the new copy.
-  if (!task.CopyNoAttributes) {
-    uint32_t attr = Props.SInfo.Attr & 0x31A7;
-    if (task.ResetArchiveDest) attr &= ~faArchive;
-    if (file_ops_.SetAttributesLogged(final_name, attr, "B", true, false) != 0) result = fcWarning;
-  }
-  const bool clip = !(UseArch || task.CompareMode != 0);
-  if (Props.Timestamps.Valid) {
-    const int error = XlSetFileTimestamps(final_name, Props.Timestamps, clip, false, task.CreationTime);
-    if (error != 0) {
-      Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), Props.TName), error);
-      result = fcWarning;
     }
   }
   return result;

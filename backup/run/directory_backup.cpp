@@ -1,10 +1,15 @@
 // TBackupRun::BackupDirectory: one source folder and its subtree.
 #include "backup/run/directory_backup.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
+#include <map>
+#include <set>
 #include <vector>
 
+#include "backup/run/copy_temp_names.h"
 #include "backup/run/dest_links.h"
 #include "backup/run/security_copies.h"
 #include "engine/backup_probes.h"
@@ -13,8 +18,10 @@
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
 #include "foundation/file_links.h"
+#include "foundation/file_times.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
+#include "foundation/name_case_probe.h"
 #include "foundation/path_utils.h"
 #include "foundation/process_messages.h"
 #include "foundation/shared_texts.h"
@@ -22,6 +29,7 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "foundation/volumes.h"
+#include "platform/file_system.h"
 #include "platform/snapshots.h"
 #include "platform/win_errors.h"
 
@@ -64,6 +72,34 @@ int64_t StoredSize(const std::string& name, bool as_zip, bool compressed, bool e
     return 0;
   }
   return XlGetFileSize(name);
+}
+
+// A destination folder is never more open than its source folder. While
+// the run writes into it (`writing`) its owner keeps full access; a folder
+// the run did not make for this source (`narrow_only`, the destination
+// root) is only ever narrowed.
+void ApplyFolderMode(const std::string& source, const std::string& dest, bool writing, bool narrow_only) {
+  FileSystem& fs = FileSystem::Current();
+  FileStat s, d;
+  if (fs.Stat(RemovePathDelimiters(source), true, &s) != 0 || fs.Stat(dest, true, &d) != 0) return;
+  uint32_t mode = s.mode & 07777;
+  if (writing) mode |= 0700;
+  if (narrow_only) mode &= (d.mode & 07777) | (writing ? 0700u : 0u);
+  if (!writing && !narrow_only && ::geteuid() == 0) fs.Chown(dest, true, s.uid, s.gid);
+  if (mode != (d.mode & 07777)) fs.Chmod(dest, mode);
+}
+
+// A link to a file stands for its target: `info` takes the target's size
+// and time. False when the target is missing or no file.
+bool FollowFileLink(const std::string& path, TFileInfo& info) {
+  if (!(info.Attr & faSymLink)) return true;
+  FileStat target;
+  if (FileSystem::Current().Stat(path, true, &target) != 0 || !target.IsRegular()) return false;
+  info.Size = static_cast<int64_t>(target.size);
+  info.FileTime = TimespecToFileTime(target.mtime);
+  info.DateTime = FileTimeToLocalDateTime(info.FileTime);
+  info.Attr &= ~static_cast<uint32_t>(faSymLink);
+  return true;
 }
 
 struct TDirEntry {
@@ -186,6 +222,14 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
       ++C.Errors;
       return;
     }
+    if (task.DestMode < 4) ApplyFolderMode(src_dir, dest_dir, true, is_root);
+  }
+  if (is_root && task.DestMode < 4) {
+    // Names that differ only in case would share one copy on a destination
+    // that folds case: find out by trying the nearest existing folder.
+    std::string probe = dest_dir;
+    while (!probe.empty() && !XlDirectoryExists(probe)) probe = probe.substr(0, probe.find_last_of('/'));
+    DestFoldsCase = !probe.empty() && FolderFoldsCase(probe);
   }
   // Sub-folders first, then the folder's own files.
   std::vector<TDirEntry> dirs, files;
@@ -222,6 +266,13 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     } else {
       ui_.SetPrompt(_("is being scanned:"), src_dir);
       Log.WriteToLog(3, "      " + Format(_("Scan for files in \"%s\""), {src_dir}));
+      if (task.DestMode < 4 && XlDirectoryExists(dest_dir)) {
+        // Copies a killed run left half written.
+        std::set<std::string> keep;
+        for (const TDirEntry& f : files) keep.insert(TargetName(f.Name, task));
+        RemoveTempLeftovers(dest_dir, keep);
+      }
+      std::map<std::string, std::string> taken;  // target name (folded) -> source name
       for (const TDirEntry& f : files) {
         if (ui_.Stopped()) break;
         ProcessMessages();
@@ -231,6 +282,17 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         if (SkipOwnOrSpecialFile(source)) continue;
         if (!GetFileInfo(source, info)) continue;
         info.Name = f.Name;
+        // A link to a file is backed up as the file it points to: the copy
+        // holds the target's data and is judged by the target's time and
+        // size, so a change of the target is copied next time. (A folder
+        // link is written as an info file; a file link is data the user
+        // reads through it, and restoring a link alone would lose it.) A
+        // link whose target is missing is skipped with a line.
+        if (!FollowFileLink(source, info)) {
+          Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {RelDir.empty() ? f.Name : AddPathDelimiter(RelDir) + f.Name}) +
+                                " (" + _("link target missing") + ")");
+          continue;
+        }
         const std::string rel_name = AddPathDelimiter(RelDir) + f.Name;
         const std::string rel_shown = RelDir.empty() ? f.Name : rel_name;
         std::string type;
@@ -240,7 +302,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         // a file changed since the snapshot keeps its archive bit.
         if (selected && !ReplSourceDrv.empty()) {
           TFileInfo read_info;
-          if (GetFileInfo(ReadPath(source), read_info)) {
+          if (GetFileInfo(ReadPath(source), read_info) && FollowFileLink(ReadPath(source), read_info)) {
             read_info.Name = f.Name;
             info = read_info;
           } else {
@@ -254,6 +316,18 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         }
         ++C.SelectedFiles;
         C.SelectedBytes += info.Size;
+        if (task.DestMode < 4) {
+          // Two sources must never share one copy.
+          const std::string target = TargetName(f.Name, task);
+          const auto [it, fresh] = taken.emplace(DestFoldsCase ? LowerCase(target) : target, f.Name);
+          if (!fresh) {
+            Log.WriteErrorToLog("B", Format(_("File names collide at the destination: \"%s\" and \"%s\""),
+                                            {AddPathDelimiter(src_dir) + it->second, source}));
+            ++C.Errors;
+            C.FailedBytes += info.Size;
+            continue;
+          }
+        }
         const bool has_archive = (info.Attr & faArchive) != 0;
         if (UseArch && (task.OnlyArch || ClearDest || task.DestMode > 3) && !has_archive) {
           Log.WriteToLog(3, "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {rel_shown}));
@@ -273,7 +347,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         props.DName = dest_dir + "/" + TargetName(f.Name, task);
         props.RelName = rel_shown;
         props.SInfo = info;
-        XlGetDirTimestamps(props.RName, false, props.Timestamps);
+        GetFileTimestamps(props.RName, false, true, props.Timestamps);
         if (task.CompressAsZip) props.EName = props.DName + ".zip";
         else if (compress && encrypt) props.EName = props.DName + ".gze";
         else if (compress) props.EName = props.DName + ".gz";
@@ -320,6 +394,14 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         } else {
           reason = 0;
         }
+        // A copy whose size cannot be right for its source (cut short by a
+        // crash, grown or shrunk behind an unchanged time) is never up to date.
+        if (reason < 0 && props.DExist && info.Size > 0) {
+          const bool packed = task.CompressAsZip || compress || encrypt;
+          const int64_t stored = packed ? StoredSize(props.EName, task.CompressAsZip, compress, encrypt)
+                                        : dinfo.Size;
+          if (stored != info.Size) reason = 3;
+        }
         if (reason >= 0 && !compress && !task.CompressAsZip && info.Size > 4294967295LL &&
             (TargetType == fsFat || TargetType == fsNotAvail)) {
           Log.WriteErrorToLog("B", Format(_("File size exceeds maximum of 4GB for FAT32 destinations: \"%s\""),
@@ -350,11 +432,9 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
           stop = true;
           break;
         }
-        if (props.DExist) {
-          props.TName = XlFileExists(props.EName + ".tmp", false) ? props.EName + ".~tmp" : props.EName + ".tmp";
-        } else {
-          props.TName = props.EName;
-        }
+        // Every copy, new or replacing, is written under a reserved name and
+        // renamed into place once it is complete.
+        props.TName = ReservedTempName(props.EName);
         if (Log.CurrentLogMode() >= 3) {
           std::string letters_opt = compress ? "C" : "N";
           if (encrypt) letters_opt += "E";
@@ -363,7 +443,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
           if (task.ResetArchiveDest) letters_opt += "R";
           if (task.CopyNoAttributes) letters_opt += "X";
           Log.WriteToLog(3, "      " + Format(GetCopyActionText(false, compress, encrypt),
-                                               {rel_shown, FormatSizeText(info.Size), props.TName}) +
+                                               {rel_shown, FormatSizeText(info.Size), props.EName}) +
                                 " [" + letters_opt + "]");
           std::string why;
           switch (reason) {
@@ -381,9 +461,9 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
             ++C.Errors;
             break;
           }
+          ApplyFolderMode(src_dir, dest_dir, true, is_root);
           CurDir = dest_dir;
         }
-        if (props.DExist) XlDeleteFileIfExists(props.TName, true);
         if (!compress && !task.CompressAsZip && info.Size > 4294967295LL &&
             GetDiskFree(dest_dir) <= static_cast<uint64_t>(info.Size)) {
           Log.WriteErrorToLog("B", Format(_("Not enough free space on \"%s\" to copy file \"%s\""),
@@ -409,12 +489,14 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     } else {
       if (!task.CopyNoAttributes)
         file_ops_.SetAttributesLogged(dest_dir, (DirAttr & 0x31A7) | faDirectory, "B", false);
+      if (task.DestMode < 4) ApplyFolderMode(src_dir, dest_dir, false, false);
       if (DirTimestamps.Valid) {
         const int error = XlSetDirTimestamps(dest_dir, DirTimestamps, true, task.CreationTime);
         if (error != 0) Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), dest_dir), error);
       }
     }
   }
+  if (is_root && task.DestMode < 4 && XlDirectoryExists(dest_dir)) ApplyFolderMode(src_dir, dest_dir, false, true);
   if (task.DeleteSource && (task.DelSourceDelDir & 1) && !is_root && XlIsEmptyDirectory(src_dir)) {
     const int error = XlRemoveDirectory(RemovePathDelimiters(src_dir));
     if (error == 0)

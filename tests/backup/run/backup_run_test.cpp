@@ -1,6 +1,7 @@
 // End-to-end runs of backup tasks through TBackupRun::DoBackupJob on real
 // folders, checked by the destination tree, the run log and the task file.
 #include "backup/run/backup_run.h"
+#include "backup/run/copy_temp_names.h"
 
 #include <filesystem>
 #include <functional>
@@ -91,7 +92,8 @@ TEST_F(BackupRunTest, SecondRunCopiesOnlyWhatChanged) {
   EXPECT_TRUE(Has(second, "Copied: \"sub/b.txt\" (U")) << second;
   EXPECT_TRUE(Has(second, "    => Status: 1 file copied")) << second;
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/sub/b.txt"), "bravo changed");
-  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/sub/b.txt.tmp"));
+  for (const auto& e : fs::directory_iterator(fs::path(dest_) / "Docs/sub"))
+    EXPECT_FALSE(IsReservedTempName(e.path().filename().string())) << e.path();
 }
 
 TEST_F(BackupRunTest, CompressedAndEncryptedThenPlainRemovesOldForms) {
@@ -300,12 +302,13 @@ TEST_F(BackupRunTest, FailedReplacementKeepsOldCopy) {
                       fs::last_write_time(fs::path(src_) / "sub/b.txt") + std::chrono::seconds(60));
   {
     FaultFileSystem faults;
-    faults.FailWritesAfter(100, EIO, "backup/Docs/sub/b.txt");
+    faults.FailWritesAfter(100, EIO, "backup/Docs/sub/.b.txt.svtmp-");
     ScopedFileSystem use(faults);
     EXPECT_EQ(Run(), 4);
   }
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/sub/b.txt"), "bravo bravo");
-  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Docs/sub/b.txt.tmp"));
+  for (const auto& e : fs::directory_iterator(fs::path(dest_) / "Docs/sub"))
+    EXPECT_FALSE(IsReservedTempName(e.path().filename().string())) << e.path();
 }
 
 TEST_F(BackupRunTest, PostCommandGetsStatusAndLogsSuccess) {
