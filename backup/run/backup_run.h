@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,7 @@ class TBackupRun {
   // Copy workers (copy_workers.cpp).
   void StartCopy(TCopyProps& Props, bool Compress);
   int FinishCopy(TCopyProps& Props);
+  bool IsCopyOfOtherSource(const std::string& other, const std::string& dname) const;
   int HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C, bool Interactive,
                        const std::string& SourceRoot);
   void UpdateTotalProgress(const TRunCounters& C);
@@ -247,7 +249,8 @@ class TBackupRun {
   std::unique_ptr<TWinCopyThread> CopyThread;
   TCopyProps Pending;
   bool HasPending = false;
-  bool DestFoldsCase = false;  // the destination tells names apart only by case
+  bool DestFoldsCase = false;
+  std::set<std::string> DirTargetNames;  // target names of the current folder's files  // the destination tells names apart only by case
   bool DirKeptArchive = false;  // a copied file of the directory kept its archive bit
   bool SyncAllowed = false;
   // Tick (ms) of the pending worker's last progress report; shared with the

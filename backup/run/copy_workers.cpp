@@ -60,6 +60,14 @@ int SetSourceMode(const std::string& source, const std::string& copy) {
 
 }  // namespace
 
+// Another form of the file just copied may be the copy of another source
+// of the folder ("x.gz" beside "x"): that one is never a leftover.
+bool TBackupRun::IsCopyOfOtherSource(const std::string& other, const std::string& dname) const {
+  const std::string base = other.substr(other.find_last_of('/') + 1);
+  const std::string own = dname.substr(dname.find_last_of('/') + 1);
+  return base != own && DirTargetNames.count(base) != 0;
+}
+
 void TBackupRun::StartCopy(TCopyProps& Props, bool Compress) {
   const TBackupTaskData& task = form_.Task;
   TCopyOptions options = 0;
@@ -226,7 +234,7 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
   // Other forms of the same file go once the new copy stands in their place.
   for (const char* ext : {"", ".zip", ".gz", ".gze", ".enc"}) {
     const std::string other = Props.DName + ext;
-    if (other == Props.EName || other == final_name) continue;
+    if (other == Props.EName || other == final_name || IsCopyOfOtherSource(other, Props.DName)) continue;
     if (XlFileExists(other, false)) {
       const int error = XlDeleteFile(other, true);
       if (error != 0) Log.WriteErrorToLog(6, "B", Format(_("Error deleting file: \"%s\""), {other}), error);

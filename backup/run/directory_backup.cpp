@@ -272,6 +272,8 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         for (const TDirEntry& f : files) keep.insert(TargetName(f.Name, task));
         RemoveTempLeftovers(dest_dir, keep);
       }
+      DirTargetNames.clear();
+      for (const TDirEntry& f : files) DirTargetNames.insert(TargetName(f.Name, task));
       std::map<std::string, std::string> taken;  // target name (folded) -> source name
       for (const TDirEntry& f : files) {
         if (ui_.Stopped()) break;
@@ -316,18 +318,6 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         }
         ++C.SelectedFiles;
         C.SelectedBytes += info.Size;
-        if (task.DestMode < 4) {
-          // Two sources must never share one copy.
-          const std::string target = TargetName(f.Name, task);
-          const auto [it, fresh] = taken.emplace(DestFoldsCase ? LowerCase(target) : target, f.Name);
-          if (!fresh) {
-            Log.WriteErrorToLog("B", Format(_("File names collide at the destination: \"%s\" and \"%s\""),
-                                            {AddPathDelimiter(src_dir) + it->second, source}));
-            ++C.Errors;
-            C.FailedBytes += info.Size;
-            continue;
-          }
-        }
         const bool has_archive = (info.Attr & faArchive) != 0;
         if (UseArch && (task.OnlyArch || ClearDest || task.DestMode > 3) && !has_archive) {
           Log.WriteToLog(3, "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {rel_shown}));
@@ -353,6 +343,20 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         else if (compress) props.EName = props.DName + ".gz";
         else if (encrypt) props.EName = props.DName + ".enc";
         else props.EName = props.DName;
+        if (task.DestMode < 4) {
+          // Two sources must never share one copy (names that differ only in
+          // case on a destination that folds case, a changed case, "x" and
+          // "x.gz" when only one of them is compressed).
+          const std::string target = props.EName.substr(props.DDir.size() + 1);
+          const auto [it, fresh] = taken.emplace(DestFoldsCase ? LowerCase(target) : target, f.Name);
+          if (!fresh) {
+            Log.WriteErrorToLog("B", Format(_("File names collide at the destination: \"%s\" and \"%s\""),
+                                            {src_dir + it->second, source}));
+            ++C.Errors;
+            C.FailedBytes += info.Size;
+            continue;
+          }
+        }
         // Decision.
         TFileInfo dinfo;
         props.DExist = GetFileInfo(props.EName, dinfo);

@@ -1,0 +1,187 @@
+// Every form of backup copy through the real SvMain: the copy carries its
+// source's time and permissions, reads back to the source's data, and the
+// next runs copy exactly what changed (also behind an unchanged time) and
+// nothing else. Temporary names never touch a user's look-alike files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+
+#include "backup/run/copy_temp_names.h"
+#include "engine/zip_reader.h"
+#include "tests/main/restore_copy.h"
+#include "tests/main/sv_main_fixture.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ModeOf;
+using test::MtimeOf;
+using test::ReadFile;
+using test::SetMtime;
+using test::WriteFile;
+
+constexpr int64_t k2020 = 1592222400;  // 2020-06-15 12:00:00 UTC (even: DOS times)
+constexpr int64_t k2019 = 1560600000;  // 2019-06-15 12:00:00 UTC
+constexpr char kPassword[] = "faithful copy pass";
+
+struct FormCase {
+  const char* name;
+  const char* ext;  // of a per-file copy; nullptr: one archive for the task
+  int compare_mode;
+  std::function<void(TBackupTaskData&)> change;
+};
+
+void Encrypt(TBackupTaskData& t) {
+  t.Encrypt = true;
+  t.FixPassword = true;
+  t.CryptPwd = kPassword;
+}
+
+const FormCase kForms[] = {
+    {"plain", "", 0, nullptr},
+    {"gz", ".gz", 1, [](TBackupTaskData& t) { t.Compress = true; }},
+    {"gze", ".gze", 2, [](TBackupTaskData& t) { t.Compress = true; Encrypt(t); }},
+    {"enc", ".enc", 1, [](TBackupTaskData& t) { Encrypt(t); }},
+    {"zip", ".zip", 2, [](TBackupTaskData& t) { t.Compress = true; t.CompressAsZip = true; }},
+    {"archive", nullptr, 0, [](TBackupTaskData& t) { t.DestMode = 4; t.ZipName = "All"; }},
+};
+
+// name -> mode of the source files; "secret" is a 0700 folder.
+const std::map<std::string, unsigned> kFiles = {
+    {"private.dat", 0600}, {"group.dat", 0640}, {"tool.sh", 0755},
+    {"frozen.dat", 0444},  {"secret/inner.dat", 0600}};
+
+class FaithfulCopyTest : public test::SvMainFixture {
+ protected:
+  void WriteSources() {
+    for (const auto& [name, mode] : kFiles) {
+      const std::string path = src_ + "/" + name;
+      WriteFile(path, "content of " + name + std::string(3000, 'x'));
+      fs::permissions(path, static_cast<fs::perms>(mode));
+      SetMtime(path, k2020);
+    }
+    fs::permissions(src_ + "/secret", static_cast<fs::perms>(0700));
+  }
+
+  // The data of the backup of `name` for this form.
+  std::string Restored(const FormCase& c, const std::string& dest, const std::string& name) {
+    std::string data;
+    int error = 0;
+    EXPECT_TRUE(test::RestoreCopy(dest + "/" + name + c.ext, tmp_ / "scratch", c.ext[0] ? kPassword : "",
+                                  &data, &error))
+        << c.name << " " << name << " " << error;
+    return data;
+  }
+
+  std::string LogAfter(const std::string& task, size_t offset) { return Log(task).substr(offset); }
+};
+
+TEST_F(FaithfulCopyTest, EveryFormKeepsTimesModesAndFollowsChanges) {
+  WriteSources();
+  for (const FormCase& c : kForms) {
+    SCOPED_TRACE(c.name);
+    WriteTask(c.name, {src_}, [&](TBackupTaskData& t) {
+      t.CompareMode = c.compare_mode;
+      if (c.change) c.change(t);
+    });
+    ASSERT_EQ(SvMain({"/force", c.name}), 0) << output_ << Log(c.name);
+    const std::string dest = tmp_ / (std::string("backup/") + c.name + "/Docs");
+    if (!c.ext) {
+      // One archive: its entries carry the times and the data.
+      const std::string out = tmp_ / (std::string("out-") + c.name);
+      TZipRead zip(tmp_ / (std::string("backup/") + c.name + "/All.zip"), 0, 0, std::string());
+      zip.ReadDirectory();
+      size_t checked = 0;
+      for (int i = 0; i < static_cast<int>(zip.Directory().size()); ++i) {
+        const std::string file = zip.ExtractToFolder(i, out, false);
+        for (const auto& [name, mode] : kFiles) {
+          if (!test::EndsWith(file, "/" + name)) continue;
+          EXPECT_EQ(MtimeOf(file), k2020) << name;
+          EXPECT_EQ(ReadFile(file), ReadFile(src_ + "/" + name)) << name;
+          ++checked;
+        }
+      }
+      EXPECT_EQ(checked, kFiles.size());
+      continue;
+    }
+    for (const auto& [name, mode] : kFiles) {
+      const std::string copy = dest + "/" + name + c.ext;
+      EXPECT_EQ(MtimeOf(copy), k2020) << name;
+      EXPECT_EQ(ModeOf(copy), mode) << name;
+      EXPECT_EQ(Restored(c, dest, name), ReadFile(src_ + "/" + name)) << name;
+    }
+    EXPECT_EQ(ModeOf(dest + "/secret"), 0700u);
+    // Nothing changed: nothing is copied, whatever the compare mode.
+    size_t offset = Log(c.name).size();
+    ASSERT_EQ(SvMain({"/force", c.name}), 0) << output_;
+    EXPECT_EQ(LogAfter(c.name, offset).find("Copied"), std::string::npos) << LogAfter(c.name, offset);
+  }
+  // A source replaced by an older file with other content, and a file that
+  // grew behind an unchanged time: both are copied again in every form.
+  fs::permissions(src_ + "/private.dat", static_cast<fs::perms>(0600));
+  WriteFile(src_ + "/private.dat", "an older, replaced version");
+  SetMtime(src_ + "/private.dat", k2019);
+  {
+    const std::string grown = src_ + "/group.dat";
+    const std::string before = ReadFile(grown);
+    WriteFile(grown, before + " and what was appended later");
+    SetMtime(grown, k2020);
+  }
+  for (const FormCase& c : kForms) {
+    if (!c.ext) continue;
+    SCOPED_TRACE(c.name);
+    const size_t offset = Log(c.name).size();
+    ASSERT_EQ(SvMain({"/force", c.name}), 0) << output_;
+    const std::string log = LogAfter(c.name, offset);
+    EXPECT_NE(log.find("Copied: \"private.dat\""), std::string::npos) << log;
+    EXPECT_NE(log.find("Copied: \"group.dat\""), std::string::npos) << log;
+    const std::string dest = tmp_ / (std::string("backup/") + c.name + "/Docs");
+    for (const char* name : {"private.dat", "group.dat"}) {
+      EXPECT_EQ(Restored(c, dest, name), ReadFile(src_ + "/" + name)) << name;
+      EXPECT_EQ(MtimeOf(dest + "/" + name + c.ext), MtimeOf(src_ + "/" + name)) << name;
+    }
+  }
+}
+
+TEST_F(FaithfulCopyTest, CutShortCopyIsNeverUpToDate) {
+  WriteFile(src_ + "/big.dat", std::string(100000, 'b'));
+  SetMtime(src_ + "/big.dat", k2020);
+  WriteTask("docs", {src_});
+  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_;
+  const std::string copy = tmp_ / "backup/docs/Docs/big.dat";
+  // What an older program or a crash could have left: the right time, half the data.
+  fs::resize_file(copy, 50000);
+  SetMtime(copy, k2020);
+  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_;
+  EXPECT_EQ(ReadFile(copy), ReadFile(src_ + "/big.dat"));
+}
+
+TEST_F(FaithfulCopyTest, LookAlikesOfTemporaryNamesSurvive) {
+  const std::vector<std::string> names = {
+      "x", "x.tmp", "x.~tmp", ".x.svtmp", ".x.svtmp-", ".x.svtmp-abc", ".x.svtmp-ABCDEFGH",
+      ".x.svtmp-abcdefgh", "x.svtmp-abcdefgh", ".x.svtmp-abcdefgh.gz", "report.doc.tmp"};
+  for (const std::string& n : names) WriteFile(src_ + "/" + n, "user file " + n);
+  WriteTask("docs", {src_});
+  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_ << Log("docs");
+  // What a killed run leaves: a reserved-pattern file that is no source's.
+  const std::string dest = tmp_ / "backup/docs/Docs";
+  WriteFile(dest + "/.x.svtmp-zz9zz9zz", "half a copy");
+  for (const std::string& n : names) {
+    WriteFile(src_ + "/" + n, "changed user file " + n);
+    SetMtime(src_ + "/" + n, k2020 + 86400 * 365 * 3);
+  }
+  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_ << Log("docs");
+  for (const std::string& n : names) EXPECT_EQ(ReadFile(dest + "/" + n), "changed user file " + n) << n;
+  EXPECT_FALSE(fs::exists(dest + "/.x.svtmp-zz9zz9zz"));
+  size_t files = 0;
+  for (const auto& e : fs::directory_iterator(dest)) files += e.is_regular_file();
+  EXPECT_EQ(files, names.size() + 1);  // and a.txt
+}
+
+}  // namespace
+}  // namespace sv
