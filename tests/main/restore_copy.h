@@ -3,6 +3,7 @@
 // one-entry .zip) with its source.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>

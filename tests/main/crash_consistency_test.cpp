@@ -1,0 +1,249 @@
+// Crash consistency of the backup run: SvMain is killed (SIGKILL) at random
+// moments while it backs up a tree with large files, in every per-file copy
+// form. After each kill no name in the destination may stand for an
+// incomplete copy (every copy there reads back whole and equal to its
+// source, or in an update run to the source's previous version); a clean run
+// afterwards leaves the destination equal to the source, without temporary
+// files. The seed is printed; SV_CRASH_SEED repeats a run and SV_CRASH_KILLS
+// sets the number of kills per phase (scripts/crash-harness runs more).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <random>
+
+#include "backup/run/copy_temp_names.h"
+#include "tests/main/restore_copy.h"
+#include "tests/main/sv_main_fixture.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::SetMtime;
+using test::WriteFile;
+
+constexpr char kPassword[] = "crash harness pass";
+constexpr int64_t k2020 = 1592222400;
+
+struct CrashCase {
+  const char* name;
+  const char* ext;
+  std::function<void(TBackupTaskData&)> change;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
+
+void Encrypt(TBackupTaskData& t) {
+  t.Encrypt = true;
+  t.FixPassword = true;
+  t.CryptPwd = kPassword;
+}
+
+uint64_t Seed() {
+  const char* s = std::getenv("SV_CRASH_SEED");
+  return s && *s ? std::strtoull(s, nullptr, 10) : std::random_device{}();
+}
+
+int KillsPerPhase() {
+  const char* s = std::getenv("SV_CRASH_KILLS");
+  const int n = s && *s ? std::atoi(s) : 0;
+  return n > 0 ? n : 4;
+}
+
+// Data that is partly random and partly repetitive, so that deflate has work.
+std::string MakeData(std::mt19937_64& rng, size_t size) {
+  std::string s(size, '\0');
+  const std::string text = "line " + std::to_string(rng() % 1000) + " of repeated text\n";
+  for (size_t pos = 0; pos < size; pos += 4096) {
+    const size_t run = std::min<size_t>(size - pos, 4096);
+    if (rng() % 2) {
+      for (size_t i = 0; i + 8 <= run; i += 8) {
+        const uint64_t v = rng();
+        std::memcpy(&s[pos + i], &v, 8);
+      }
+    } else {
+      for (size_t i = 0; i < run; ++i) s[pos + i] = text[i % text.size()];
+    }
+  }
+  return s;
+}
+
+class CrashConsistencyTest : public SvMainTest, public ::testing::WithParamInterface<CrashCase> {
+ protected:
+  void SetUp() override {
+    SvMainTest::SetUp();
+    seed_ = Seed();
+    std::cout << "crash harness seed: " << seed_ << " (SV_CRASH_SEED)" << std::endl;
+    RecordProperty("seed", std::to_string(seed_));
+    rng_.seed(seed_);
+    dest_ = tmp_ / (std::string("backup/") + GetParam().name + "/Docs");
+  }
+
+  // The source tree: small files in folders and a few large ones.
+  void WriteTree(int version) {
+    for (int d = 0; d < 3; ++d)
+      for (int f = 0; f < 8; ++f)
+        Put("dir" + std::to_string(d) + "/small" + std::to_string(f) + ".dat",
+            MakeData(rng_, 1000 + rng_() % 30000), version);
+    const size_t mib = 1 << 20;
+    Put("large1.bin", MakeData(rng_, 6 * mib + rng_() % mib), version);
+    Put("dir1/large2.bin", MakeData(rng_, 10 * mib + rng_() % mib), version);
+    Put("large3.bin", MakeData(rng_, 16 * mib + rng_() % mib), version);
+  }
+
+  void Put(const std::string& rel, const std::string& data, int version) {
+    WriteFile(src_ + "/" + rel, data);
+    SetMtime(src_ + "/" + rel, k2020 + version * 86400);
+    expected_[rel] = data;
+  }
+
+  // Every name in the destination reads back whole: equal to the source's
+  // data, or to one of `allowed` (the previous version). No name is missing
+  // that `must_exist` holds.
+  void CheckDestination(const std::map<std::string, std::string>& allowed,
+                        const std::map<std::string, std::string>& must_exist, bool clean,
+                        const std::string& when) {
+    const std::string ext = GetParam().ext;
+    const std::string password = ext.empty() || ext == ".gz" || ext == ".zip" ? "" : kPassword;
+    std::map<std::string, bool> seen;
+    if (fs::exists(dest_)) {
+      for (const auto& e : fs::recursive_directory_iterator(dest_)) {
+        if (!e.is_regular_file()) continue;
+        const std::string path = e.path().string();
+        const std::string name = e.path().filename().string();
+        if (IsReservedTempName(name)) {
+          EXPECT_FALSE(clean) << when << ": temporary file left: " << path;
+          ++caught_;
+          continue;
+        }
+        std::string rel = path.substr(dest_.size() + 1);
+        ASSERT_TRUE(test::EndsWith(rel, ext)) << when << ": " << path;
+        rel.resize(rel.size() - ext.size());
+        ASSERT_TRUE(expected_.count(rel)) << when << ": unknown file " << path;
+        std::string data;
+        int error = 0;
+        ASSERT_TRUE(test::RestoreCopy(path, tmp_ / "scratch", password, &data, &error))
+            << when << ": " << path << " does not read back (" << error << ")";
+        const auto old = allowed.find(rel);
+        EXPECT_TRUE(data == expected_[rel] || (old != allowed.end() && data == old->second))
+            << when << ": " << path << " is incomplete or wrong (" << data.size() << " bytes)";
+        seen[rel] = true;
+      }
+    }
+    for (const auto& [rel, data] : must_exist) EXPECT_TRUE(seen[rel]) << when << ": lost " << rel;
+    if (clean) {
+      for (const auto& [rel, data] : expected_) EXPECT_TRUE(seen[rel]) << when << ": missing " << rel;
+    }
+  }
+
+  // Sizes of the files in the destination (a file may vanish meanwhile).
+  std::map<std::string, uintmax_t> DestSizes() {
+    std::map<std::string, uintmax_t> sizes;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(tmp_ / "backup", ec), end; !ec && it != end; it.increment(ec)) {
+      std::error_code size_ec;
+      const uintmax_t size = fs::file_size(it->path(), size_ec);
+      if (!size_ec) sizes[it->path().string()] = size;
+    }
+    return sizes;
+  }
+
+  // Runs SvMain and kills it: every other run after a random delay within
+  // the time a run was last seen to take, the others at the moment a file
+  // in the destination is seen growing (the window a kill must never leave
+  // a partial copy in). A run may end by itself first.
+  void RunAndKill(const std::string& task) {
+    const bool while_writing = (rng_() % 2) == 0;
+    const int delay = 20 + static_cast<int>(rng_() % static_cast<uint64_t>(run_ms_));
+    const int skip = static_cast<int>(rng_() % 2);  // growing files seen before the kill
+    std::unique_ptr<ChildProcess> child;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(ProcessRunner::Current().Start(SvMainSpec({"/force", "/prompt:quiet", task}), &child), 0);
+    bool ended = false;
+    if (while_writing) {
+      auto before = DestSizes();
+      int seen = 0;
+      while (!(ended = child->Wait(1))) {
+        auto now = DestSizes();
+        bool growing = false;
+        for (const auto& [path, size] : now) {
+          const auto old = before.find(path);
+          if (size > 0 && (old == before.end() || old->second != size)) growing = true;
+        }
+        before = std::move(now);
+        if (growing && seen++ >= skip) break;
+      }
+    } else {
+      ended = child->Wait(delay);
+    }
+    if (!ended) {
+      child->Terminate();
+      ++kills_;
+    } else {
+      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+          std::chrono::steady_clock::now() - start);
+      run_ms_ = std::max<int64_t>(40, took.count());
+    }
+  }
+
+  void CleanRun(const std::string& task) { ASSERT_EQ(SvMain({"/force", "/prompt:quiet", task}), 0) << output_ << Log(task); }
+
+  int64_t run_ms_ = 1500;  // how long a run may take
+  int kills_ = 0;  // runs that were still going when the kill came
+  int caught_ = 0;  // kills that left a half-written temporary file
+  uint64_t seed_ = 0;
+  std::mt19937_64 rng_;
+  std::string dest_;
+  std::map<std::string, std::string> expected_;
+};
+
+TEST_P(CrashConsistencyTest, KilledRunsNeverLeaveIncompleteCopies) {
+  const CrashCase& c = GetParam();
+  const std::string task = c.name;
+  WriteTask(task, {src_}, [&](TBackupTaskData& t) {
+    t.CompareMode = 0;
+    if (c.change) c.change(t);
+  });
+  fs::remove(src_ + "/a.txt");
+  fs::remove_all(src_ + "/sub");
+  WriteTree(0);
+  const int rounds = KillsPerPhase();
+  // A first backup, killed again and again.
+  for (int i = 0; i < rounds; ++i) {
+    RunAndKill(task);
+    CheckDestination({}, {}, false, "full run, kill " + std::to_string(i + 1));
+  }
+  CleanRun(task);
+  CheckDestination({}, {}, true, "full run completed");
+  // An update over that backup: every old copy survives each kill.
+  const std::map<std::string, std::string> previous = expected_;
+  WriteTree(1);
+  for (int i = 0; i < rounds; ++i) {
+    RunAndKill(task);
+    CheckDestination(previous, previous, false, "update run, kill " + std::to_string(i + 1));
+  }
+  CleanRun(task);
+  CheckDestination({}, previous, true, "update run completed");
+  std::cout << "crash harness " << task << ": " << kills_ << " of " << 2 * rounds
+            << " runs killed while running, " << caught_ << " half-written temporary files seen"
+            << std::endl;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, CrashConsistencyTest,
+    ::testing::Values(CrashCase{"plain", "", nullptr},
+                      CrashCase{"gz", ".gz", [](TBackupTaskData& t) { t.Compress = true; }},
+                      CrashCase{"gze", ".gze", [](TBackupTaskData& t) { t.Compress = true; Encrypt(t); }},
+                      CrashCase{"enc", ".enc", [](TBackupTaskData& t) { Encrypt(t); }},
+                      CrashCase{"zip", ".zip",
+                                [](TBackupTaskData& t) { t.Compress = true; t.CompressAsZip = true; }}),
+    [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sv
