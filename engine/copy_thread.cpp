@@ -378,6 +378,10 @@ int TCopyThread::CopyFileData() {
     ReleaseStreams();
     return code;
   }
+  // A sparse source (fewer blocks than its size needs) keeps its holes.
+  FileStat st;
+  FKeepHoles = !FIStreamSource && FileSystem::Current().Stat(SourceNameXL, true, &st) == 0 &&
+               st.has_blocks && st.IsRegular() && st.blocks * 512 < st.size;
   DoProgress(acCopy, false, -SrcSize);
   if (int code = CopyStreamData(nullptr, sDest.get(), true, SrcSize)) {
     ReleaseStreams();

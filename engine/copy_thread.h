@@ -156,6 +156,8 @@ class TCopyThread {
   // The buffer loops (transfer_loops.cpp). A source of nullptr reads through
   // ReadSource; a destination of nullptr only computes the CRC.
   int CopyStreamData(TStream* source, TStream* dest, bool speed_limit, int64_t length);
+  // Writes count bytes to dest, seeking over 64 KiB blocks of zeros.
+  void WriteKeepingHoles(TStream& dest, const uint8_t* buf, int64_t count);
   int CompareStreams(TStream& first, TStream& second, bool speed_limit);
   int DeflateStream(TStream* source, TStream& dest, bool speed_limit);
   int InflateStream(TStream& source, TStream* dest, bool speed_limit, int64_t length);
@@ -203,6 +205,9 @@ class TCopyThread {
   int64_t SrcSize = 0;
   uint32_t FWriteMode = FILE_FLAG_SEQUENTIAL_SCAN;
   uint32_t FBufSize;
+  // Zero runs of the data are left as holes in the destination (a plain
+  // copy of a sparse source stays sparse).
+  bool FKeepHoles = false;
   std::atomic<bool> FUserBreak{false};
   bool FVerify = false;
   TZCompressionLevel FCompLevel = zcDefault;

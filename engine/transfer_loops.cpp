@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/copy_thread.h"
+#include "foundation/error_texts.h"
 #include "foundation/translate.h"
 #include "platform/win_errors.h"
 
@@ -47,7 +48,11 @@ int TCopyThread::CopyStreamData(TStream* source, TStream* dest, bool speed_limit
     FCrc = Crc32(FCrc, buf, static_cast<size_t>(n));
     if (dest) {
       try {
-        if (dest->Write(buf, n) < n) return crDiskFull;
+        if (FKeepHoles) {
+          WriteKeepingHoles(*dest, buf, n);
+        } else if (dest->Write(buf, n) < n) {
+          return crDiskFull;
+        }
       } catch (const std::exception& e) {
         return WriteErrorCode(e);
       }
@@ -55,8 +60,33 @@ int TCopyThread::CopyStreamData(TStream* source, TStream* dest, bool speed_limit
     left -= n;
     if (FUserBreak) return crUserBreak;
   }
+  if (dest && FKeepHoles) {
+    try {
+      // A hole at the end is made by the size alone.
+      const int64_t end = dest->GetPosition();
+      if (dest->GetSize() < end) dest->SetSize(end);
+    } catch (const std::exception& e) {
+      return WriteErrorCode(e);
+    }
+  }
   CTotal = UTotal;
   return 0;
+}
+
+void TCopyThread::WriteKeepingHoles(TStream& dest, const uint8_t* buf, int64_t count) {
+  constexpr int64_t kBlock = 65536;
+  int64_t pos = 0;
+  while (pos < count) {
+    const int64_t len = std::min(kBlock, count - pos);
+    const uint8_t* p = buf + pos;
+    const bool zero = p[0] == 0 && std::memcmp(p, p + 1, static_cast<size_t>(len - 1)) == 0;
+    if (zero) {
+      dest.Seek(len, soCurrent);
+    } else if (dest.Write(p, len) < len) {
+      throw EWriteFileStreamError(FormatSystemErrorText(ERROR_DISK_FULL), ERROR_DISK_FULL);
+    }
+    pos += len;
+  }
 }
 
 int TCopyThread::CompareStreams(TStream& first, TStream& second, bool speed_limit) {

@@ -116,6 +116,8 @@ void FillStat(const struct statx& sx, FileStat* out) {
   out->uid = sx.stx_uid;
   out->gid = sx.stx_gid;
   out->size = sx.stx_size;
+  out->blocks = sx.stx_blocks;
+  out->has_blocks = (sx.stx_mask & STATX_BLOCKS) != 0;
   out->nlink = sx.stx_nlink;
   out->dev = (static_cast<uint64_t>(sx.stx_dev_major) << 32) | sx.stx_dev_minor;
   out->ino = sx.stx_ino;

@@ -21,6 +21,8 @@ struct FileStat {
   uint32_t uid = 0;
   uint32_t gid = 0;
   uint64_t size = 0;
+  uint64_t blocks = 0;        // 512-byte units allocated, valid only when has_blocks
+  bool has_blocks = false;
   uint64_t nlink = 0;
   uint64_t dev = 0;
   uint64_t ino = 0;

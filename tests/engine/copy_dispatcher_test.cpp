@@ -9,6 +9,7 @@
 #include "foundation/date_time.h"
 #include "foundation/file_times.h"
 #include "platform/fault_file_system.h"
+#include "platform/file_system.h"
 #include "tests/engine/single_file_test_util.h"
 #include "tests/support/test_support.h"
 
@@ -122,6 +123,52 @@ TEST(CopyDispatcher, FullDiskWhileWriting) {
     EXPECT_EQ(test::Run(w), c.code) << w.SysErrorMsg();
     fs::remove(dir / "full.out");
   }
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// Allocated bytes of a file.
+uint64_t Allocated(const std::string& path) {
+  FileStat st;
+  return FileSystem::Current().Stat(path, true, &st) == 0 ? st.blocks * 512 : ~0ull;
+}
+
+TEST(CopyDispatcher, PlainCopyOfASparseFileKeepsItsHoles) {
+  test::TempDir dir;
+  const std::string src = dir / "sparse.img";
+  {
+    // 64 MiB with data only at 1 MiB and in the last 100 bytes.
+    std::unique_ptr<FileHandle> h;
+    OpenOptions o;
+    o.access = OpenAccess::kWrite;
+    o.disposition = OpenDisposition::kCreateAlways;
+    ASSERT_EQ(FileSystem::Current().Open(src, o, &h), 0);
+    int64_t pos = 0;
+    size_t done = 0;
+    const std::string data(70000, 'd');
+    ASSERT_EQ(h->Seek(1 << 20, SEEK_SET, &pos), 0);
+    ASSERT_EQ(h->Write(data.data(), data.size(), &done), 0);
+    ASSERT_EQ(h->Seek((64 << 20) - 100, SEEK_SET, &pos), 0);
+    ASSERT_EQ(h->Write(data.data(), 100, &done), 0);
+    ASSERT_EQ(h->Close(), 0);
+  }
+  if (Allocated(src) >= (8u << 20)) GTEST_SKIP() << "no sparse files on this file system";
+  for (const uint32_t extra : {0u, static_cast<uint32_t>(CopyOptionBit(coVerify))}) {
+    const std::string dest = dir / ("copy" + std::to_string(extra));
+    TWinCopyThread w(src, dest, nullptr, extra, 1 << 20);
+    ASSERT_EQ(test::Run(w), 0);
+    EXPECT_EQ(test::ReadFile(dest), test::ReadFile(src));
+    EXPECT_LT(Allocated(dest), 8u << 20);
+  }
+  // A file of zeros that is not sparse is copied as it is.
+  test::WriteFile(dir / "zeros", std::string(1 << 20, '\0'));
+  TWinCopyThread z(dir / "zeros", dir / "zeros.copy", nullptr, 0, 1 << 16);
+  ASSERT_EQ(test::Run(z), 0);
+  EXPECT_GE(Allocated(dir / "zeros.copy"), 1u << 20);
 }
 
 }  // namespace
