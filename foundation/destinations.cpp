@@ -15,7 +15,9 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "foundation/volumes.h"
+#include "platform/file_system.h"
 #include "platform/mounts.h"
+#include "platform/win_errors.h"
 
 namespace sv {
 
@@ -315,6 +317,59 @@ TFileSystem FileSystemFromName(std::string_view name) {
   return fsNtfs;
 }
 
+namespace {
+
+// A FUSE mount type that does not say what it holds (ntfs-3g, exfat-fuse
+// and FAT drivers all mount as "fuseblk").
+bool IsGenericFuseType(const std::string& name) {
+  const std::string n = AsciiLowerCase(Trim(name));
+  return n == "fuseblk" || n == "fuse";
+}
+
+// Whether files above 4 GiB can exist in the folder (or the nearest one
+// that exists): a sparse probe file is set to 4 GiB. 1 yes, 0 no (the
+// file system refuses the size), -1 unknown.
+int ProbeLargeFiles(std::string folder) {
+  FileSystem& fs = FileSystem::Current();
+  FileStat st;
+  while (!folder.empty() && !(fs.Stat(folder, true, &st) == 0 && st.IsDirectory()))
+    folder = folder.substr(0, folder.find_last_of('/'));
+  if (folder.empty()) return -1;
+  const std::string probe = folder + "/.svsize-" + std::to_string(::getpid()) + "-probe";
+  OpenOptions options;
+  options.access = OpenAccess::kWrite;
+  options.disposition = OpenDisposition::kCreateNew;
+  options.permissions = 0600;
+  options.no_follow = true;
+  std::unique_ptr<FileHandle> handle;
+  if (fs.Open(probe, options, &handle) != 0) return -1;
+  const int r = handle->Truncate(int64_t{1} << 32);
+  handle->Close();
+  handle.reset();
+  fs.RemoveFile(probe);
+  if (r == 0) return 1;
+  // EFBIG (and ENOSPC: no room for such a file either) read as 112.
+  return r == ERROR_DISK_FULL ? 0 : -1;
+}
+
+// What a generic FUSE mount holds: the type udev found on its device, else
+// what a probe shows (a refused 4 GiB size is FAT; unknown is "not
+// determined", which keeps the FAT limit too).
+TFileSystem FuseFileSystem(const std::string& path) {
+  TVolumeDescription v;
+  if (DescribeVolumeOf(path, v) == 0) {
+    const std::string type = BlockDeviceFsType(v.device);
+    if (!type.empty() && !IsGenericFuseType(type)) return FileSystemFromName(type);
+  }
+  switch (ProbeLargeFiles(path)) {
+    case 1: return fsNtfs;
+    case 0: return fsFat;
+    default: return fsNotAvail;
+  }
+}
+
+}  // namespace
+
 TFileSystem GetDestFileSystem(const std::string& path) {
   std::string p = path, label;
   if (ResolveVolumePath(p, label, false) == 2) return fsNotAvail;
@@ -325,7 +380,10 @@ TFileSystem GetDestFileSystem(const std::string& path) {
       std::string cwd = CurrentDir();
       return cwd.empty() ? fsNotAvail : FileSystemFromName(GetFileSystemName(cwd));
     }
-    default: return FileSystemFromName(GetFileSystemName(p));
+    default: {
+      const std::string name = GetFileSystemName(p);
+      return IsGenericFuseType(name) ? FuseFileSystem(p) : FileSystemFromName(name);
+    }
   }
 }
 

@@ -194,6 +194,19 @@ TDriveKind DriveKindOfFsType(std::string_view t) {
   return TDriveKind::dkUnknown;
 }
 
+std::string BlockDeviceFsType(const std::string& device) {
+  if (device.empty() || device.find('/') != std::string::npos) return {};
+  const MountPaths& paths = MountPaths::Current();
+  const std::string numbers = ReadSmallFile(fs::path(paths.sys_class_block) / device / "dev");
+  if (numbers.empty()) return {};
+  std::ifstream in(fs::path(paths.udev_data) / ("b" + numbers));
+  std::string line;
+  const std::string key = "E:ID_FS_TYPE=";
+  while (std::getline(in, line))
+    if (line.compare(0, key.size(), key) == 0) return line.substr(key.size());
+  return {};
+}
+
 TVolumeDescription DescribeMount(const MountEntry& mount) {
   const MountPaths& paths = MountPaths::Current();
   TVolumeDescription v;

@@ -29,6 +29,7 @@ struct MountPaths {
   std::vector<std::string> automount_roots = DefaultAutomountRoots();
 
   static std::vector<std::string> DefaultAutomountRoots();
+  std::string udev_data = "/run/udev/data";
 
   // The process-wide paths: the real ones unless a test installed others.
   static const MountPaths& Current();
@@ -76,6 +77,11 @@ struct TVolumeDescription {
   bool usb = false;        // the disk hangs below a USB controller
   TDriveKind kind = TDriveKind::dkUnknown;
 };
+
+// The file-system type udev found on a block device ("vfat", "exfat",
+// "ntfs" ...; the kernel name as in TVolumeDescription::device); empty when
+// unknown. This tells what a FUSE mount ("fuseblk") really holds.
+std::string BlockDeviceFsType(const std::string& device);
 
 // Parses mountinfo text. Malformed lines are skipped.
 std::vector<MountEntry> ParseMountInfo(std::string_view text);

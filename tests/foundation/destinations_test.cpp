@@ -326,3 +326,51 @@ TEST(Destinations, NetGetVolThreadReadsSpaceInTheBackground) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+// "fuseblk" says nothing about what is mounted: a FAT stick through FUSE
+// keeps its 4 GiB limit. What udev found on the device decides; without
+// that a probe file does.
+TEST(Destinations, GenericFuseMountsAreJudgedByTheirDevice) {
+  test::TempDir dir;
+  const std::string root = std::filesystem::canonical(dir.path()).string() + "/m";
+  std::string table;
+  int id = 60;
+  struct Case { const char* name; const char* dev; const char* udev_type; TFileSystem fs; };
+  const Case cases[] = {
+      {"fat", "sdg1", "vfat", fsFat},
+      {"ntfs", "sdh1", "ntfs", fsNtfs},
+      {"exfat", "sdi1", "exfat", fsExtFat},
+      {"unknown", "sdj1", nullptr, fsNtfs},  // probed: a 4 GiB file fits here
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(root + "/" + c.name);
+    table += std::to_string(id) + " 1 8:" + std::to_string(id) + " / " + root + "/" + c.name +
+             " rw - fuseblk /dev/" + c.dev + " rw\n";
+    test::WriteFile(dir / (std::string("sys/") + c.dev + "/dev"), "8:" + std::to_string(id) + "\n");
+    if (c.udev_type)
+      test::WriteFile(dir / ("udev/b8:" + std::to_string(id)),
+                      std::string("S:disk/by-uuid/x\nE:ID_FS_TYPE=") + c.udev_type + "\nE:ID_FS_USAGE=filesystem\n");
+    ++id;
+  }
+  test::WriteFile(dir / "mountinfo", "22 1 8:2 / / rw - ext4 /dev/sda2 rw\n" + table);
+  MountPaths paths;
+  paths.mountinfo = dir / "mountinfo";
+  paths.disk_by_label = dir / "none";
+  paths.disk_by_uuid = dir / "none";
+  paths.sys_class_block = dir / "sys";
+  paths.udev_data = dir / "udev";
+  ScopedMountPaths scope(paths);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(BlockDeviceFsType(c.dev), c.udev_type ? c.udev_type : "");
+    EXPECT_EQ(GetDestFileSystem(root + "/" + c.name + "/backup"), c.fs);
+  }
+  // The probe leaves nothing behind.
+  EXPECT_TRUE(std::filesystem::is_empty(root + "/unknown"));
+}
+
+}  // namespace
+}  // namespace sv
