@@ -183,5 +183,35 @@ TEST_F(FaithfulCopyTest, LookAlikesOfTemporaryNamesSurvive) {
   EXPECT_EQ(files, names.size() + 1);  // and a.txt
 }
 
+TEST_F(FaithfulCopyTest, NamesThatCollideAtTheDestinationAreErrors) {
+  WriteFile(src_ + "/Report.txt", "upper");
+  WriteFile(src_ + "/report.txt", "lower");
+  WriteTask("docs", {src_}, [](TBackupTaskData& t) { t.FnMode = tcLower; });
+  EXPECT_EQ(SvMain({"/force", "docs"}), 4) << output_ << Log("docs");
+  EXPECT_NE(Log("docs").find("File names collide at the destination"), std::string::npos) << Log("docs");
+  // One of them was copied, the other is an error, never "up to date".
+  const std::string copy = ReadFile(tmp_ / "backup/docs/Docs/report.txt");
+  EXPECT_TRUE(copy == "upper" || copy == "lower") << copy;
+  EXPECT_EQ(SvMain({"/force", "docs"}), 4) << output_;
+}
+
+TEST_F(FaithfulCopyTest, LinkToAFileIsBackedUpAsItsTarget) {
+  WriteFile(src_ + "/data/v1.txt", "version one");
+  SetMtime(src_ + "/data/v1.txt", k2020);
+  fs::create_symlink("data/v1.txt", src_ + "/current.txt");
+  fs::create_symlink("data/gone.txt", src_ + "/dangling.txt");
+  WriteTask("docs", {src_});
+  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_ << Log("docs");
+  const std::string copy = tmp_ / "backup/docs/Docs/current.txt";
+  EXPECT_EQ(ReadFile(copy), "version one");
+  EXPECT_EQ(MtimeOf(copy), k2020);
+  EXPECT_FALSE(fs::exists(fs::path(tmp_ / "backup/docs/Docs/dangling.txt")));
+  // The target changes, the link does not: the copy follows the target.
+  WriteFile(src_ + "/data/v1.txt", "version two!");
+  SetMtime(src_ + "/data/v1.txt", k2020 + 3600 * 24);
+  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_ << Log("docs");
+  EXPECT_EQ(ReadFile(copy), "version two!");
+}
+
 }  // namespace
 }  // namespace sv
