@@ -1,9 +1,61 @@
 #include "engine/staging_stream.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <random>
+#include <vector>
+
 #include "engine/write_file_stream.h"
 #include "platform/file_system.h"
 
 namespace sv {
+
+namespace {
+
+// "<name>.<pid>-<8 letters or digits>": the pid, or 0 for another name.
+long StagingOwner(const std::string& file) {
+  const size_t dash = file.rfind('-');
+  if (dash == std::string::npos || file.size() - dash != 9) return 0;
+  for (size_t i = dash + 1; i < file.size(); ++i)
+    if (!std::isalnum(static_cast<unsigned char>(file[i]))) return 0;
+  const size_t dot = file.rfind('.', dash);
+  if (dot == std::string::npos || dot == 0 || dot + 1 == dash) return 0;
+  long pid = 0;
+  for (size_t i = dot + 1; i < dash; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(file[i])) || pid > 100000000) return 0;
+    pid = pid * 10 + (file[i] - '0');
+  }
+  return pid;
+}
+
+}  // namespace
+
+std::string UniqueStagingName(const std::string& name) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  std::string suffix(8, 'x');
+  for (char& c : suffix) c = kAlphabet[engine() % (sizeof(kAlphabet) - 1)];
+  return name + "." + std::to_string(::getpid()) + "-" + suffix;
+}
+
+int RemoveStaleStaging(const std::string& dir) {
+  FileSystem& fs = FileSystem::Current();
+  std::vector<DirEntry> entries;
+  if (fs.ListDir(dir, &entries) != 0) return 0;
+  int removed = 0;
+  for (const DirEntry& e : entries) {
+    const long pid = StagingOwner(e.name);
+    if (e.kind != DirEntry::kFile || pid <= 0) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
+    std::string path = dir;
+    if (!path.empty() && path.back() != '/') path += '/';
+    if (fs.RemoveFile(path + e.name) == 0) ++removed;
+  }
+  return removed;
+}
 
 TStagingStream::~TStagingStream() { Release(); }
 
@@ -16,12 +68,10 @@ int TStagingStream::Create(bool in_file, const std::string& temp_dir, const std:
   }
   std::string path = temp_dir;
   if (!path.empty() && path.back() != '/') path += '/';
-  path += name;
-  // The fixed name may be left from an interrupted run; remove it and create
-  // exclusively, so a link planted there is never written through.
-  FileSystem::Current().RemoveFile(path);
+  // Created exclusively: a link planted there is never written through.
+  path += UniqueStagingName(name);
   try {
-    stream_ = std::make_unique<TWriteFileStream>(path, false);
+    stream_ = std::make_unique<TWriteFileStream>(path, false, FILE_FLAG_SEQUENTIAL_SCAN, 0, 0600);
   } catch (const std::exception& e) {
     message = e.what();
     return 0x101;

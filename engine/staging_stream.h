@@ -17,6 +17,13 @@ constexpr int64_t kMemoryStagingLimit = 52428800;
 // Decrypted data before it is inflated is kept in memory up to 1 MiB.
 constexpr int64_t kDecryptStagingLimit = 1048576;
 
+// A staging file name of this process: `name` + "." + pid + "-" + 8 random
+// letters or digits, so that runs side by side never share one.
+std::string UniqueStagingName(const std::string& name);
+// Removes the staging files in `dir` that processes no longer running left
+// behind (a run that was killed). Returns the number removed.
+int RemoveStaleStaging(const std::string& dir);
+
 class TStagingStream {
  public:
   TStagingStream() = default;
@@ -24,9 +31,9 @@ class TStagingStream {
   TStagingStream(const TStagingStream&) = delete;
   TStagingStream& operator=(const TStagingStream&) = delete;
 
-  // A memory stream when in_file is false; else temp_dir + name, replacing
-  // a file of that name (a link there is removed, never followed). 0, or
-  // 257 with the message in `message`.
+  // A memory stream when in_file is false; else a new file (mode 0600) in
+  // temp_dir named UniqueStagingName(name). 0, or 257 with the message in
+  // `message`.
   int Create(bool in_file, const std::string& temp_dir, const std::string& name,
              std::string& message);
   TStream& Stream() { return *stream_; }

@@ -4,6 +4,7 @@
 
 #include "engine/aes_encryption.h"
 #include "engine/copy_result.h"
+#include "engine/staging_stream.h"
 #include "engine/zip_names.h"
 #include "engine/zip_threads.h"
 #include "foundation/date_time.h"
@@ -56,9 +57,8 @@ struct Staging {
       stream = std::make_shared<TMemoryStream>();
       return 0;
     }
-    file = MakeXlPath(dir + name);
+    file = MakeXlPath(dir + UniqueStagingName(name));
     try {
-      XlDeleteFileIfExists(file, true);
       stream = std::make_shared<TExtFileStream>(file, fmCreateNew, 0600);
     } catch (const std::exception& e) {
       file.clear();

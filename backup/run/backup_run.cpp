@@ -5,6 +5,7 @@
 
 #include "backup/run/zip_backup.h"
 #include "engine/aes_encryption.h"
+#include "engine/staging_stream.h"
 #include "foundation/destinations.h"
 #include "foundation/error_texts.h"
 #include "foundation/format.h"
@@ -474,6 +475,8 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
 }
 
 void TBackupRun::BackupSourceFolders(bool interactive, bool media_prompts) {
+  // Staging files of runs that were killed (they may hold encrypted data).
+  RemoveStaleStaging(GetWorkTempDir());
   if (form_.Task.DestMode >= 4) ZipRun = std::make_unique<TZipBackup>(*this);
   for (int i = 0; i < form_.DirCount(); ++i) {
     if (ui_.Stopped()) {

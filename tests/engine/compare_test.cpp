@@ -13,6 +13,14 @@
 namespace sv {
 namespace {
 
+// A staging file of that kind is in the folder ("<name>.<pid>-<random>").
+bool HasStaging(const std::string& dir, const std::string& name) {
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename().string().rfind(name + ".", 0) == 0) return true;
+  return false;
+}
+
+
 namespace fs = std::filesystem;
 
 class Compare : public ::testing::Test {
@@ -75,15 +83,15 @@ TEST_F(Compare, EveryKindOfCopy) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Cmp(c.copy, c.enc, c.gz), c.code);
     // Staging files never stay behind.
-    EXPECT_FALSE(fs::exists(dir / "gzip.tmp"));
-    EXPECT_FALSE(fs::exists(dir / "encrypt.tmp"));
+    EXPECT_FALSE(HasStaging(dir.path().string(), "gzip.tmp"));
+    EXPECT_FALSE(HasStaging(dir.path().string(), "encrypt.tmp"));
   }
   EXPECT_EQ(Cmp(dir / "same.txt", nullptr, false, dir / "missing.txt"), 0x10E);
   // One-entry zip copies, deflated and encrypted.
   EXPECT_EQ(Cmp(dir / "ref.zip", nullptr, false, "", true), 0);
   EXPECT_EQ(Cmp(dir / "refe.zip", &right, false, "", true), 0);
   EXPECT_EQ(Cmp(dir / "refe.zip", &wrong, false, "", true), 0x410B);
-  EXPECT_FALSE(fs::exists(dir / "unzip.tmp"));
+  EXPECT_FALSE(HasStaging(dir.path().string(), "unzip.tmp"));
   // The reference changed after the backup: a difference, not damage.
   test::WriteFile(ref, test::ReadFile(dir / "last.txt"));
   EXPECT_EQ(Cmp(dir / "ref.gz", nullptr, true), 0x311E);
@@ -117,11 +125,11 @@ TEST_F(Compare, LargeReferencesAreStagedInAFile) {
     w.SetTempDir(dir.path().string());
     bool staged_in_file = false;
     w.SetOnProgress([&](TFileAction a, int64_t count, bool) {
-      if (a == acVerify && count < 0) staged_in_file = fs::exists(dir / "gzip.tmp");
+      if (a == acVerify && count < 0) staged_in_file = HasStaging(dir.path().string(), "gzip.tmp");
     });
     EXPECT_EQ(test::Run(w), 0);
     EXPECT_EQ(staged_in_file, c.in_file);
-    EXPECT_FALSE(fs::exists(dir / "gzip.tmp"));
+    EXPECT_FALSE(HasStaging(dir.path().string(), "gzip.tmp"));
   }
 }
 

@@ -1,11 +1,14 @@
 #include "engine/copy_dispatcher.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "engine/aes_encryption.h"
+#include "engine/staging_stream.h"
 #include "foundation/date_time.h"
 #include "foundation/file_times.h"
 #include "platform/fault_file_system.h"
@@ -169,6 +172,32 @@ TEST(CopyDispatcher, PlainCopyOfASparseFileKeepsItsHoles) {
   TWinCopyThread z(dir / "zeros", dir / "zeros.copy", nullptr, 0, 1 << 16);
   ASSERT_EQ(test::Run(z), 0);
   EXPECT_GE(Allocated(dir / "zeros.copy"), 1u << 20);
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(CopyDispatcher, StaleStagingFilesOfDeadRunsAreRemoved) {
+  test::TempDir dir;
+  // A pid that is not running: a child that has ended and been reaped.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const std::string dead = "zip.tmp." + std::to_string(child) + "-abcd1234";
+  const std::string alive = "zip.tmp." + std::to_string(getpid()) + "-abcd1234";
+  for (const std::string& name : {dead, alive, std::string("zip.tmp"), std::string("notes.1-abcd1234x")})
+    test::WriteFile(dir / name, "x");
+  EXPECT_EQ(RemoveStaleStaging(dir.path().string()), 1);
+  EXPECT_FALSE(fs::exists(dir / dead));
+  EXPECT_TRUE(fs::exists(dir / alive));
+  EXPECT_TRUE(fs::exists(dir / "zip.tmp"));
+  const std::string fresh = UniqueStagingName("encrypt.tmp");
+  EXPECT_EQ(fresh.rfind("encrypt.tmp." + std::to_string(getpid()) + "-", 0), 0u) << fresh;
+  EXPECT_NE(fresh, UniqueStagingName("encrypt.tmp"));
 }
 
 }  // namespace
