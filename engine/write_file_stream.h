@@ -42,9 +42,11 @@ class TWriteFileStream : public TExtFileStream {
 };
 
 // The archive file stream of the zip classes; writes as TWriteFileStream.
+// An archive gathers many files, private ones among them: a created archive
+// is readable by its owner only (0600).
 class TZipStream : public TExtFileStream {
  public:
-  TZipStream(const std::string& FileName, uint16_t Mode) : TExtFileStream(FileName, Mode) {}
+  TZipStream(const std::string& FileName, uint16_t Mode) : TExtFileStream(FileName, Mode, 0600) {}
   int64_t Write(const void* buffer, int64_t count) override;
   using TExtFileStream::Read;
   using TExtFileStream::Write;

@@ -94,7 +94,9 @@ TEST_F(FaithfulCopyTest, EveryFormKeepsTimesModesAndFollowsChanges) {
     if (!c.ext) {
       // One archive: its entries carry the times and the data.
       const std::string out = tmp_ / (std::string("out-") + c.name);
-      TZipRead zip(tmp_ / (std::string("backup/") + c.name + "/All.zip"), 0, 0, std::string());
+      const std::string archive = tmp_ / (std::string("backup/") + c.name + "/All.zip");
+      EXPECT_EQ(ModeOf(archive), 0600u);  // it holds private files
+      TZipRead zip(archive, 0, 0, std::string());
       zip.ReadDirectory();
       size_t checked = 0;
       for (int i = 0; i < static_cast<int>(zip.Directory().size()); ++i) {
