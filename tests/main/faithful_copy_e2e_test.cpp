@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -146,6 +147,24 @@ TEST_F(FaithfulCopyTest, EveryFormKeepsTimesModesAndFollowsChanges) {
     for (const char* name : {"private.dat", "group.dat"}) {
       EXPECT_EQ(Restored(c, dest, name), ReadFile(src_ + "/" + name)) << name;
       EXPECT_EQ(MtimeOf(dest + "/" + name + c.ext), MtimeOf(src_ + "/" + name)) << name;
+    }
+  }
+}
+
+TEST_F(FaithfulCopyTest, RootKeepsOwnerAndGroup) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+  WriteFile(src_ + "/theirs/file.dat", "someone else's");
+  ASSERT_EQ(::chown((src_ + "/theirs/file.dat").c_str(), 1234, 2345), 0);
+  ASSERT_EQ(::chown((src_ + "/theirs").c_str(), 1234, 2345), 0);
+  for (const char* form : {"plain", "gz"}) {
+    WriteTask(form, {src_}, [&](TBackupTaskData& t) { t.Compress = std::string(form) == "gz"; });
+    ASSERT_EQ(SvMain({"/force", form}), 0) << output_ << Log(form);
+    const std::string dest = tmp_ / (std::string("backup/") + form + "/Docs/theirs");
+    for (const std::string& path : {dest, dest + (std::string(form) == "gz" ? "/file.dat.gz" : "/file.dat")}) {
+      struct stat st {};
+      ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
+      EXPECT_EQ(st.st_uid, 1234u) << path;
+      EXPECT_EQ(st.st_gid, 2345u) << path;
     }
   }
 }
