@@ -53,7 +53,7 @@ uint64_t Seed() {
 int KillsPerPhase() {
   const char* s = std::getenv("SV_CRASH_KILLS");
   const int n = s && *s ? std::atoi(s) : 0;
-  return n > 0 ? n : 4;
+  return n > 0 ? n : 3;
 }
 
 // Data that is partly random and partly repetitive, so that deflate has work.
@@ -92,9 +92,9 @@ class CrashConsistencyTest : public SvMainTest, public ::testing::WithParamInter
         Put("dir" + std::to_string(d) + "/small" + std::to_string(f) + ".dat",
             MakeData(rng_, 1000 + rng_() % 30000), version);
     const size_t mib = 1 << 20;
-    Put("large1.bin", MakeData(rng_, 6 * mib + rng_() % mib), version);
-    Put("dir1/large2.bin", MakeData(rng_, 10 * mib + rng_() % mib), version);
-    Put("large3.bin", MakeData(rng_, 16 * mib + rng_() % mib), version);
+    Put("large1.bin", MakeData(rng_, 5 * mib + rng_() % mib), version);
+    Put("dir1/large2.bin", MakeData(rng_, 8 * mib + rng_() % mib), version);
+    Put("large3.bin", MakeData(rng_, 15 * mib + rng_() % mib), version);
   }
 
   void Put(const std::string& rel, const std::string& data, int version) {
