@@ -10,6 +10,7 @@
 #include "foundation/languages.h"
 #include "foundation/network_shares.h"
 #include "foundation/path_utils.h"
+#include "foundation/probe_files.h"
 #include "foundation/shared_texts.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
@@ -336,13 +337,8 @@ int ProbeLargeFiles(std::string folder) {
     folder = folder.substr(0, folder.find_last_of('/'));
   if (folder.empty()) return -1;
   const std::string probe = folder + "/.svsize-" + std::to_string(::getpid()) + "-probe";
-  OpenOptions options;
-  options.access = OpenAccess::kWrite;
-  options.disposition = OpenDisposition::kCreateNew;
-  options.permissions = 0600;
-  options.no_follow = true;
   std::unique_ptr<FileHandle> handle;
-  if (fs.Open(probe, options, &handle) != 0) return -1;
+  if (CreateProbeFile(probe, &handle) != 0) return -1;
   const int r = handle->Truncate(int64_t{1} << 32);
   handle->Close();
   handle.reset();

@@ -21,7 +21,7 @@
 #include "foundation/file_times.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
-#include "foundation/name_case_probe.h"
+#include "foundation/probe_files.h"
 #include "foundation/path_utils.h"
 #include "foundation/process_messages.h"
 #include "foundation/shared_texts.h"

@@ -13,6 +13,7 @@
 
 #include "backup/tasks/backup_form.h"
 #include "platform/process.h"
+#include "tests/backup/run/run_test_support.h"
 #include "tests/support/test_support.h"
 
 namespace sv::test {
@@ -38,12 +39,7 @@ class SvMainFixture : public ::testing::Test {
     form.Task.TaskProtMode = 2;
     form.Task.TaskLogName = tmp_ / ("logs/" + name + ".log");
     form.Task.CreationTime = false;
-    for (const std::string& s : sources) {
-      auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
-      entry->VPath = s;
-      entry->SPath = s;
-      form.AddDir(std::move(entry));
-    }
+    test::AddSourceFolders(form, sources);
     if (change) change(form.Task);
     const std::string file = tmp_ / ("tasks/" + name + ".buj");
     EXPECT_TRUE(form.WriteTaskFile(file));

@@ -19,6 +19,16 @@
 
 namespace sv::test {
 
+// Ticks each folder of `sources` as a source of the task (backed up whole).
+inline void AddSourceFolders(TBackupForm& form, const std::vector<std::string>& sources) {
+  for (const std::string& s : sources) {
+    auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
+    entry->VPath = s;
+    entry->SPath = s;
+    form.AddDir(std::move(entry));
+  }
+}
+
 // A temporary tree with a settings folder, the log folder "logs/", the source
 // "data/Docs" and the destination "backup". The task file lies in task_folder
 // (relative, with a trailing '/'; then also the suite's task folder) or, when
@@ -58,12 +68,7 @@ class BackupRunFixture : public ::testing::Test {
     form.Task.Destination = dest_;
     form.Task.TaskProtMode = 2 | 0x80;
     form.Task.TaskLogName = log_;
-    for (const std::string& s : sources) {
-      auto entry = std::make_unique<TExtensionList>(form.NewPeriod, sdmNormal);
-      entry->VPath = s;
-      entry->SPath = s;
-      form.AddDir(std::move(entry));
-    }
+    AddSourceFolders(form, sources);
     if (change) change(form.Task);
     ASSERT_TRUE(form.WriteTaskFile(task_));
   }

@@ -1,4 +1,4 @@
-#include "foundation/name_case_probe.h"
+#include "foundation/probe_files.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ class FoldingFileSystem : public FileSystemWrapper {
   std::string folder_;
 };
 
-TEST(NameCaseProbe, FindsFoldingByTryingIt) {
+TEST(ProbeFiles, FindsFoldingByTryingIt) {
   test::TempDir dir;
   const std::string folder = dir.path().string();
   EXPECT_FALSE(FolderFoldsCase(folder));

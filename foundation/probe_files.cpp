@@ -1,4 +1,4 @@
-#include "foundation/name_case_probe.h"
+#include "foundation/probe_files.h"
 
 #include <unistd.h>
 
@@ -9,6 +9,15 @@
 
 namespace sv {
 
+int CreateProbeFile(const std::string& path, std::unique_ptr<FileHandle>* out) {
+  OpenOptions options;
+  options.access = OpenAccess::kWrite;
+  options.disposition = OpenDisposition::kCreateNew;
+  options.permissions = 0600;
+  options.no_follow = true;
+  return FileSystem::Current().Open(path, options, out);
+}
+
 bool FolderFoldsCase(const std::string& folder) {
   FileSystem& fs = FileSystem::Current();
   std::string dir = folder;
@@ -18,13 +27,8 @@ bool FolderFoldsCase(const std::string& folder) {
   std::string upper = lower;
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  OpenOptions options;
-  options.access = OpenAccess::kWrite;
-  options.disposition = OpenDisposition::kCreateNew;
-  options.permissions = 0600;
-  options.no_follow = true;
   std::unique_ptr<FileHandle> handle;
-  if (fs.Open(dir + lower, options, &handle) != 0) return false;
+  if (CreateProbeFile(dir + lower, &handle) != 0) return false;
   handle->Close();
   handle.reset();
   FileStat st;
