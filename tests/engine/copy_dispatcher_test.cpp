@@ -202,3 +202,32 @@ TEST(CopyDispatcher, StaleStagingFilesOfDeadRunsAreRemoved) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+// Data for an encrypted form is deflated straight into the cipher: nothing
+// readable (not even deflated data) is parked in the temporary folder, also
+// for sources above the size that used to be staged in a file.
+TEST(CopyDispatcher, EncryptedFormsWriteNothingToTheTemporaryFolder) {
+  test::TempDir dir;
+  const std::string temp = dir / "temp";
+  fs::create_directories(temp);
+  const std::string src = dir / "big.dat";
+  test::WriteFile(src, test::Pattern(52428800 + 4096, 3));
+  TEncryption enc("temp folder stays empty", 3, 1 << 20);
+  for (const TCopyOptions options : {CopyOptionBit(coCompress), CopyOptions({coCompress, coZipCompress})}) {
+    const std::string dest = dir / ("out" + std::to_string(options));
+    TWinCopyThread w(src, dest, &enc, options | CopyOptionBit(coVerify), 1 << 20);
+    w.SetTempDir(temp);
+    bool staged = false;
+    w.SetOnProgress([&](TFileAction, int64_t, bool) { staged = staged || !fs::is_empty(temp); });
+    ASSERT_EQ(test::Run(w), 0) << w.SysErrorMsg();
+    EXPECT_FALSE(staged);
+    // Nothing of the source's text appears in the written file.
+    EXPECT_EQ(test::ReadFile(dest).find(test::Pattern(64, 3)), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace sv
