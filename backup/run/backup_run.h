@@ -168,6 +168,9 @@ class TBackupRun {
   void StartCopy(TCopyProps& Props, bool Compress);
   int FinishCopy(TCopyProps& Props);
   bool IsCopyOfOtherSource(const std::string& other, const std::string& dname) const;
+  // A destination folder takes its source folder's mode (and owner as root);
+  // a failure is a warning line.
+  void FolderModeLogged(const std::string& Source, const std::string& Dest, bool Writing, bool NarrowOnly);
   int HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C, bool Interactive,
                        const std::string& SourceRoot);
   void UpdateTotalProgress(const TRunCounters& C);

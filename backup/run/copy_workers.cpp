@@ -230,7 +230,8 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
       return fcNotRenamed;
     }
   }
-  SyncFolder(Props.DDir);
+  if (const int error = SyncFolder(Props.DDir))
+    Log.WriteErrorToLog(6, "B", Format(_("Error writing to \"%s\""), {Props.DDir}), error);
   // Other forms of the same file go once the new copy stands in their place.
   for (const char* ext : {"", ".zip", ".gz", ".gze", ".enc"}) {
     const std::string other = Props.DName + ext;

@@ -78,15 +78,18 @@ int64_t StoredSize(const std::string& name, bool as_zip, bool compressed, bool e
 // the run writes into it (`writing`) its owner keeps full access; a folder
 // the run did not make for this source (`narrow_only`, the destination
 // root) is only ever narrowed.
-void ApplyFolderMode(const std::string& source, const std::string& dest, bool writing, bool narrow_only) {
+// 0 or the Windows error code of the first step that failed.
+int ApplyFolderMode(const std::string& source, const std::string& dest, bool writing, bool narrow_only) {
   FileSystem& fs = FileSystem::Current();
   FileStat s, d;
-  if (fs.Stat(RemovePathDelimiters(source), true, &s) != 0 || fs.Stat(dest, true, &d) != 0) return;
+  if (const int r = fs.Stat(RemovePathDelimiters(source), true, &s)) return r;
+  if (const int r = fs.Stat(dest, true, &d)) return r;
   uint32_t mode = s.mode & 07777;
   if (writing) mode |= 0700;
   if (narrow_only) mode &= (d.mode & 07777) | (writing ? 0700u : 0u);
-  if (!writing && !narrow_only && ::geteuid() == 0) fs.Chown(dest, true, s.uid, s.gid);
-  if (mode != (d.mode & 07777)) fs.Chmod(dest, mode);
+  if (!writing && !narrow_only && ::geteuid() == 0)
+    if (const int r = fs.Chown(dest, true, s.uid, s.gid)) return r;
+  return mode != (d.mode & 07777) ? fs.Chmod(dest, mode) : 0;
 }
 
 // A link to a file stands for its target: `info` takes the target's size
@@ -159,6 +162,12 @@ bool TBackupRun::SkipOwnOrSpecialFile(const std::string& Path) {
   return true;
 }
 
+void TBackupRun::FolderModeLogged(const std::string& Source, const std::string& Dest, bool Writing,
+                                  bool NarrowOnly) {
+  if (const int error = ApplyFolderMode(Source, Dest, Writing, NarrowOnly))
+    Log.WriteErrorToLog(6, "B", Format(_("Error setting attributes of \"%s\""), {Dest}), error);
+}
+
 void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::string& DestRoot,
                                  TExtensionList& List, TRunCounters& C, bool Interactive,
                                  bool ParentIncluded, uint32_t DirAttr,
@@ -222,7 +231,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
       ++C.Errors;
       return;
     }
-    if (task.DestMode < 4) ApplyFolderMode(src_dir, dest_dir, true, is_root);
+    if (task.DestMode < 4) FolderModeLogged(src_dir, dest_dir, true, is_root);
   }
   if (is_root && task.DestMode < 4) {
     // Names that differ only in case would share one copy on a destination
@@ -270,7 +279,9 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         // Copies a killed run left half written.
         std::set<std::string> keep;
         for (const TDirEntry& f : files) keep.insert(TargetName(f.Name, task));
-        RemoveTempLeftovers(dest_dir, keep);
+        if (const int removed = RemoveTempLeftovers(dest_dir, keep))
+          Log.WriteToLog(3, "      " + Format(_("Temporary files of an interrupted run were deleted: %s"),
+                                               {std::to_string(removed)}));
       }
       DirTargetNames.clear();
       for (const TDirEntry& f : files) DirTargetNames.insert(TargetName(f.Name, task));
@@ -465,7 +476,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
             ++C.Errors;
             break;
           }
-          ApplyFolderMode(src_dir, dest_dir, true, is_root);
+          FolderModeLogged(src_dir, dest_dir, true, is_root);
           CurDir = dest_dir;
         }
         if (!compress && !task.CompressAsZip && info.Size > 4294967295LL &&
@@ -493,14 +504,14 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     } else {
       if (!task.CopyNoAttributes)
         file_ops_.SetAttributesLogged(dest_dir, (DirAttr & 0x31A7) | faDirectory, "B", false);
-      if (task.DestMode < 4) ApplyFolderMode(src_dir, dest_dir, false, false);
+      if (task.DestMode < 4) FolderModeLogged(src_dir, dest_dir, false, false);
       if (DirTimestamps.Valid) {
         const int error = XlSetDirTimestamps(dest_dir, DirTimestamps, true, task.CreationTime);
         if (error != 0) Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), dest_dir), error);
       }
     }
   }
-  if (is_root && task.DestMode < 4 && XlDirectoryExists(dest_dir)) ApplyFolderMode(src_dir, dest_dir, false, true);
+  if (is_root && task.DestMode < 4 && XlDirectoryExists(dest_dir)) FolderModeLogged(src_dir, dest_dir, false, true);
   if (task.DeleteSource && (task.DelSourceDelDir & 1) && !is_root && XlIsEmptyDirectory(src_dir)) {
     const int error = XlRemoveDirectory(RemovePathDelimiters(src_dir));
     if (error == 0)
