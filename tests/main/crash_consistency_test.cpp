@@ -74,10 +74,10 @@ std::string MakeData(std::mt19937_64& rng, size_t size) {
   return s;
 }
 
-class CrashConsistencyTest : public SvMainTest, public ::testing::WithParamInterface<CrashCase> {
+class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithParamInterface<CrashCase> {
  protected:
   void SetUp() override {
-    SvMainTest::SetUp();
+    test::SvMainFixture::SetUp();
     seed_ = Seed();
     std::cout << "crash harness seed: " << seed_ << " (SV_CRASH_SEED)" << std::endl;
     RecordProperty("seed", std::to_string(seed_));
@@ -164,7 +164,7 @@ class CrashConsistencyTest : public SvMainTest, public ::testing::WithParamInter
     const int skip = static_cast<int>(rng_() % 2);  // growing files seen before the kill
     std::unique_ptr<ChildProcess> child;
     const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(ProcessRunner::Current().Start(SvMainSpec({"/force", "/prompt:quiet", task}), &child), 0);
+    ASSERT_EQ(ProcessRunner::Current().Start(Spec({"/force", "/prompt:quiet", task}), &child), 0);
     bool ended = false;
     if (while_writing) {
       auto before = DestSizes();
