@@ -78,20 +78,28 @@ class RunSafetyTest : public test::SvMainFixture {
 
 TEST_F(RunSafetyTest, TwoRunsOfOneTaskNeverWriteOneFolderTogether) {
   WriteManyFiles();
-  // Synchronisation on, and a program after the backup that keeps the first
-  // run busy while the second one arrives.
-  WriteTask("docs", {src_}, [](TBackupTaskData& t) {
+  // Synchronisation on, and a program after the backup that keeps the run
+  // holding the folder busy until the test releases it (at most 60 s), so
+  // the two runs overlap however slowly either starts.
+  const std::string release = tmp_ / "release";
+  WriteTask("docs", {src_}, [&](TBackupTaskData& t) {
     t.SyncMode = 1;
-    t.BuPostCmd.Command = "/bin/sh -c 'sleep 2'";
+    t.BuPostCmd.Command =
+        "/bin/sh -c 'i=0; while [ ! -e \"" + release + "\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done'";
     t.BuPostCmd.Wait = epEnabled;
     t.BuPostCmd.ErrorLevel = 8;
   });
   std::unique_ptr<ChildProcess> a = Start({"/force", "/prompt:quiet", "docs"});
   std::unique_ptr<ChildProcess> b = Start({"/force", "/prompt:quiet", "docs"});
   ASSERT_TRUE(a && b);
-  const int code_a = FinishWithin(*a, 20);
+  // The refused run ends on its own while the other one waits.
+  bool one_ended = false;
+  for (int i = 0; i < 600 && !one_ended; ++i) one_ended = a->Wait(50) || b->Wait(50);
+  EXPECT_TRUE(one_ended) << "neither run ended while the other held the folder";
+  WriteFile(release, "");
+  const int code_a = FinishWithin(*a, 60);
   const std::string out_a = output_;
-  const int code_b = FinishWithin(*b, 20);
+  const int code_b = FinishWithin(*b, 60);
   // One run backed up, the other refused: it says so and fails.
   EXPECT_EQ(std::multiset<int>({code_a, code_b}), std::multiset<int>({0, 2})) << out_a << output_;
   const std::string log = Log("docs");
