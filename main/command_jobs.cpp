@@ -26,6 +26,7 @@
 #include "platform/power.h"
 #include "platform/process.h"
 #include "platform/win_errors.h"
+#include "tools/cleanup_engine.h"
 #include "tools/verify_dialog.h"
 
 namespace fs = std::filesystem;
@@ -490,7 +491,9 @@ std::vector<std::string> TCommandJobs::ResolveToolTasks(const std::string& cmd_t
   return files;
 }
 
-TBuResult TCommandJobs::RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction) {
+TBuResult TCommandJobs::RunToolTasks(const std::string& cmd_tasks, TInteraction interaction,
+                                     const std::string& ext, int not_found_event,
+                                     const TToolTaskStarter& start) {
   TBuResult result = brOK;
   int worst = kExitOK;
   if ((IsQuietInteraction(interaction) || cl_.StartSource != 0) && EventSourceRegistered("Savrin"))
@@ -498,26 +501,40 @@ TBuResult TCommandJobs::RunVerifyTasks(const std::string& cmd_tasks, TInteractio
   const int wait = (interaction != iaPrompt || cl_.WaitTime >= 0)
                        ? (cl_.WaitTime >= 0 ? cl_.WaitTime : settings_.Settings.ViewSettings.AutoWaitTime)
                        : 0;
-  for (const std::string& file : ResolveToolTasks(cmd_tasks, "vfj")) {
+  for (const std::string& file : ResolveToolTasks(cmd_tasks, ext)) {
     if (runner_.Cancelled()) break;
     int state = kExitOK;
     if (!FileExists(file)) {
       if ((IsQuietInteraction(interaction) || cl_.StartSource != 0) && EventSourceRegistered("Savrin"))
-        WriteEventLog("Savrin", 1, 1, {file}, static_cast<int>(0xC0000014));
+        WriteEventLog("Savrin", 1, 1, {file}, not_found_event);
       else
         prompts_.Message(Format(_("File\r\n\"%s\"\r\nnot found!"), {file}));
       state = kExitTaskNotFound;
       result = brError;
     } else {
-      result = StartVerifyTask(file, GetActionLogMode(lmVerify), wait,
-                               static_cast<int>(GetEndActionResult()),
-                               interaction, state);
+      result = start(file, wait, static_cast<int>(GetEndActionResult()), state);
     }
     worst = WorseExitState(worst, state);
     if (result == brError) break;
   }
   SetExitCode(worst, 0);
   return result;
+}
+
+TBuResult TCommandJobs::RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction) {
+  return RunToolTasks(cmd_tasks, interaction, "vfj", static_cast<int>(0xC0000014),
+                      [&](const std::string& file, int wait, int end_action, int& state) {
+                        return StartVerifyTask(file, GetActionLogMode(lmVerify), wait, end_action,
+                                               interaction, state);
+                      });
+}
+
+TBuResult TCommandJobs::RunCleanupTasks(const std::string& cmd_tasks, TInteraction interaction) {
+  return RunToolTasks(cmd_tasks, interaction, "cuj", static_cast<int>(0xC0000010),
+                      [&](const std::string& file, int wait, int end_action, int& state) {
+                        return StartCleanupTask(file, GetActionLogMode(lmCleanup), wait,
+                                                end_action, interaction, state);
+                      });
 }
 
 int TCommandJobs::Run() {
@@ -528,12 +545,14 @@ int TCommandJobs::Run() {
   }
   if (cl_.ProtTask) {
     ShowLogJob();
-  } else if (cl_.VerifyTask && !cl_.CleanTask) {
+  } else if (cl_.CleanTask) {
+    SetEndActionFromResult(RunCleanupTasks(cl_.CmdTasks, DefaultInteraction()));
+    PerformEndAction();
+  } else if (cl_.VerifyTask) {
     SetEndActionFromResult(RunVerifyTasks(cl_.CmdTasks, DefaultInteraction()));
     PerformEndAction();
-  } else if (cl_.CleanTask || cl_.RestTask) {
-    prompts_.Message(_("Clean-up and restore tasks cannot be run from the command "
-                       "line in this version."));
+  } else if (cl_.RestTask) {
+    prompts_.Message(_("Restore tasks cannot be run from the command line in this version."));
     SetExitCode(kExitInvalidTask, 0);
   } else if (cl_.ForceTask || cl_.DownTask() || (ctx_.StartOptions & soStartNow)) {
     RunBackups();

@@ -147,6 +147,8 @@ class TCommandJobs {
   // cannot start (brError); the worst exit state wins, a task file that
   // does not exist gives 1. The last run's result (brOK when none ran).
   TBuResult RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction);
+  // The clean-up tasks of the command line, the same way (extension "cuj").
+  TBuResult RunCleanupTasks(const std::string& cmd_tasks, TInteraction interaction);
 
   // ---- End actions ---------------------------------------------------------------
   // A set bit of erractions suppresses the end action after the matching
@@ -166,6 +168,15 @@ class TCommandJobs {
   TSuspendMode PendingSuspendMode() const { return cl_.SuspendMode; }
 
  private:
+  // Starts one tool task file: its result, its exit state in `state`.
+  using TToolTaskStarter =
+      std::function<TBuResult(const std::string& file, int wait, int end_action, int& state)>;
+  // The tool tasks of a list one after the other until one cannot start
+  // (brError); the worst exit state wins, a missing file gives 1 (and the
+  // event `not_found_event` in quiet runs).
+  TBuResult RunToolTasks(const std::string& cmd_tasks, TInteraction interaction,
+                         const std::string& ext, int not_found_event,
+                         const TToolTaskStarter& start);
   TInteraction DefaultInteraction() const;
   int PerformSuspend();
 

@@ -71,6 +71,9 @@ class TToolRunContext {
   virtual bool ConfirmFiles(const TConfirmRequest& /*request*/, TFileTransferList& /*list*/) {
     return true;
   }
+  // Whether ConfirmFiles puts the list before a user. A run that must not
+  // act unconfirmed (a clean-up asked to prompt) refuses when it cannot.
+  virtual bool CanConfirm() const { return false; }
   // The main window's progress line (action, task name, percent).
   virtual void SetProgressInfo(const std::string& /*action*/, const std::string& /*task*/,
                                int /*percent*/) {}
