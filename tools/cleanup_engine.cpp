@@ -36,9 +36,9 @@ std::string RealFolder(const std::string& path) {
   return AddPathDelimiter(real);
 }
 
-// One of the two folders lies inside the other (or they are the same).
-bool Nested(const std::string& a, const std::string& b) {
-  return !a.empty() && !b.empty() && (a.compare(0, b.size(), b) == 0 || b.compare(0, a.size(), a) == 0);
+// `inner` is `outer` or lies inside it.
+bool Inside(const std::string& inner, const std::string& outer) {
+  return !inner.empty() && !outer.empty() && inner.compare(0, outer.size(), outer) == 0;
 }
 
 }  // namespace
@@ -151,10 +151,10 @@ TBuResult TCleanupEngine::DoCleanLocal(TInteraction IaMode, int wait) {
     return brError;
   }
   if (task_.SyncMode == sySelect) {
-    // Comparing a folder with itself or with a part of itself would take
-    // the data for missing and delete it.
+    // A folder compared with itself or with a part of itself would find its
+    // own files missing and delete them.
     const std::string sync = RealFolder(task_.SyncDir);
-    if (task_.SyncDir.empty() || Nested(sync, real_folder_)) {
+    if (task_.SyncDir.empty() || Inside(sync, real_folder_)) {
       ctx_.SetExitState(6);
       ReportStartFailure(Format(_("Cannot synchronize \"%s\" with \"%s\"!"),
                                 {task_.Directory, task_.SyncDir}),

@@ -81,8 +81,10 @@ bool TCleanupEngine::SyncSourceUsable(const std::string& source, const std::stri
     notes_.push_back(Format(_("Source directory not available: \"%s\""), {shown}));
     return false;
   }
-  if (real.compare(0, real_folder_.size(), real_folder_) == 0 ||
-      real_folder_.compare(0, real.size(), real) == 0) {
+  // A source inside the cleaned folder would be compared with itself
+  // shifted, and its own files deleted. (A backup inside its source, as
+  // with a whole drive backed up to a folder of it, is fine.)
+  if (real.compare(0, real_folder_.size(), real_folder_) == 0) {
     SourceMissing = true;
     notes_.push_back(
         Format(_("Cannot synchronize \"%s\" with \"%s\"!"), {task_.Directory, shown}));
