@@ -15,6 +15,8 @@
 #include "platform/process.h"
 #include "tests/main/sv_main_fixture.h"
 #include "tests/support/test_support.h"
+#include "foundation/ini_file.h"
+#include "tools/cleanup_task.h"
 #include "tools/verify_dialog.h"
 
 namespace sv {
@@ -261,6 +263,65 @@ TEST_F(SvMainVerifyTest, ZipArchivesAndTaskLists) {
   EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none"}), 1) << output_;
   EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-none", "v-perdir"}), 1) << output_;
   EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-perdir", "v-none"}), 4) << output_;
+}
+
+// "/clean": a backup made by SvMain, then cleaned up by SvMain; the exit
+// code of each way a clean-up ends.
+class SvMainCleanTest : public SvMainTest {
+ protected:
+  // Writes tasks/<name>.cuj cleaning backup/plain/Docs.
+  void WriteCleanTask(const std::string& name, const std::function<void(TCleanupTask&)>& change) {
+    TCleanupTask t = DefaultCleanupTask();
+    t.Directory = tmp_ / "backup/plain/Docs";
+    t.AgeMode = 0;
+    t.ProtMode = 2;
+    t.TaskLogName = tmp_ / ("logs/" + name + ".log");
+    t.EmptyRoot = false;
+    if (change) change(t);
+    WriteCleanupTask(tmp_ / ("tasks/" + name + ".cuj"), t);
+  }
+};
+
+TEST_F(SvMainCleanTest, ExitStates) {
+  WriteTask("plain", {src_});
+  ASSERT_EQ(SvMain({"/force", "/prompt:quiet", "plain"}), 0) << output_;
+  const fs::path docs = tmp_.path() / "backup/plain/Docs";
+  ASSERT_TRUE(fs::exists(docs / "sub/b.txt"));
+  // Synchronised with a source that is not there: nothing is deleted.
+  WriteCleanTask("unplugged", [&](TCleanupTask& t) {
+    t.SyncMode = sySelect;
+    t.SyncDir = tmp_ / "data/Unplugged";
+  });
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "unplugged"}), 3) << output_;
+  EXPECT_TRUE(fs::exists(docs / "a.txt"));
+  // Synchronised with the source: what is gone from it goes.
+  fs::remove(fs::path(src_) / "sub/b.txt");
+  WriteCleanTask("sync", [&](TCleanupTask& t) {
+    t.SyncMode = sySelect;
+    t.SyncDir = src_;
+  });
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "sync"}), 0) << output_;
+  EXPECT_FALSE(fs::exists(docs / "sub/b.txt"));
+  EXPECT_TRUE(fs::exists(docs / "a.txt"));
+  EXPECT_NE(Log("sync").find("File was deleted: \"sub/b.txt\""), std::string::npos) << Log("sync");
+  // A size that cannot be read; a task file and a folder that do not exist.
+  WriteCleanTask("badsize", [](TCleanupTask& t) { t.FreeSpace = true; });
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(tmp_ / "tasks/badsize.cuj", false);
+    ini.WriteString("Cleanup", "SpaceSize", "a lot");
+    ini.Close();
+  }
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "badsize"}), 6) << output_;
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "none"}), 1) << output_;
+  WriteCleanTask("gone", [&](TCleanupTask& t) { t.Directory = tmp_ / "backup/gone"; });
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "gone"}), 3) << output_;
+  // Asked to prompt, with nobody to answer: nothing is deleted.
+  WriteCleanTask("all", nullptr);
+  EXPECT_EQ(SvMain({"/clean", "/prompt:wait", "all"}), 5) << output_;
+  EXPECT_TRUE(fs::exists(docs / "a.txt"));
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "all"}), 0) << output_;
+  EXPECT_FALSE(fs::exists(docs / "a.txt"));
+  EXPECT_TRUE(fs::exists(docs));
 }
 
 }  // namespace
