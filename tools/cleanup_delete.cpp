@@ -69,8 +69,8 @@ bool TCleanupEngine::InsideFolder(const std::string& path) const {
 void TCleanupEngine::Progress(int index) {
   TRunInterface& ui = ctx_.Ui();
   ui.SetStatus(1, task_.Subject == csRootDirs
-                      ? Format(_("%u directories deleted"), {std::to_string(DirsDeleted)})
-                      : Format(_("%u files deleted"), {std::to_string(FilesDeleted)}));
+                      ? Format(_("%u directories deleted"), {DirsDeleted})
+                      : Format(_("%u files deleted"), {FilesDeleted}));
   ui.SetStepProgress(0);
   const int percent =
       List.Count() > 0 ? static_cast<int>(std::lround(100.0 / List.Count() * (index + 1))) : 0;

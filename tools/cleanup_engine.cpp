@@ -14,6 +14,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "platform/file_system.h"
+#include "tools/confirm_list.h"
 
 namespace sv {
 
@@ -197,16 +198,12 @@ TBuResult TCleanupEngine::DoCleanLocal(TInteraction IaMode, int wait) {
       reason = _("No info found for synchronizing with origin!");
     else reason = dirs ? _("No matching directories found!") : _("No matching files for Cleanup found!");
     if (IaMode == iaPrompt && !SourceMissing) ctx_.ShowInfo(reason);
-  } else if (IaMode == iaPrompt) {
-    if (ctx_.CanConfirm()) {
-      confirmed = ctx_.ConfirmFiles(ConfirmRequest(folder_), List);
-      if (!confirmed) reason = _("Canceled by user");
-    } else {
-      reason = _("No one to confirm the deletion: nothing was deleted");
-      ctx_.SetExitState(5);
-    }
-  } else {
-    confirmed = true;
+  } else if (IaMode == iaPrompt && ctx_.CanConfirm()) {
+    confirmed = ctx_.ConfirmFiles(ConfirmRequest(folder_), List);
+    if (!confirmed) reason = _("Canceled by user");
+  } else if (!(confirmed = TConfirmList::AnswerUnattended(IaMode, List))) {
+    reason = _("No one to confirm the deletion: nothing was deleted");
+    ctx_.SetExitState(5);
   }
 
   start_time_ = Now();
@@ -282,7 +279,7 @@ TBuResult TCleanupEngine::FinishRun(int wait) {
     const std::string line = dirs ? DirsText(DirsDeleted) + " - " + ErrorsText(Errors) + " (" +
                                         FilesText(FilesDeleted) + ")"
                                   : FilesText(FilesDeleted) + " - " + ErrorsText(Errors);
-    StatusText = Format(_("%u error(s) on deleting"), {std::to_string(Errors)});
+    StatusText = Format(_("%u error(s) on deleting"), {Errors});
     ctx_.SetExitState(4);
     code = ctx_.Ui().ShowResult(psError, done, wait, code, std::string(), line);
   } else if (Stopped()) {
