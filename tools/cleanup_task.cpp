@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "backup/tasks/security_copy_names.h"
-#include "engine/password_codec.h"
 #include "foundation/destinations.h"
 #include "foundation/format.h"
 #include "foundation/ini_file.h"
@@ -15,6 +14,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "tools/backup_location.h"
+#include "tools/tool_task_file.h"
 #include "tools/verify_task.h"
 
 namespace sv {
@@ -22,10 +22,8 @@ namespace sv {
 namespace {
 
 constexpr const char* kCleanup = "Cleanup";
-constexpr int kPasswordPad = 64;
-
-std::string EncodeTaskPassword(const std::string& pwd) {
-  return pwd.empty() ? std::string() : EncryptPassword(CodecKey(), pwd, kPasswordPad, false);
+TToolTaskConnection Connection(TCleanupTask& t) {
+  return {&t.FtpPar, &t.MailMode, &t.MailData, &t.UserAccount, &t.UserPwd};
 }
 
 void SetSelection(TSecSettings& sec, bool dirs, bool files) {
@@ -113,35 +111,11 @@ void ReadCleanupTask(const std::string& file_name, TCleanupTask& task) {
   SetBDateSeparator(task.BakSec);
   SetBDateSeparator(task.SyncSec);
   task.SecOptions = ini.ReadInteger(kCleanup, "SecOptions", kDefaultSecOptions);
-  const bool regular = ini.ReadBool(kCleanup, "Regular", false);
-  const int filter_mode = Clamp(ini.ReadInteger(kCleanup, "FilterMode", 0), fmOff, fmExclude, fmOff);
-  TTextFilter probe(true, true);
-  probe.SetRegular(regular);
-  const std::string filter = ini.ReadString(kCleanup, "Filter", probe.MatchAll());
-  try {
-    probe.SetFilter(filter);
-    task.FilterText = filter;
-    task.FilterRegular = regular;
-    task.FilterMode = static_cast<TFilterMode>(filter_mode);
-  } catch (const EFilterError&) {
-    // A rejected text keeps the filter as it was.
-  }
+  ReadTaskFilter(ini, kCleanup, task.FilterRegular, task.FilterMode, task.FilterText);
   task.ProtMode = ini.ReadInteger(kCleanup, "LogFile", task.ProtMode & 7);
   task.TaskLogName = ini.ReadString(kCleanup, "LogName", "");
   task.FtpBackup = ini.ReadBool(kCleanup, "FtpBackup", false);
-  InitFtpParams(task.FtpPar);
-  ReadFtpParams(ini, "Ftp", task.FtpPar);
-  InitMailData(task.MailData);
-  ReadMailData(ini, "Mail", task.MailData);
-  int mail_mode = ini.ReadInteger(kCleanup, "SendMail", 0);
-  if (mail_mode < mmNone || mail_mode > mmError || task.MailData.SMTP.empty() ||
-      task.MailData.Recipients.empty())
-    mail_mode = mmNone;
-  task.MailMode = static_cast<TMailMode>(mail_mode);
-  task.UserAccount = ini.ReadString("User", "Username", "");
-  task.UserPwd = task.UserAccount.empty()
-                     ? std::string()
-                     : DecryptText(CodecKey(), ini.ReadString("User", "Password", ""), false);
+  ReadToolTaskConnection(ini, kCleanup, Connection(task));
 }
 
 void WriteCleanupTask(const std::string& file_name, const TCleanupTask& task) {
@@ -176,17 +150,12 @@ void WriteCleanupTask(const std::string& file_name, const TCleanupTask& task) {
   ini.WriteString(kCleanup, "SyncPrefix", task.SyncSec.DirPrefix);
   ini.WriteString(kCleanup, "SyncSuffix", task.SyncSec.FileSuffix);
   ini.WriteInteger(kCleanup, "SecOptions", task.SecOptions);
-  ini.WriteBool(kCleanup, "Regular", task.FilterRegular);
-  ini.WriteInteger(kCleanup, "FilterMode", task.FilterMode);
-  ini.WriteString(kCleanup, "Filter", task.FilterText);
+  WriteTaskFilter(ini, kCleanup, task.FilterRegular, task.FilterMode, task.FilterText);
   ini.WriteInteger(kCleanup, "LogFile", task.ProtMode);
   ini.WriteString(kCleanup, "LogName", task.TaskLogName);
   ini.WriteBool(kCleanup, "FtpBackup", task.FtpBackup);
-  WriteFtpParams(ini, "Ftp", task.FtpPar);
-  ini.WriteInteger(kCleanup, "SendMail", task.MailMode);
-  WriteMailData(ini, "Mail", task.MailData);
-  ini.WriteString("User", "Username", task.UserAccount);
-  ini.WriteString("User", "Password", EncodeTaskPassword(task.UserPwd));
+  WriteToolTaskConnection(ini, kCleanup, task.FtpPar, task.MailMode, task.MailData, task.UserAccount,
+                          task.UserPwd);
   ini.Close();
 }
 

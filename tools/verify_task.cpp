@@ -13,19 +13,15 @@
 #include "foundation/program_identity.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
+#include "tools/tool_task_file.h"
 
 namespace sv {
 
 namespace {
 
 constexpr const char* kVerify = "Verify";
-constexpr int kPasswordPad = 64;
-
-std::string EncodeTaskPassword(const std::string& pwd) {
-  return pwd.empty() ? std::string() : EncryptPassword(CodecKey(), pwd, kPasswordPad, false);
-}
-std::string DecodeTaskPassword(const std::string& text) {
-  return DecryptText(CodecKey(), text, false);
+TToolTaskConnection Connection(TVerifyTask& t) {
+  return {&t.FtpPar, &t.MailMode, &t.MailData, &t.UserAccount, &t.UserPwd};
 }
 
 bool EndsWithZip(const std::string& path) {
@@ -107,34 +103,10 @@ void ReadVerifyTask(const std::string& file_name, TVerifyTask& task) {
   task.SyncSec.FileSuffix = ini.ReadString(kVerify, "SyncSuffix", sec.SyncSuffix);
   BothSelections(task.BakSec);
   BothSelections(task.SyncSec);
-  const bool regular = ini.ReadBool(kVerify, "Regular", false);
-  int filter_mode = ini.ReadInteger(kVerify, "FilterMode", 0);
-  if (filter_mode < fmOff || filter_mode > fmExclude) filter_mode = fmOff;
-  TTextFilter probe(true, true);
-  probe.SetRegular(regular);
-  const std::string filter = ini.ReadString(kVerify, "Filter", probe.MatchAll());
-  try {
-    probe.SetFilter(filter);
-    task.FilterText = filter;
-    task.FilterRegular = regular;
-    task.FilterMode = static_cast<TFilterMode>(filter_mode);
-  } catch (const EFilterError&) {
-    // A rejected text keeps the filter as it was.
-  }
+  ReadTaskFilter(ini, kVerify, task.FilterRegular, task.FilterMode, task.FilterText);
   task.DriveIdent = ini.ReadString(kVerify, "DriveId", task.DriveIdent);
   task.VfFtp = ini.ReadBool(kVerify, "FtpBackup", false);
-  InitFtpParams(task.FtpPar);
-  ReadFtpParams(ini, "Ftp", task.FtpPar);
-  InitMailData(task.MailData);
-  ReadMailData(ini, "Mail", task.MailData);
-  int mail_mode = ini.ReadInteger(kVerify, "SendMail", 0);
-  if (mail_mode < mmNone || mail_mode > mmError || task.MailData.SMTP.empty() ||
-      task.MailData.Recipients.empty())
-    mail_mode = mmNone;
-  task.MailMode = static_cast<TMailMode>(mail_mode);
-  task.UserAccount = ini.ReadString("User", "Username", "");
-  task.UserPwd = task.UserAccount.empty() ? std::string()
-                                          : DecodeTaskPassword(ini.ReadString("User", "Password", ""));
+  ReadToolTaskConnection(ini, kVerify, Connection(task));
 }
 
 void WriteVerifyTask(const std::string& file_name, const TVerifyTask& task) {
@@ -160,16 +132,11 @@ void WriteVerifyTask(const std::string& file_name, const TVerifyTask& task) {
   ini.WriteString(kVerify, "BakSuffix", task.BakSec.FileSuffix);
   ini.WriteString(kVerify, "SyncPrefix", task.SyncSec.DirPrefix);
   ini.WriteString(kVerify, "SyncSuffix", task.SyncSec.FileSuffix);
-  ini.WriteBool(kVerify, "Regular", task.FilterRegular);
-  ini.WriteInteger(kVerify, "FilterMode", task.FilterMode);
-  ini.WriteString(kVerify, "Filter", task.FilterText);
+  WriteTaskFilter(ini, kVerify, task.FilterRegular, task.FilterMode, task.FilterText);
   ini.WriteString(kVerify, "DriveId", task.DriveIdent);
   ini.WriteBool(kVerify, "FtpBackup", task.VfFtp);
-  WriteFtpParams(ini, "Ftp", task.FtpPar);
-  ini.WriteInteger(kVerify, "SendMail", task.MailMode);
-  WriteMailData(ini, "Mail", task.MailData);
-  ini.WriteString("User", "Username", task.UserAccount);
-  ini.WriteString("User", "Password", EncodeTaskPassword(task.UserPwd));
+  WriteToolTaskConnection(ini, kVerify, task.FtpPar, task.MailMode, task.MailData, task.UserAccount,
+                          task.UserPwd);
   ini.Close();
 }
 
