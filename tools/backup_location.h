@@ -21,8 +21,8 @@
 
 #include <string>
 
-#include "backup/tasks/ftp_params.h"
 #include "foundation/bu_consts.h"
+#include "net/ftp_params.h"
 
 namespace sv {
 

@@ -15,11 +15,11 @@
 #include <cstdint>
 #include <string>
 
-#include "backup/tasks/ftp_params.h"
 #include "backup/tasks/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
 #include "foundation/text_filter.h"
+#include "net/ftp_params.h"
 
 namespace sv {
 

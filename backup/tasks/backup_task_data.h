@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "backup/tasks/external_prog.h"
-#include "backup/tasks/ftp_params.h"
 #include "backup/tasks/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
 #include "foundation/string_utils.h"
+#include "net/ftp_params.h"
 
 namespace sv {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "backup/tasks/ftp_params.h"
+#include "net/ftp_params.h"
 
 namespace sv {
 

@@ -1,4 +1,4 @@
-#include "backup/tasks/ftp_params.h"
+#include "net/ftp_params.h"
 
 #include <sys/stat.h>
 

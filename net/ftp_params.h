@@ -1,8 +1,5 @@
 // The FTP connection settings of a task (backup, verify, restore and
 // clean-up tasks) and their two task-file sections, "Ftp" and "Proxy".
-//
-// These records belong with the FTP client; they live here until the
-// network code has its own folder, because every task file reads them.
 #pragma once
 
 #include <cstdint>

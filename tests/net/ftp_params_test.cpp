@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "backup/tasks/ftp_params.h"
 #include "foundation/ini_file.h"
+#include "net/ftp_params.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
