@@ -5,6 +5,7 @@
 #include "engine/password_codec.h"
 #include "foundation/date_time.h"
 #include "foundation/string_utils.h"
+#include "net/ftp_paths.h"
 
 namespace sv {
 
@@ -134,10 +135,7 @@ std::string MakeFtpUrl(const TFtpParams& FtpPar, const std::string& Dir) {
   } else {
     url += "://" + FtpPar.Host + ":";
   }
-  url += std::to_string(FtpPar.Port);
-  if (Dir.empty() || Dir[0] != '/') url += '/';
-  url += Dir;
-  return url;
+  return url + std::to_string(FtpPar.Port) + IncludeLeadingSlash(Dir);
 }
 
 std::string FtpParamsToUrl(const TFtpParams& FtpPar) { return MakeFtpUrl(FtpPar, FtpPar.Directory); }

@@ -1,0 +1,120 @@
+#!/usr/bin/python3
+"""A loopback FTP server for the client's tests, on pyftpdlib.
+
+Listens on 127.0.0.1 (or ::1) on a port the system picks and writes that
+port into --port-file once it listens. Options switch on explicit TLS, a
+LIST-only server (no MLSD/MLST) and the fault hooks the tests need.
+"""
+import argparse
+import os
+import sys
+import time
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.servers import FTPServer
+
+try:
+    from pyftpdlib.handlers import TLS_FTPHandler
+except ImportError:  # pyOpenSSL missing
+    TLS_FTPHandler = None
+
+
+def make_handler(base, args):
+    state = {"stor": 0, "stor425": 0, "retr_stall": 0}
+
+    class Handler(base):
+        def ftp_STOR(self, file, mode="w"):
+            state["stor"] += 1
+            if args.drop_after_stor and state["stor"] == args.drop_after_stor:
+                # The control connection breaks in the middle of an upload.
+                self.log("fault hook: dropping the connection")
+                self.close()
+                return
+            if args.reply_425 and state["stor425"] < args.reply_425:
+                state["stor425"] += 1
+                self.respond("425 Can't open data connection.")
+                return
+            return base.ftp_STOR(self, file, mode)
+
+        def ftp_RETR(self, file):
+            if args.stall_retr and state["retr_stall"] < args.stall_retr:
+                # The data channel opens and then nothing comes.
+                state["retr_stall"] += 1
+                self.respond("150 File status okay. About to open data connection.")
+                return
+            return base.ftp_RETR(self, file)
+
+        def ftp_PASS(self, line):
+            if args.echo_password:
+                # A careless server that repeats what it was given.
+                self.respond("530 Login with PASS %s rejected." % line)
+                return
+            return base.ftp_PASS(self, line)
+
+    if args.list_only:
+        Handler.proto_cmds = {k: v for k, v in base.proto_cmds.items()
+                              if k not in ("MLSD", "MLST")}
+    if args.throttle:
+        class Dtp(ThrottledDTPHandler):
+            read_limit = args.throttle
+            write_limit = args.throttle
+        Handler.dtp_handler = Dtp
+    return Handler
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--root", required=True)
+    p.add_argument("--port-file", required=True)
+    p.add_argument("--address", default="127.0.0.1")
+    p.add_argument("--user", default="tester")
+    p.add_argument("--password", default="secret")
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--tls-control-required", action="store_true")
+    p.add_argument("--list-only", action="store_true")
+    p.add_argument("--drop-after-stor", type=int, default=0)
+    p.add_argument("--reply-425", type=int, default=0)
+    p.add_argument("--stall-retr", type=int, default=0)
+    p.add_argument("--throttle", type=int, default=0)
+    p.add_argument("--echo-password", action="store_true")
+    p.add_argument("--log")
+    args = p.parse_args()
+
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")
+    if args.cert:
+        if TLS_FTPHandler is None:
+            print("pyOpenSSL is missing", file=sys.stderr)
+            return 2
+        base = TLS_FTPHandler
+    else:
+        base = FTPHandler
+    handler = make_handler(base, args)
+    handler.authorizer = authorizer
+    handler.timeout = 60
+    handler.banner = "pyftpdlib test server ready."
+    if args.cert:
+        handler.certfile = args.cert
+        handler.keyfile = args.key
+        handler.tls_control_required = args.tls_control_required
+        handler.tls_data_required = args.tls_control_required
+    if args.log:
+        import logging
+        logging.basicConfig(filename=args.log, level=logging.DEBUG)
+    else:
+        import logging
+        logging.basicConfig(level=logging.CRITICAL)
+    server = FTPServer((args.address, 0), handler)
+    port = server.socket.getsockname()[1]
+    tmp = args.port_file + ".tmp"
+    with open(tmp, "w") as f:
+        f.write(str(port))
+    os.rename(tmp, args.port_file)
+    server.serve_forever(timeout=0.2)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
