@@ -282,10 +282,20 @@ TFtpReply TExtFtp::ReadReply(int timeout_ms) {
 
 void TExtFtp::DrainPending() {
   // Late replies (of a keep-alive NOOP, say) must not be taken for the
-  // reply of the next command.
-  while (ctrl_.IsOpen() && (ctrl_buffer_.find('\n') != std::string::npos || ctrl_.Readable(0))) {
-    ReadReply(ReadTimeout);
+  // reply of the next command. Only what has arrived is read: a TLS record
+  // without data (a session ticket) leaves nothing to wait for.
+  while (ctrl_.IsOpen() && ctrl_.Readable(0)) {
+    char buf[4096];
+    size_t got = 0;
+    const int code = ctrl_.Receive(buf, sizeof(buf), got, 0);
+    if (code == ERROR_TIMEOUT) break;
+    if (code != 0 || got == 0) {
+      CloseControl();
+      throw EFtpFault(TFtpFault::Closed, _("Connection Closed Gracefully."));
+    }
+    ctrl_buffer_.append(buf, got);
   }
+  while (ctrl_.IsOpen() && ctrl_buffer_.find('\n') != std::string::npos) ReadReply(ReadTimeout);
 }
 
 void TExtFtp::SendLine(const std::string& command) {
@@ -317,19 +327,8 @@ const TFtpReply& TExtFtp::SendCmd(const std::string& command, std::initializer_l
 bool TExtFtp::Connected() {
   if (!ctrl_.IsOpen()) return false;
   try {
-    // A closed connection reads as end of data; a 421 as its announcement.
-    if (ctrl_buffer_.empty() && ctrl_.Readable(0)) {
-      char buf[4096];
-      size_t got = 0;
-      if (ctrl_.Receive(buf, sizeof(buf), got, 0) != 0 || got == 0) {
-        CloseControl();
-        return false;
-      }
-      ctrl_buffer_.append(buf, got);
-    }
-    if (ctrl_buffer_.find('\n') != std::string::npos) DrainPending();
-  } catch (const EFtpFault&) {
-    return false;
+    // A closed connection reads as end of data, a 421 announces one.
+    DrainPending();
   } catch (const std::exception&) {
     return false;
   }

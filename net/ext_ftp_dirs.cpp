@@ -5,6 +5,7 @@
 // write and delete in "the current folder", so after a failed change
 // (also one that needed a reconnect and then landed elsewhere) they get
 // false and do nothing there.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -184,7 +185,7 @@ bool TExtFtp::ForceDir(const std::string& DName) {
   }
   try {
     FtpChangeDir(DName);
-    DCount = CountSubStr("/", DName.substr(1)) + 1;
+    DCount = static_cast<int>(std::count(DName.begin() + 1, DName.end(), '/')) + 1;
     if (DName.size() > 1 && DName.back() == '/') --DCount;
     if (StartsWithSlash(DName)) DCount = 0;
     fCurrentDir = GetCurrentDir();

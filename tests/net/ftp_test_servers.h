@@ -1,0 +1,199 @@
+// Real FTP servers on loopback for the client's tests: pyftpdlib (through
+// tests/net/ftp_test_server.py) and vsftpd in the foreground with a
+// configuration written by the test. Each server runs in a process of its
+// own on a free port, is stopped by its process id when the object goes
+// away, and is given a bounded time to start.
+//
+// A test whose server package is missing is skipped with a message on a
+// developer machine; under CI (the environment variable CI is set) it fails.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace sv::test {
+
+inline const char* kPython = "/usr/bin/python3";
+inline const char* kVsftpd = "/usr/sbin/vsftpd";
+
+inline int RunQuiet(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline bool HavePyftpdlib() {
+  return access(kPython, X_OK) == 0 && RunQuiet({kPython, "-c", "import pyftpdlib"}) == 0;
+}
+inline bool HavePyOpenSsl() { return RunQuiet({kPython, "-c", "import OpenSSL"}) == 0; }
+inline bool HaveVsftpd() { return access(kVsftpd, X_OK) == 0; }
+
+// Skips (or under CI fails) the test when `available` is false.
+#define SV_REQUIRE_PACKAGE(available, package)                                             \
+  do {                                                                                     \
+    if (!(available)) {                                                                    \
+      if (std::getenv("CI")) FAIL() << package << " is missing (scripts/setup-deps)";      \
+      GTEST_SKIP() << package << " is not installed: run scripts/setup-deps to test FTP";  \
+    }                                                                                      \
+  } while (0)
+
+// A self-signed certificate and key made with openssl for this run.
+struct TTestCertificate {
+  std::string Cert, Key;
+  bool Make(const std::filesystem::path& dir) {
+    Cert = (dir / "server.crt").string();
+    Key = (dir / "server.key").string();
+    return RunQuiet({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                     Key, "-out", Cert, "-days", "2", "-subj", "/CN=localhost/O=Savrin Test"}) == 0;
+  }
+};
+
+inline uint16_t FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t len = sizeof(a);
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  ::close(fd);
+  return ntohs(a.sin_port);
+}
+
+inline bool CanConnect(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  ::close(fd);
+  return ok;
+}
+
+class TTestFtpServer {
+ public:
+  TTestFtpServer() = default;
+  ~TTestFtpServer() { Stop(); }
+  TTestFtpServer(const TTestFtpServer&) = delete;
+  TTestFtpServer& operator=(const TTestFtpServer&) = delete;
+
+  uint16_t Port() const { return port_; }
+
+  // pyftpdlib serving `root` for user "tester" / password "secret";
+  // `options` are further arguments of ftp_test_server.py.
+  bool StartPyftpd(const std::filesystem::path& work, const std::filesystem::path& root,
+                   const std::vector<std::string>& options) {
+    const std::string port_file = (work / "pyftpd.port").string();
+    std::filesystem::remove(port_file);
+    std::vector<std::string> argv = {kPython, ScriptPath(), "--root", root.string(),
+                                     "--port-file", port_file};
+    argv.insert(argv.end(), options.begin(), options.end());
+    if (!Spawn(argv)) return false;
+    for (int i = 0; i < 100; ++i) {
+      std::ifstream in(port_file);
+      int port = 0;
+      if (in >> port && port > 0) {
+        port_ = static_cast<uint16_t>(port);
+        return true;
+      }
+      if (!Running()) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+  // vsftpd in the foreground, anonymous with write rights in `root`, on a
+  // free loopback port; `extra` lines are added to its configuration.
+  bool StartVsftpd(const std::filesystem::path& work, const std::filesystem::path& root,
+                   const std::vector<std::string>& extra) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      port_ = FreeLoopbackPort();
+      const std::string conf = (work / "vsftpd.conf").string();
+      std::ofstream out(conf);
+      out << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port_
+          << "\nbackground=NO\nanonymous_enable=YES\nlocal_enable=NO\nwrite_enable=YES\n"
+             "anon_upload_enable=YES\nanon_mkdir_write_enable=YES\nanon_other_write_enable=YES\n"
+             "anon_world_readable_only=NO\nanon_umask=022\nno_anon_password=YES\n"
+             "run_as_launching_user=YES\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"
+             "connect_from_port_20=NO\nxferlog_enable=NO\nuse_localtime=NO\nmdtm_write=YES\n"
+             "pasv_address=127.0.0.1\nanon_root="
+          << root.string() << "\nvsftpd_log_file=" << (work / "vsftpd.log").string() << "\n";
+      for (const std::string& line : extra) out << line << "\n";
+      out.close();
+      if (!Spawn({kVsftpd, conf})) return false;
+      for (int i = 0; i < 100 && Running(); ++i) {
+        if (CanConnect(port_)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      }
+      Stop();
+    }
+    return false;
+  }
+
+  void Stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+        pid_ = 0;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+  }
+
+ private:
+  static std::string ScriptPath() {
+    return (std::filesystem::path(SV_NET_TEST_DIR) / "ftp_test_server.py").string();
+  }
+  bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  bool Spawn(const std::vector<std::string>& argv) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&pid_, args[0], &fa, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    return rc == 0;
+  }
+  pid_t pid_ = 0;
+  uint16_t port_ = 0;
+};
+
+}  // namespace sv::test
