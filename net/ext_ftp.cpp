@@ -360,15 +360,13 @@ void TExtFtp::ResetLoginState() {
 }
 
 void TExtFtp::StartControlTls() {
-  if (int code = ctrl_.StartTls(tls_->Handle(), Host, nullptr, ConnectTimeout)) {
+  if (int code = ctrl_.StartTls(tls_->Handle(), Host, nullptr, ConnectTimeout, tls_.get())) {
     const std::string message = ctrl_.Message();
     CloseControl();
     throw EFtpFault(FaultOfSocketCode(code) == TFtpFault::ReadTimeout ? TFtpFault::ReadTimeout
                                                                       : TFtpFault::Socket,
                     message);
   }
-  // The control channel's sessions are the ones data channels resume.
-  SSL_set_app_data(ctrl_.Ssl(), tls_.get());
   fCertInfo = DescribePeerCertificate(ctrl_.Ssl(), ServerName());
   fFingerPrint = fCertInfo.Fingerprint;
   log_.Status(Format(_("TLS connection established; certificate fingerprint %s"), {fFingerPrint}));

@@ -66,9 +66,9 @@ class TFtpTransfer {
       listener_.Close();
     }
     if (f_.data_protection_ == dpPrivate && f_.tls_) {
-      SSL_SESSION* session = f_.tls_->Session();
+      SSL_SESSION* session = f_.tls_->NextSession();
       if (!session && f_.ctrl_.Ssl()) session = SSL_get_session(f_.ctrl_.Ssl());
-      if (data_.StartTls(f_.tls_->Handle(), f_.Host, session, f_.DataTimeout()) != 0) {
+      if (data_.StartTls(f_.tls_->Handle(), f_.Host, session, f_.DataTimeout(), f_.tls_.get()) != 0) {
         const std::string message = data_.Message();
         data_.Close();
         // The server tells why on the control channel (a refused session
@@ -107,6 +107,8 @@ class TFtpTransfer {
   // Closes the data channel and reads the transfer's final reply (skipping
   // the replies of keep-alive NOOPs). Returns it.
   TFtpReply Finish() {
+    // The tickets a TLS server sent on this channel resume later channels.
+    data_.PumpTls();
     data_.Close();
     if (finished_) return f_.last_reply_;
     TFtpReply final_reply;

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <openssl/err.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 
 #include "foundation/format.h"
 #include "foundation/translate.h"
@@ -58,6 +60,21 @@ class TDeadline {
  private:
   std::chrono::steady_clock::time_point end_;
 };
+
+// OpenSSL writes to the socket itself, without MSG_NOSIGNAL: a peer that
+// has gone away would end the whole program with SIGPIPE. A write error is
+// what the caller needs instead.
+void IgnoreSigPipe() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    struct sigaction current {};
+    if (::sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      ::sigaction(SIGPIPE, &ignore, nullptr);
+    }
+  });
+}
 
 std::string TlsErrorText() {
   std::string text;
@@ -245,12 +262,14 @@ int TNetSocket::Accept(TNetSocket& out, int timeout_ms) {
 }
 
 int TNetSocket::StartTls(SSL_CTX* context, const std::string& server_name, SSL_SESSION* session,
-                         int timeout_ms) {
+                         int timeout_ms, void* app_data) {
   if (fd_ < 0) return Fail(ERROR_NOT_CONNECTED, _("Not connected"));
+  IgnoreSigPipe();
   ERR_clear_error();
   ssl_ = SSL_new(context);
   if (!ssl_) return FailTls(_("Error creating SSL session."));
   SSL_set_fd(ssl_, fd_);
+  if (app_data) SSL_set_app_data(ssl_, app_data);
   in6_addr probe;
   if (!server_name.empty() && ::inet_pton(AF_INET, server_name.c_str(), &probe) != 1 &&
       ::inet_pton(AF_INET6, server_name.c_str(), &probe) != 1) {
@@ -277,6 +296,22 @@ int TNetSocket::StartTls(SSL_CTX* context, const std::string& server_name, SSL_S
       SSL_free(ssl_);
       ssl_ = nullptr;
       return Fail(wait, _("TLS handshake timed out"));
+    }
+  }
+}
+
+void TNetSocket::PumpTls() {
+  if (!ssl_) return;
+  char buf[1024];
+  // A TLS 1.3 server sends its tickets right after the handshake; a short
+  // transfer may end before they are here.
+  const int first_wait = SSL_version(ssl_) == TLS1_3_VERSION ? 100 : 0;
+  for (int i = 0; i < 16 && Readable(i == 0 ? first_wait : 0); ++i) {
+    ERR_clear_error();
+    const int r = SSL_read(ssl_, buf, sizeof(buf));
+    if (r <= 0) {
+      ERR_clear_error();
+      break;
     }
   }
 }

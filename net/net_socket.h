@@ -47,9 +47,14 @@ class TNetSocket {
 
   // TLS client handshake on the connected socket. `server_name` is sent as
   // SNI when it is a name; `session` (may be nullptr) is offered for
-  // resumption. 0 or ERROR_INVALID_FUNCTION / ERROR_TIMEOUT.
+  // resumption; `app_data` is attached to the SSL before the handshake (the
+  // context's callbacks find their owner by it). 0 or ERROR_INVALID_FUNCTION
+  // / ERROR_TIMEOUT.
   int StartTls(SSL_CTX* context, const std::string& server_name, SSL_SESSION* session,
-               int timeout_ms);
+               int timeout_ms, void* app_data = nullptr);
+  // Processes TLS records that have arrived (session tickets) without
+  // waiting; application data read so is discarded.
+  void PumpTls();
   bool IsTls() const { return ssl_ != nullptr; }
   SSL* Ssl() const { return ssl_; }
   // The handshake resumed the offered session.

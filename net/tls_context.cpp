@@ -40,19 +40,32 @@ TTlsContext::~TTlsContext() {
 }
 
 void TTlsContext::ForgetSession() {
-  if (session_) {
-    SSL_SESSION_free(session_);
-    session_ = nullptr;
+  for (SSL_SESSION* s : fresh_) SSL_SESSION_free(s);
+  fresh_.clear();
+  if (current_) {
+    SSL_SESSION_free(current_);
+    current_ = nullptr;
   }
+}
+
+SSL_SESSION* TTlsContext::NextSession() {
+  if (!fresh_.empty()) {
+    if (current_) SSL_SESSION_free(current_);
+    current_ = fresh_.back();
+    fresh_.pop_back();
+  }
+  return current_;
 }
 
 int TTlsContext::OnNewSession(SSL* ssl, SSL_SESSION* session) {
   auto* self = static_cast<TTlsContext*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
-  // Only the control channel (marked by its owner) supplies the session
-  // that later data channels resume.
   if (!self || SSL_get_app_data(ssl) != self) return 0;
-  self->ForgetSession();
-  self->session_ = session;
+  constexpr size_t kKept = 8;
+  if (self->fresh_.size() >= kKept) {
+    SSL_SESSION_free(self->fresh_.front());
+    self->fresh_.pop_front();
+  }
+  self->fresh_.push_back(session);
   return 1;  // we keep the reference
 }
 

@@ -10,6 +10,7 @@
 // and decides whether it trusts the server.
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -40,16 +41,21 @@ class TTlsContext {
   bool IsCreated() const { return ctx_ != nullptr; }
   SSL_CTX* Handle() const { return ctx_; }
 
-  // The newest session the control channel received (owned by this object;
-  // nullptr before the first handshake). Cleared by ForgetSession.
-  SSL_SESSION* Session() const { return session_; }
+  // The session a new data channel offers: the oldest one received and not
+  // offered yet (servers may take each TLS 1.3 ticket only once), else the
+  // one offered last. Owned by this object; nullptr before the first
+  // handshake. Sessions come from every channel whose SSL carries this
+  // object as its app data (TNetSocket::StartTls).
+  SSL_SESSION* NextSession();
+  // Frees every kept session (a new control connection starts afresh).
   void ForgetSession();
 
  private:
   static int OnNewSession(SSL* ssl, SSL_SESSION* session);
   static int OnPassword(char* buf, int size, int rwflag, void* user);
   SSL_CTX* ctx_ = nullptr;
-  SSL_SESSION* session_ = nullptr;
+  std::deque<SSL_SESSION*> fresh_;
+  SSL_SESSION* current_ = nullptr;
   TPasswordSource password_;
 };
 
