@@ -8,6 +8,7 @@
 #include "foundation/file_stream.h"
 #include "foundation/long_path.h"
 #include "foundation/translate.h"
+#include "foundation/unicode.h"
 #include "foundation/wildcards.h"
 #include "net/ext_ftp.h"
 #include "net/ftp_fault.h"
@@ -129,8 +130,13 @@ bool TExtFtp::CheckSize(const std::string& FName, int64_t ASize) const {
 }
 
 bool TExtFtp::ServerTimesAreUtc() const {
-  return IsExtSupported("MFMT") || IsExtSupported("MDTM YYYYMMDDHHMMSS[+-TZ];filename") ||
-         IsExtSupported("MDTM YYYYMMDDHHMMSS[+-TZ] filename") || StartsText("Serv-U ", greeting_) ||
+  const auto listed = [this](const std::string& line) {
+    for (const std::string& c : capabilities_)
+      if (SameText(c, line)) return true;
+    return false;
+  };
+  return IsExtSupported("MFMT") || listed("MDTM YYYYMMDDHHMMSS[+-TZ];filename") ||
+         listed("MDTM YYYYMMDDHHMMSS[+-TZ] filename") || StartsText("Serv-U ", greeting_) ||
          StartsText("BPFTP Server ", greeting_);
 }
 
