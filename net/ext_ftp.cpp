@@ -75,6 +75,7 @@ void TExtFtp::Init() {
 void TExtFtp::SetPassword(const std::string& password) {
   WipeString(password_);
   password_ = password;
+  log_.SetSecrets({password_, ProxySettings.Password, fCertPwd});
 }
 
 void TExtFtp::SetTempDir(const std::string& dir) {

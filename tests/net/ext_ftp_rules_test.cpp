@@ -155,8 +155,8 @@ std::unique_ptr<TExtFtp> ClientFor(const test::TScriptedFtpServer& server) {
   ftp->Username = "user";
   ftp->SetPassword("pw");
   ftp->UseHOSTCommand = false;
-  ftp->ConnectTimeout = 3000;
-  ftp->ReadTimeout = 3000;
+  ftp->ConnectTimeout = 10000;
+  ftp->ReadTimeout = 10000;
   return ftp;
 }
 

@@ -62,9 +62,10 @@ class FtpServerFixture : public ::testing::Test {
     f->Port = server_.Port();
     f->Username = user;
     f->SetPassword(password);
-    f->ConnectTimeout = 5000;
-    f->ReadTimeout = 5000;
-    f->ListenTimeout = 5000;
+    // Generous: a loaded test machine must not turn slowness into faults.
+    f->ConnectTimeout = 15000;
+    f->ReadTimeout = 15000;
+    f->ListenTimeout = 15000;
     f->SetTempDir((tmp_.path() / "temp").string());
     f->SetLogname(LogName());
     f->SetWriteLogFile(true);

@@ -273,6 +273,23 @@ TEST_F(PyftpdTest, ActiveModeTransfers) {
   EXPECT_NE(Log().find("Sent: PORT 127,0,0,1,"), std::string::npos);
 }
 
+TEST_F(PyftpdTest, Ipv6UsesExtendedPassiveMode) {
+  Start({"--address", "::1"});
+  auto ftp = MakeClient(false);
+  ftp->Host = "::1";
+  ftp->SetUseIPv6(true);
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  EXPECT_EQ(ftp->ServerName(), "ftp://[::1]:" + std::to_string(server_.Port()));
+  const std::string data = PatternBytes(30000);
+  TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
+  ASSERT_EQ(ftp->Flush(upload, "v6.bin", false), 0) << ftp->IndyError();
+  TMemoryStream download;
+  ASSERT_EQ(ftp->Fill("v6.bin", download), 0) << ftp->IndyError();
+  EXPECT_EQ(StreamText(download), data);
+  EXPECT_NE(Log().find("Sent: EPSV"), std::string::npos);
+  EXPECT_EQ(Log().find("Sent: PASV"), std::string::npos);
+}
+
 TEST_F(PyftpdTest, PasswordEchoedByTheServerIsMasked) {
   Start({"--echo-password"});
   auto ftp = MakeClient(false, "tester", "Very$ecret7");
