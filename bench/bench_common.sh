@@ -45,3 +45,12 @@ while len(out) < 64 << 20:
 open(sys.argv[1], "wb").write(out[:64 << 20])
 PY
 }
+
+# Best of three wall-clock seconds of a shell command line.
+bench_seconds() { /usr/bin/python3 -c '
+import subprocess, sys, time
+best = None
+for _ in range(3):
+    t = time.perf_counter(); subprocess.run(sys.argv[1], shell=True, check=True)
+    d = time.perf_counter() - t; best = d if best is None or d < best else best
+print(best)' "$1"; }

@@ -293,6 +293,13 @@ class TExtFtp {
   // empty) is asked after each reconnect whether the work is done already.
   bool RunRetried(const std::function<void()>& op, bool retry_timeouts, bool update_list,
                   const std::function<bool()>& done);
+  // The loop of the two transfers: reconnects into CurrentDir first, runs
+  // `attempt` (0 or an FTP code) until it succeeds, fails for good or the
+  // transfer is aborted; failure_code (feWrite or feRead) stands for a
+  // refusal. Checks the connection once more after a success.
+  int RunTransfer(const std::function<int()>& attempt, int failure_code);
+  // Enters DName for a folder walk; on failure back into `here`, false.
+  bool EnterForWalk(const std::string& DName, const std::string& here);
   // The name as the lists hold it: RetrieveName of ModifyName.
   std::string LookupName(const std::string& FName) const;
   bool ServerTimesAreUtc() const;

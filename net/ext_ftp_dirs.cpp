@@ -261,20 +261,24 @@ bool TExtFtp::DeleteDir(const std::string& DName) {
   }
 }
 
+bool TExtFtp::EnterForWalk(const std::string& DName, const std::string& here) {
+  if (DName.empty()) return true;
+  try {
+    FtpChangeDir(DName);
+    return true;
+  } catch (const EFtpFault& e) {
+    TakeFault(e);
+    if (!here.empty()) ChangeToDir(here);
+    return false;
+  }
+}
+
 bool TExtFtp::DeleteEmptyDirs(const std::string& DName, bool DelRoot, int& DCount,
                               const TStatusEvent& WasCanceled) {
   fValidDirectoryListing = false;
   const bool top = !position_lost_;
   const std::string here = fCurrentDir;
-  if (!DName.empty()) {
-    try {
-      FtpChangeDir(DName);
-    } catch (const EFtpFault& e) {
-      TakeFault(e);
-      if (!here.empty()) ChangeToDir(here);
-      return false;
-    }
-  }
+  if (!EnterForWalk(DName, here)) return false;
   bool result = true;
   std::vector<std::string> subs;
   try {
@@ -327,15 +331,7 @@ bool TExtFtp::DeleteTree(const std::string& DName, bool DelRoot, int& FCount) {
   fValidDirectoryListing = false;
   const bool top = !position_lost_;
   const std::string here = fCurrentDir;
-  if (!DName.empty()) {
-    try {
-      FtpChangeDir(DName);
-    } catch (const EFtpFault& e) {
-      TakeFault(e);
-      if (!here.empty()) ChangeToDir(here);
-      return false;
-    }
-  }
+  if (!EnterForWalk(DName, here)) return false;
   bool result = true;
   std::vector<std::string> subs;
   try {

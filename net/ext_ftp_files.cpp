@@ -284,31 +284,17 @@ bool TExtFtp::RenameFile(const std::string& OldName, const std::string& NewName,
 
 // ---------------------------------------------------------------- transfers
 
-int TExtFtp::Flush(TStream& ASource, const std::string& ADestFile, bool AAppend) {
+int TExtFtp::RunTransfer(const std::function<int()>& attempt, int failure_code) {
   if (!ReConnect(fCurrentDir, true, true)) return feConnect;
   fAborted = false;
   keepalive_active_ = fUseKeepAlive;
-  int64_t start = 0;
-  try {
-    start = AAppend ? ASource.GetPosition() : 0;
-  } catch (const std::exception& e) {
-    SetIndyError(e.what());
-    return feWrite;
-  }
-  const std::string command = (AAppend ? "APPE " : "STOR ") + MakeQuotedPath(ModifyName(ADestFile));
   int result = 0;
   for (int reconnects = 0;; ++reconnects) {
     bool retry = false;
     try {
-      ASource.Seek(start, soBeginning);
-      TransferOut(command, ASource);
-      if (last_reply_.Code >= 400) {
-        result = feWrite;
-        SetIndyError(std::to_string(last_reply_.Code) + " " + last_reply_.Text());
-        retry = true;
-      } else {
-        result = 0;
-      }
+      result = attempt();
+      // A final refusal of an upload (no exception) is worth a new attempt.
+      retry = result != 0;
     } catch (const EFtpFault& e) {
       TakeFault(e);
       switch (e.Kind()) {
@@ -323,16 +309,20 @@ int TExtFtp::Flush(TStream& ASource, const std::string& ADestFile, bool AAppend)
           retry = true;
           break;
         case TFtpFault::Protocol:
-          result = e.ReplyCode() == 425 || last_reply_.Code == 425 ? feDataConnection : feWrite;
+          result = failure_code == feWrite && (e.ReplyCode() == 425 || last_reply_.Code == 425)
+                       ? feDataConnection
+                       : failure_code;
           break;
         default:
-          result = feWrite;
+          result = failure_code;
           break;
       }
     } catch (const std::exception& e) {
       SetIndyError(e.what());
-      result = feWrite;
+      result = failure_code;
     }
+    // Only the first attempt of a download sends keep-alives.
+    if (failure_code == feRead) keepalive_active_ = false;
     if (result == 0 || !retry || fAborted || reconnects >= kMaxReconnects) break;
     LogReconnect();
     Pause(kRetryPauseMs);
@@ -342,15 +332,33 @@ int TExtFtp::Flush(TStream& ASource, const std::string& ADestFile, bool AAppend)
     }
   }
   keepalive_active_ = false;
-  fValidDirectoryListing = false;
   if (result == 0 && !ReConnect(fCurrentDir, true, true)) result = feClosed;
   return result;
 }
 
+int TExtFtp::Flush(TStream& ASource, const std::string& ADestFile, bool AAppend) {
+  int64_t start = 0;
+  try {
+    start = AAppend ? ASource.GetPosition() : 0;
+  } catch (const std::exception& e) {
+    SetIndyError(e.what());
+    return feWrite;
+  }
+  const std::string command = (AAppend ? "APPE " : "STOR ") + MakeQuotedPath(ModifyName(ADestFile));
+  const int result = RunTransfer(
+      [&] {
+        ASource.Seek(start, soBeginning);
+        TransferOut(command, ASource);
+        if (last_reply_.Code < 400) return 0;
+        SetIndyError(std::to_string(last_reply_.Code) + " " + last_reply_.Text());
+        return feWrite;
+      },
+      feWrite);
+  fValidDirectoryListing = false;
+  return result;
+}
+
 int TExtFtp::Fill(const std::string& ASourceFile, TStream& ADest) {
-  if (!ReConnect(fCurrentDir, true, true)) return feConnect;
-  fAborted = false;
-  keepalive_active_ = fUseKeepAlive;
   int64_t start = 0;
   try {
     start = ADest.GetPosition();
@@ -359,46 +367,15 @@ int TExtFtp::Fill(const std::string& ASourceFile, TStream& ADest) {
     return feRead;
   }
   const std::string command = "RETR " + MakeQuotedPath(ModifyName(ASourceFile));
-  int result = 0;
-  for (int reconnects = 0;; ++reconnects) {
-    bool retry = false;
-    try {
-      // What a failed attempt wrote is cut off: no partial copy in front.
-      if (ADest.GetSize() > start) ADest.SetSize(start);
-      ADest.Seek(start, soBeginning);
-      TransferIn(command, ADest, true);
-      result = 0;
-    } catch (const EFtpFault& e) {
-      TakeFault(e);
-      switch (e.Kind()) {
-        case TFtpFault::ReadTimeout:
-          result = feTimeout;
-          retry = true;
-          break;
-        case TFtpFault::Socket:
-        case TFtpFault::Closed:
-        case TFtpFault::NotConnected:
-          result = feClosed;
-          retry = true;
-          break;
-        default:
-          result = feRead;
-          break;
-      }
-    } catch (const std::exception& e) {
-      SetIndyError(e.what());
-      result = feRead;
-    }
-    // Only the first attempt sends keep-alives.
-    keepalive_active_ = false;
-    if (result == 0 || !retry || fAborted || reconnects >= kMaxReconnects) break;
-    LogReconnect();
-    Pause(kRetryPauseMs);
-    if (!ReConnect(fCurrentDir, false, true)) {
-      result = feConnect;
-      break;
-    }
-  }
+  int result = RunTransfer(
+      [&] {
+        // What a failed attempt wrote is cut off: no partial copy in front.
+        if (ADest.GetSize() > start) ADest.SetSize(start);
+        ADest.Seek(start, soBeginning);
+        TransferIn(command, ADest, true);
+        return 0;
+      },
+      feRead);
   if (result == 0) {
     try {
       ADest.Seek(0, soBeginning);
@@ -407,7 +384,6 @@ int TExtFtp::Fill(const std::string& ASourceFile, TStream& ADest) {
       result = feRead;
     }
   }
-  if (result == 0 && !ReConnect(fCurrentDir, true, true)) result = feClosed;
   return result;
 }
 

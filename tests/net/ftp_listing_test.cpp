@@ -18,6 +18,15 @@ struct ListCase {
   std::string time;  // local, "yyyy-mm-dd hh:nn"
 };
 
+void Check(const ListCase& c) {
+  TFtpListItem item;
+  ASSERT_TRUE(ParseListLine(c.line, ListNow(), item)) << c.line;
+  EXPECT_EQ(item.Name, c.name) << c.line;
+  EXPECT_EQ(item.Type, c.type) << c.line;
+  EXPECT_EQ(item.Size, c.size) << c.line;
+  EXPECT_EQ(Stamp(item.ModifiedDate), c.time) << c.line;
+}
+
 TEST(FtpListingTest, UnixListLines) {
   const ListCase cases[] = {
       // vsftpd
@@ -41,14 +50,7 @@ TEST(FtpListingTest, UnixListLines) {
       {"-rwxr-xr-x+  1 u g 1 Oct 31 10:00 acl.sh", "acl.sh", TFtpItemType::File, 1,
        "2020-10-31 10:00"},
   };
-  for (const ListCase& c : cases) {
-    TFtpListItem item;
-    ASSERT_TRUE(ParseListLine(c.line, ListNow(), item)) << c.line;
-    EXPECT_EQ(item.Name, c.name) << c.line;
-    EXPECT_EQ(item.Type, c.type) << c.line;
-    EXPECT_EQ(item.Size, c.size) << c.line;
-    EXPECT_EQ(Stamp(item.ModifiedDate), c.time) << c.line;
-  }
+  for (const ListCase& c : cases) Check(c);
 }
 
 TEST(FtpListingTest, WindowsListLines) {
@@ -62,14 +64,7 @@ TEST(FtpListingTest, WindowsListLines) {
       {"2020-07-04  22:30                  7 iso.txt", "iso.txt", TFtpItemType::File, 7,
        "2020-07-04 22:30"},
   };
-  for (const ListCase& c : cases) {
-    TFtpListItem item;
-    ASSERT_TRUE(ParseListLine(c.line, ListNow(), item)) << c.line;
-    EXPECT_EQ(item.Name, c.name) << c.line;
-    EXPECT_EQ(item.Type, c.type) << c.line;
-    EXPECT_EQ(item.Size, c.size) << c.line;
-    EXPECT_EQ(Stamp(item.ModifiedDate), c.time) << c.line;
-  }
+  for (const ListCase& c : cases) Check(c);
 }
 
 TEST(FtpListingTest, LinesThatDescribeNothing) {
