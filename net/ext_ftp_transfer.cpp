@@ -150,11 +150,10 @@ class TFtpTransfer {
     if (!ParsePasvReply(r.Text(), address, port))
       throw EFtpFault(TFtpFault::Protocol, _("Invalid PASV reply") + ": " + r.Text(), r.Code);
     const std::string peer = f_.ctrl_.PeerAddress();
-    // A server behind NAT often names its private address: the data
-    // channel goes to the address the control channel reached instead.
-    if (address == "0.0.0.0" || (IsPrivateAddress(address) && !IsPrivateAddress(peer))) {
+    const std::string chosen = PassiveDataAddress(address, peer);
+    if (chosen != address) {
       f_.log_.Status(Format(_("Passive address %s ignored, using %s"), {address, peer}));
-      address = peer;
+      address = chosen;
     }
   }
 

@@ -459,4 +459,10 @@ bool IsPrivateAddress(const std::string& a) {
   return false;
 }
 
+std::string PassiveDataAddress(const std::string& offered, const std::string& control_peer) {
+  if (offered == "0.0.0.0" || (IsPrivateAddress(offered) && !IsPrivateAddress(control_peer)))
+    return control_peer;
+  return offered;
+}
+
 }  // namespace sv

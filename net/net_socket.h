@@ -96,4 +96,10 @@ class TNetSocket {
 // loopback, link-local, carrier-grade NAT, unique-local IPv6 and 0.0.0.0.
 bool IsPrivateAddress(const std::string& numeric_address);
 
+// The address a passive data channel connects to: the one the server
+// offered, unless that is 0.0.0.0 or a private address while the control
+// channel reached the server at a public one (a server behind NAT names
+// its inner address); then the control channel's peer.
+std::string PassiveDataAddress(const std::string& offered, const std::string& control_peer);
+
 }  // namespace sv

@@ -146,6 +146,20 @@ TEST(ExtFtpRulesTest, PrivateAddresses) {
   for (const Case& c : cases) EXPECT_EQ(IsPrivateAddress(c.address), c.is_private) << c.address;
 }
 
+TEST(ExtFtpRulesTest, PassiveAddressOfAServerBehindNat) {
+  struct Case {
+    const char* offered;
+    const char* peer;
+    const char* used;
+  } cases[] = {
+      {"10.0.0.5", "203.0.113.7", "203.0.113.7"},   // private from a public server: ignored
+      {"192.168.1.2", "192.168.1.9", "192.168.1.2"},  // both in the LAN: taken
+      {"0.0.0.0", "127.0.0.1", "127.0.0.1"},
+      {"198.51.100.2", "203.0.113.7", "198.51.100.2"},  // another public host: taken
+  };
+  for (const Case& c : cases) EXPECT_EQ(PassiveDataAddress(c.offered, c.peer), c.used) << c.offered;
+}
+
 // ---------------------------------------------------------------- scripted peers
 
 std::unique_ptr<TExtFtp> ClientFor(const test::TScriptedFtpServer& server) {
