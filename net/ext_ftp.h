@@ -42,6 +42,7 @@ namespace sv {
 
 struct TFtpParams;
 class EFtpFault;
+class TFtpTransfer;
 
 // The FTP error reasons (severity 1 in bits 8-11); the copy threads add
 // their operation bits.
@@ -285,6 +286,10 @@ class TExtFtp {
   // Runs one data command; raises EFtpFault.
   void TransferOut(const std::string& command, TStream& source);
   void TransferIn(const std::string& command, TStream& dest, bool progress);
+  // Opens the data channel for `command`, calls `step` until it answers
+  // false (one buffer each), and returns the final reply.
+  using TDataStep = std::function<bool(TFtpTransfer&, std::vector<uint8_t>&, int64_t&)>;
+  TFtpReply RunDataCommand(const std::string& command, const TDataStep& step);
   bool ReadListing();
   void TakeFault(const EFtpFault& e);
   // The reconnect-and-retry loop: runs `op` until it succeeds, a failure is

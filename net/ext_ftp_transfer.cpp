@@ -193,49 +193,49 @@ class TFtpTransfer {
 };
 
 void TExtFtp::TransferOut(const std::string& command, TStream& source) {
-  DrainPending();
-  TFtpTransfer t(*this);
-  t.Open(command);
-  if (!t.Finished()) {
-    std::vector<uint8_t> buf(kDataBuffer);
-    int64_t count = 0;
-    for (;;) {
-      int64_t n = 0;
-      try {
-        n = source.Read(buf.data(), static_cast<int64_t>(buf.size()));
-      } catch (const std::exception& e) {
-        throw EFtpFault(TFtpFault::Other, e.what());
-      }
-      if (n <= 0) break;
-      t.Send(buf.data(), static_cast<size_t>(n));
-      count += n;
-      if (OnWork) OnWork(true, count);
+  RunDataCommand(command, [&](TFtpTransfer& t, std::vector<uint8_t>& buf, int64_t& count) {
+    int64_t n = 0;
+    try {
+      n = source.Read(buf.data(), static_cast<int64_t>(buf.size()));
+    } catch (const std::exception& e) {
+      throw EFtpFault(TFtpFault::Other, e.what());
     }
-  }
-  t.Finish();
+    if (n <= 0) return false;
+    t.Send(buf.data(), static_cast<size_t>(n));
+    count += n;
+    if (OnWork) OnWork(true, count);
+    return true;
+  });
 }
 
 void TExtFtp::TransferIn(const std::string& command, TStream& dest, bool progress) {
+  const TFtpReply r =
+      RunDataCommand(command, [&](TFtpTransfer& t, std::vector<uint8_t>& buf, int64_t& count) {
+        const size_t n = t.Receive(buf.data(), buf.size());
+        if (n == 0) return false;
+        try {
+          dest.WriteBuffer(buf.data(), static_cast<int64_t>(n));
+        } catch (const std::exception& e) {
+          throw EFtpFault(TFtpFault::Other, e.what());
+        }
+        count += static_cast<int64_t>(n);
+        if (progress && OnWork) OnWork(false, count);
+        return true;
+      });
+  if (r.Code >= 400) throw EFtpFault(TFtpFault::Protocol, std::to_string(r.Code) + " " + r.Text(), r.Code);
+}
+
+TFtpReply TExtFtp::RunDataCommand(const std::string& command, const TDataStep& step) {
   DrainPending();
   TFtpTransfer t(*this);
   t.Open(command);
   if (!t.Finished()) {
     std::vector<uint8_t> buf(kDataBuffer);
     int64_t count = 0;
-    for (;;) {
-      const size_t n = t.Receive(buf.data(), buf.size());
-      if (n == 0) break;
-      try {
-        dest.WriteBuffer(buf.data(), static_cast<int64_t>(n));
-      } catch (const std::exception& e) {
-        throw EFtpFault(TFtpFault::Other, e.what());
-      }
-      count += static_cast<int64_t>(n);
-      if (progress && OnWork) OnWork(false, count);
+    while (step(t, buf, count)) {
     }
   }
-  const TFtpReply r = t.Finish();
-  if (r.Code >= 400) throw EFtpFault(TFtpFault::Protocol, std::to_string(r.Code) + " " + r.Text(), r.Code);
+  return t.Finish();
 }
 
 void TExtFtp::List() {

@@ -30,6 +30,24 @@ void SetNonBlocking(int fd) {
   ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
 }
 
+// A numeric IPv4 or IPv6 address with a port as a socket address.
+bool NumericAddress(const std::string& address, uint16_t port, sockaddr_storage& ss,
+                    socklen_t& len) {
+  ss = sockaddr_storage{};
+  if (address.find(':') != std::string::npos) {
+    auto& a6 = reinterpret_cast<sockaddr_in6&>(ss);
+    a6.sin6_family = AF_INET6;
+    a6.sin6_port = htons(port);
+    len = sizeof(a6);
+    return ::inet_pton(AF_INET6, address.c_str(), &a6.sin6_addr) == 1;
+  }
+  auto& a4 = reinterpret_cast<sockaddr_in&>(ss);
+  a4.sin_family = AF_INET;
+  a4.sin_port = htons(port);
+  len = sizeof(a4);
+  return ::inet_pton(AF_INET, address.c_str(), &a4.sin_addr) == 1;
+}
+
 std::string AddressText(const sockaddr_storage& ss) {
   char buf[INET6_ADDRSTRLEN] = {0};
   if (ss.ss_family == AF_INET) {
@@ -203,21 +221,8 @@ int TNetSocket::Connect(const std::string& host, uint16_t port, TIpVersion versi
 int TNetSocket::ConnectAddress(const std::string& address, uint16_t port, int timeout_ms) {
   sockaddr_storage ss{};
   socklen_t len = 0;
-  if (address.find(':') != std::string::npos) {
-    auto& a6 = reinterpret_cast<sockaddr_in6&>(ss);
-    a6.sin6_family = AF_INET6;
-    a6.sin6_port = htons(port);
-    if (::inet_pton(AF_INET6, address.c_str(), &a6.sin6_addr) != 1)
-      return Fail(ERROR_INVALID_PARAMETER, Format(_("Invalid address: %s"), {address}));
-    len = sizeof(a6);
-  } else {
-    auto& a4 = reinterpret_cast<sockaddr_in&>(ss);
-    a4.sin_family = AF_INET;
-    a4.sin_port = htons(port);
-    if (::inet_pton(AF_INET, address.c_str(), &a4.sin_addr) != 1)
-      return Fail(ERROR_INVALID_PARAMETER, Format(_("Invalid address: %s"), {address}));
-    len = sizeof(a4);
-  }
+  if (!NumericAddress(address, port, ss, len))
+    return Fail(ERROR_INVALID_PARAMETER, Format(_("Invalid address: %s"), {address}));
   return ConnectTo(reinterpret_cast<sockaddr*>(&ss), len, timeout_ms);
 }
 
@@ -225,19 +230,8 @@ int TNetSocket::Listen(const std::string& address) {
   Close();
   sockaddr_storage ss{};
   socklen_t len = 0;
-  if (address.find(':') != std::string::npos) {
-    auto& a6 = reinterpret_cast<sockaddr_in6&>(ss);
-    a6.sin6_family = AF_INET6;
-    if (::inet_pton(AF_INET6, address.c_str(), &a6.sin6_addr) != 1)
-      return Fail(ERROR_INVALID_PARAMETER, Format(_("Invalid address: %s"), {address}));
-    len = sizeof(a6);
-  } else {
-    auto& a4 = reinterpret_cast<sockaddr_in&>(ss);
-    a4.sin_family = AF_INET;
-    if (::inet_pton(AF_INET, address.c_str(), &a4.sin_addr) != 1)
-      return Fail(ERROR_INVALID_PARAMETER, Format(_("Invalid address: %s"), {address}));
-    len = sizeof(a4);
-  }
+  if (!NumericAddress(address, 0, ss, len))
+    return Fail(ERROR_INVALID_PARAMETER, Format(_("Invalid address: %s"), {address}));
   fd_ = ::socket(ss.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd_ < 0) return FailErrno("socket", errno);
   SetNonBlocking(fd_);
