@@ -4,7 +4,9 @@
 // channel, a stalled data channel).
 #include <sys/stat.h>
 
+#include "engine/copy_result.h"
 #include "foundation/date_time.h"
+#include "net/ftp_copy_threads.h"
 #include "tests/net/ftp_client_support.h"
 
 namespace sv {
@@ -257,6 +259,35 @@ TEST_F(PyftpdTest, KeepAliveNoopsDuringALongTransfer) {
   // The NOOP replies were taken off the line: the next command gets its own.
   ASSERT_TRUE(ftp->GetFileList());
   EXPECT_EQ(ftp->GetSize("long.bin"), 160000);
+}
+
+TEST_F(PyftpdTest, CancelledUploadEndsAfterTheTransfer) {
+  Start();
+  const std::string source = tmp_ / "big.bin";
+  const std::string data = PatternBytes(130000);
+  test::WriteFile(source, data);
+  auto ftp = MakeClient(false);
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  TWriteFtpThread w(*ftp, source, "/", "big.bin", nullptr, 0, 65536);
+  // Cancelled before it could even begin: the transfer still runs to its
+  // end (a half file on the server helps nobody), then the result is 128.
+  w.CancelThread();
+  w.Start();
+  w.WaitFor();
+  EXPECT_EQ(w.ErrorCode(), crUserBreak | etCopy);
+  // The running transfer was finished, not cut.
+  EXPECT_EQ(test::ReadFile(Root("big.bin")), data);
+}
+
+TEST_F(PyftpdTest, MissingFileIsNotRetried) {
+  Start();
+  auto ftp = MakeClient(false);
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  TMemoryStream none;
+  EXPECT_EQ(ftp->Fill("missing.bin", none), feRead);
+  EXPECT_NE(ftp->IndyError().find("550"), std::string::npos);
+  EXPECT_EQ(none.GetSize(), 0);
+  EXPECT_EQ(CountOf(Log(), "Trying to reconnect"), 0);
 }
 
 TEST_F(PyftpdTest, ActiveModeTransfers) {
