@@ -1,0 +1,193 @@
+#include "ui/style_utils.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+#include "foundation/mem_ini_file.h"
+#include "foundation/string_utils.h"
+#include "foundation/unicode.h"
+
+namespace sv {
+namespace {
+
+constexpr const char* kStyleProperty = "svStyleName";
+
+}  // namespace
+
+QPalette LightPalette() {
+  QPalette p;
+  const QColor window(0xef, 0xf0, 0xf1), text(0x23, 0x26, 0x29), base(0xff, 0xff, 0xff);
+  const QColor highlight(0x30, 0x8c, 0xc6), disabled(0x8a, 0x8d, 0x90);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, QColor(0xf7, 0xf7, 0xf7));
+  p.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xe1));
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, disabled);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, QColor(0xf4, 0xf4, 0xf5));
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::BrightText, QColor(0xc0, 0x1c, 0x28));
+  p.setColor(QPalette::Light, QColor(0xff, 0xff, 0xff));
+  p.setColor(QPalette::Midlight, QColor(0xe0, 0xe1, 0xe2));
+  p.setColor(QPalette::Mid, QColor(0xb8, 0xba, 0xbc));
+  p.setColor(QPalette::Dark, QColor(0x88, 0x8a, 0x8c));
+  p.setColor(QPalette::Shadow, QColor(0x47, 0x4a, 0x4c));
+  p.setColor(QPalette::Highlight, highlight);
+  p.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+  p.setColor(QPalette::Link, QColor(0x1c, 0x71, 0xd8));
+  p.setColor(QPalette::LinkVisited, QColor(0x81, 0x3d, 0x9c));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, disabled);
+  p.setColor(QPalette::Disabled, QPalette::Base, window);
+  return p;
+}
+
+QPalette DarkPalette() {
+  QPalette p;
+  const QColor window(0x2b, 0x2d, 0x30), text(0xe8, 0xe8, 0xe7), base(0x1e, 0x1f, 0x22);
+  const QColor highlight(0x3d, 0x8e, 0xd6), disabled(0x80, 0x83, 0x86);
+  p.setColor(QPalette::Window, window);
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, base);
+  p.setColor(QPalette::AlternateBase, QColor(0x26, 0x28, 0x2b));
+  p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3c, 0x40));
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, disabled);
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, QColor(0x3a, 0x3c, 0x40));
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::BrightText, QColor(0xf6, 0x61, 0x51));
+  p.setColor(QPalette::Light, QColor(0x4a, 0x4d, 0x51));
+  p.setColor(QPalette::Midlight, QColor(0x42, 0x45, 0x48));
+  p.setColor(QPalette::Mid, QColor(0x32, 0x34, 0x37));
+  p.setColor(QPalette::Dark, QColor(0x1a, 0x1b, 0x1d));
+  p.setColor(QPalette::Shadow, QColor(0x0c, 0x0c, 0x0d));
+  p.setColor(QPalette::Highlight, highlight);
+  p.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
+  p.setColor(QPalette::Link, QColor(0x62, 0xa0, 0xea));
+  p.setColor(QPalette::LinkVisited, QColor(0xc0, 0x61, 0xcb));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, disabled);
+  p.setColor(QPalette::Disabled, QPalette::Base, window);
+  return p;
+}
+
+bool ChooseDarkMode(bool dark_option, bool follow_system, bool system_prefers_dark) {
+  if (dark_option) return true;
+  return follow_system && system_prefers_dark;
+}
+
+bool SystemPrefersDark(std::optional<uint32_t> portal_color_scheme, std::string_view gtk_theme_env,
+                       std::string_view gtk_settings_ini) {
+  if (portal_color_scheme && *portal_color_scheme == 1) return true;
+  if (portal_color_scheme && *portal_color_scheme == 2) return false;
+  if (!gtk_theme_env.empty()) return ContainsText(gtk_theme_env, "dark");
+  // The GTK settings file: [Settings] gtk-theme-name=..., and
+  // gtk-application-prefer-dark-theme=1|true.
+  std::string theme, prefer;
+  size_t start = 0;
+  while (start <= gtk_settings_ini.size()) {
+    size_t end = gtk_settings_ini.find('\n', start);
+    if (end == std::string_view::npos) end = gtk_settings_ini.size();
+    std::string line = Trim(gtk_settings_ini.substr(start, end - start));
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) {
+      const std::string key = Trim(line.substr(0, eq));
+      const std::string value = Trim(line.substr(eq + 1));
+      if (SameText(key, "gtk-theme-name")) theme = value;
+      if (SameText(key, "gtk-application-prefer-dark-theme")) prefer = value;
+    }
+    start = end + 1;
+  }
+  if (ContainsText(theme, "dark")) return true;
+  return prefer == "1" || SameText(prefer, "true");
+}
+
+namespace {
+
+std::optional<uint32_t> PortalColorScheme() {
+  QDBusConnection bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return std::nullopt;
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QStringLiteral("org.freedesktop.portal.Desktop"), QStringLiteral("/org/freedesktop/portal/desktop"),
+      QStringLiteral("org.freedesktop.portal.Settings"), QStringLiteral("Read"));
+  call << QStringLiteral("org.freedesktop.appearance") << QStringLiteral("color-scheme");
+  QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    return std::nullopt;
+  // The value comes as a variant, nested once more by older portals.
+  QVariant v = reply.arguments().first();
+  while (v.canConvert<QDBusVariant>()) v = v.value<QDBusVariant>().variant();
+  bool ok = false;
+  const uint32_t scheme = v.toUInt(&ok);
+  if (!ok) return std::nullopt;
+  return scheme;
+}
+
+}  // namespace
+
+bool IsSystemDarkMode() {
+  const char* env = std::getenv("GTK_THEME");
+  QString settings;
+  QFile file(QDir::homePath() + QStringLiteral("/.config/gtk-3.0/settings.ini"));
+  if (file.open(QIODevice::ReadOnly)) settings = QString::fromUtf8(file.readAll());
+  return SystemPrefersDark(PortalColorScheme(), env ? env : "", settings.toStdString());
+}
+
+void SelectDarkStyle(bool dark) {
+  const QString name = QString::fromLatin1(dark ? kDarkStyleName : kLightStyleName);
+  if (ActiveStyleName().compare(name, Qt::CaseInsensitive) == 0) return;
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setPalette(dark ? DarkPalette() : LightPalette());
+  qApp->setProperty(kStyleProperty, name);
+}
+
+void FollowSystemDarkMode() { SelectDarkStyle(IsSystemDarkMode()); }
+
+QString ActiveStyleName() {
+  if (!QCoreApplication::instance()) return QString();
+  return QCoreApplication::instance()->property(kStyleProperty).toString();
+}
+
+bool IsDarkStyleActive() { return ActiveStyleName() == QLatin1String(kDarkStyleName); }
+
+bool IsCustomStyleActive() { return !ActiveStyleName().isEmpty(); }
+
+QColor StyledColor(QPalette::ColorRole role, const QColor& default_color) {
+  if (!IsCustomStyleActive()) return default_color;
+  return QApplication::palette().color(role);
+}
+
+int ColorDistance(uint32_t a, uint32_t b) {
+  if (a == b) return 0;
+  const bool sys_a = a >= 0x01000000u, sys_b = b >= 0x01000000u;
+  if (sys_a != sys_b) return 255;
+  const int dr = static_cast<int>(a & 0xff) - static_cast<int>(b & 0xff);
+  const int dg = static_cast<int>((a >> 8) & 0xff) - static_cast<int>((b >> 8) & 0xff);
+  const int db = static_cast<int>((a >> 16) & 0xff) - static_cast<int>((b >> 16) & 0xff);
+  return static_cast<int>(std::nearbyint(std::sqrt((dr * dr + dg * dg + db * db) / 3.0)));
+}
+
+int ColorDistance(const QColor& a, const QColor& b) {
+  auto pack = [](const QColor& c) {
+    return static_cast<uint32_t>(c.red()) | (static_cast<uint32_t>(c.green()) << 8) |
+           (static_cast<uint32_t>(c.blue()) << 16);
+  };
+  return ColorDistance(pack(a), pack(b));
+}
+
+}  // namespace sv
