@@ -180,7 +180,9 @@ QColor TNewProgressBar::EffectiveBarColor() const {
 
 void TNewProgressBar::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setPen(palette().color(QPalette::Dark));
+  // The frame must stand out from the dark look's background as well.
+  p.setPen(IsDarkStyleActive() ? palette().color(QPalette::Light).lighter(130)
+                               : palette().color(QPalette::Dark));
   p.setBrush(EffectiveBackColor());
   p.drawRect(rect().adjusted(0, 0, -1, -1));
   if (!FFlat) {

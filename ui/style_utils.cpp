@@ -10,6 +10,8 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -22,6 +24,36 @@ namespace sv {
 namespace {
 
 constexpr const char* kStyleProperty = "svStyleName";
+
+// Fusion with one change for the dark look: Fusion draws the frame of check
+// boxes and radio buttons a little darker than the window, which vanishes on
+// a dark background, so the dark look adds a frame that shows.
+class TSuiteStyle : public QProxyStyle {
+ public:
+  explicit TSuiteStyle(bool dark) : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))), dark_(dark) {}
+
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+    if (!dark_) return;
+    if (element == PE_IndicatorCheckBox || element == PE_IndicatorItemViewItemCheck ||
+        element == PE_IndicatorRadioButton) {
+      painter->save();
+      painter->setRenderHint(QPainter::Antialiasing);
+      painter->setBrush(Qt::NoBrush);
+      painter->setPen(option->palette.color(QPalette::Disabled, QPalette::WindowText));
+      const QRectF r = QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5);
+      if (element == PE_IndicatorRadioButton)
+        painter->drawEllipse(r);
+      else
+        painter->drawRoundedRect(r, 1.5, 1.5);
+      painter->restore();
+    }
+  }
+
+ private:
+  bool dark_;
+};
 
 }  // namespace
 
@@ -151,7 +183,7 @@ void SelectDarkStyle(bool dark) {
   const QString name = QString::fromLatin1(dark ? kDarkStyleName : kLightStyleName);
   if (ActiveStyleName().compare(name, Qt::CaseInsensitive) == 0) return;
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+  QApplication::setStyle(new TSuiteStyle(dark));
   QApplication::setPalette(dark ? DarkPalette() : LightPalette());
   qApp->setProperty(kStyleProperty, name);
 }

@@ -303,9 +303,12 @@ void TZkSpeedButton::paintEvent(QPaintEvent*) {
                            &p, this);
   }
   if (state == TButtonState::bsExclusive && !(FFlat && hot)) {
-    // The checkered face of a button that stays down.
-    QBrush brush(palette().color(QPalette::Light), Qt::Dense4Pattern);
-    p.fillRect(r.adjusted(2, 2, -2, -2), brush);
+    // The checkered face of a button that stays down, tinted so that it
+    // shows in both looks.
+    QColor tint = palette().color(QPalette::Highlight);
+    tint.setAlpha(70);
+    p.fillRect(r.adjusted(2, 2, -2, -2), tint);
+    p.fillRect(r.adjusted(2, 2, -2, -2), QBrush(palette().color(QPalette::Light), Qt::Dense4Pattern));
   }
   r.adjust(1, 1, -1, -1);
   FButtonDraw.Draw(p, palette(), r, pressed ? QPoint(1, 1) : QPoint(), FCaption, FLayout, FMargin,

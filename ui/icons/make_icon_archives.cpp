@@ -24,7 +24,9 @@
 namespace {
 
 // The theme's own foreground greys; every one becomes the set's glyph colour.
-const char* const kThemeGreys[] = {"#2e3436", "#2e3434", "#474747", "#222222"};
+const char* const kThemeGreys[] = {"#2e3436", "#2e3434", "#474747", "#222222",
+                                   "rgb(18.039216%,20.392157%,20.392157%)",
+                                   "rgb(18.039216%,20.392157%,21.176471%)"};
 const char* const kLightGlyph = "#2e3436";
 const char* const kDarkGlyph = "#e8e8e7";
 

@@ -1,1 +1,396 @@
-int main() { return 0; }
+// Renders every control of ui/ with fixture data into PNG files, in the
+// light and the dark look, so they can be looked at without a display:
+//
+//   QT_QPA_PLATFORM=offscreen ui_screenshots <output folder>
+//
+// (scripts/screenshots runs it at 100 % and 200 % scale.) The icon archives
+// are taken from SV_ICON_DIR, else from "images" beside the program. Each
+// later window adds a Render... routine of its own here.
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+#include "ui/check_boxes.h"
+#include "ui/image_loader.h"
+#include "ui/indicators.h"
+#include "ui/list_select_dialog.h"
+#include "ui/number_edits.h"
+#include "ui/progress_bars.h"
+#include "ui/status_window.h"
+#include "ui/style_utils.h"
+#include "ui/svg_image_list.h"
+#include "ui/zk_buttons.h"
+
+namespace {
+
+using namespace sv;
+
+struct Shot {
+  QString folder;
+  QString look;
+  int count = 0;
+
+  void Save(QWidget& w, const QString& name) {
+    QCoreApplication::processEvents();
+    const QString file = QDir(folder).filePath(look + "-" + name + ".png");
+    if (!w.grab().save(file)) {
+      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+      std::exit(1);
+    }
+    ++count;
+  }
+};
+
+// A panel holding a few controls on the window colour, as on a form.
+std::unique_ptr<QWidget> Panel(const QString& title) {
+  auto panel = std::make_unique<QWidget>();
+  panel->setWindowTitle(title);
+  panel->setAutoFillBackground(true);
+  return panel;
+}
+
+void Show(QWidget& w) {
+  w.adjustSize();
+  w.show();
+  QCoreApplication::processEvents();
+}
+
+TSvgImageList* Glyphs(QObject* owner, const TImageLoader& icons, const std::string& group,
+                      const QStringList& names) {
+  auto* list = new TSvgImageList(owner);
+  for (const QString& n : names) list->Add(n);
+  icons.LoadGroupIcons(group, {list});
+  return list;
+}
+
+void RenderButtons(Shot& shot, const TImageLoader& icons) {
+  auto panel = Panel("Buttons");
+  TSvgImageList* glyphs = Glyphs(panel.get(), icons, "default",
+                                 {"ok", "cancel", "help", "folder", "up", "down", "run", "pause",
+                                  "stop", "find"});
+  auto* grid = new QGridLayout(panel.get());
+  const struct {
+    const char* caption;
+    int image;
+    TButtonLayout layout;
+    bool enabled;
+  } buttons[] = {
+      {"&OK", 0, TButtonLayout::blGlyphLeft, true},
+      {"&Cancel", 1, TButtonLayout::blGlyphLeft, true},
+      {"&Help", 2, TButtonLayout::blGlyphLeft, false},
+      {"Select folder", 3, TButtonLayout::blGlyphTop, true},
+      {"Move up", 4, TButtonLayout::blGlyphRight, true},
+      {"Start backup", 6, TButtonLayout::blGlyphBottom, true},
+  };
+  int col = 0;
+  for (const auto& b : buttons) {
+    auto* button = new TZkButton(QString::fromUtf8(b.caption), panel.get());
+    button->SetImages(glyphs);
+    button->SetImageIndex(b.image);
+    button->SetLayout(b.layout);
+    button->setEnabled(b.enabled);
+    grid->addWidget(button, col / 3, col % 3);
+    ++col;
+  }
+  // A group of speed buttons with one down, a flat row, and a disabled one.
+  auto* row = new QHBoxLayout;
+  for (int i = 0; i < 4; ++i) {
+    auto* s = new TZkSpeedButton(panel.get());
+    s->SetImages(glyphs);
+    s->SetImageIndex(6 + (i % 3));
+    s->SetGroupIndex(1);
+    s->setFixedSize(s->sizeHint().expandedTo(QSize(28, 26)));
+    if (i == 1) s->SetDown(true);
+    row->addWidget(s);
+  }
+  for (int i = 0; i < 3; ++i) {
+    auto* s = new TZkSpeedButton(panel.get());
+    s->SetImages(glyphs);
+    s->SetImageIndex(i == 2 ? 9 : 4 + i);
+    s->SetFlat(true);
+    s->setFixedSize(28, 26);
+    s->setEnabled(i != 1);
+    row->addWidget(s);
+  }
+  auto* captioned = new TZkSpeedButton(panel.get());
+  captioned->SetImages(glyphs);
+  captioned->SetImageIndex(3);
+  captioned->SetCaption("Browse");
+  captioned->SetLayout(TButtonLayout::blGlyphLeft);
+  captioned->setFixedSize(captioned->sizeHint());
+  row->addWidget(captioned);
+  row->addStretch();
+  grid->addLayout(row, 2, 0, 1, 3);
+  Show(*panel);
+  shot.Save(*panel, "buttons");
+}
+
+void RenderProgress(Shot& shot) {
+  auto panel = Panel("Progress");
+  auto* form = new QFormLayout(panel.get());
+  for (int pos : {0, 50, 100}) {
+    auto* bar = new TNewProgressBar(panel.get());
+    bar->setFixedSize(240, 14);
+    bar->SetPosition(pos);
+    form->addRow(QString("Position %1 %:").arg(pos), bar);
+  }
+  auto* flat = new TNewProgressBar(panel.get());
+  flat->setFixedSize(240, 14);
+  flat->SetFlat(false);
+  flat->SetPosition(30);
+  flat->SetBarColor(QColor(0x26, 0xa2, 0x69));
+  form->addRow("Raised, green:", flat);
+  auto* reverse = new TNewProgressBar(panel.get());
+  reverse->setFixedSize(240, 14);
+  reverse->SetStyle(TNewProgressBarStyle::npsReverse);
+  reverse->Stop();
+  for (int i = 0; i < 30; ++i) reverse->AdvanceProgress();
+  form->addRow("Bouncing:", reverse);
+  auto* running = new TNewProgressBar(panel.get());
+  running->setFixedSize(240, 14);
+  running->SetStyle(TNewProgressBarStyle::npsContinuous);
+  running->Stop();
+  for (int i = 0; i < 60; ++i) running->AdvanceProgress();
+  form->addRow("Running:", running);
+  auto* tiny = new TNewProgressBar(panel.get());
+  tiny->setFixedSize(240, 3);
+  tiny->SetPosition(70);
+  form->addRow("Height 3:", tiny);
+  auto* stripes = new TCustomProgress(panel.get());
+  stripes->setFixedSize(240, 14);
+  stripes->AdvanceProgress();
+  form->addRow("Activity:", stripes);
+  Show(*panel);
+  shot.Save(*panel, "progress");
+}
+
+void RenderNumberEdits(Shot& shot) {
+  auto panel = Panel("Number edits");
+  auto* form = new QFormLayout(panel.get());
+  auto* dec = new TNumberEdit(panel.get());
+  dec->SetGroupDigits(3);
+  dec->SetValue(1234567);
+  form->addRow("Decimal, grouped:", dec);
+  auto* hex = new TNumberEdit(panel.get());
+  hex->SetBits(16);
+  hex->SetNumMode(nmHex);
+  hex->SetValue(255);
+  form->addRow("Hex, 16 bits:", hex);
+  auto* bytes = new TNumberEdit(panel.get());
+  bytes->SetNumMode(nmHex);
+  bytes->SetBytes(true);
+  bytes->SetValue(16909060);
+  form->addRow("Hex bytes:", bytes);
+  auto* bin = new TNumberEdit(panel.get());
+  bin->SetBits(8);
+  bin->SetNumMode(nmBin);
+  bin->SetGroupDigits(4);
+  bin->SetValue(5);
+  form->addRow("Binary, 8 bits:", bin);
+  // A range edit with its arrows, as the time-out fields have them.
+  auto* holder = new QWidget(panel.get());
+  holder->setFixedSize(120, 26);
+  auto* range = new TRangeEdit(holder);
+  range->setObjectName("edTimeout");
+  range->SetMinValue(1);
+  range->SetMaxValue(999);
+  range->SetValue(30);
+  range->SetAlignment(Qt::AlignRight);
+  range->setGeometry(0, 1, 80, 24);
+  auto* updown = new TNumUpDown(holder);
+  updown->SetAssociate(range);
+  form->addRow("Time-out (1 .. 999 s):", holder);
+  auto* fixed = new TFloatEdit(panel.get());
+  fixed->SetDecimal(2);
+  fixed->SetValue(1.5);
+  form->addRow("Fixed, 2 decimals:", fixed);
+  auto* prefix = new TFloatEdit(panel.get());
+  prefix->SetFloatFormat(ffPrefix);
+  prefix->SetDigits(3);
+  prefix->SetValue(1234.5);
+  form->addRow("With prefix:", prefix);
+  auto* disabled = new TNumberEdit(panel.get());
+  disabled->SetValue(42);
+  disabled->setEnabled(false);
+  form->addRow("Disabled:", disabled);
+  Show(*panel);
+  shot.Save(*panel, "number-edits");
+}
+
+const char* const kWeekdays[] = {"Monday|Mo", "Tuesday|Tu",  "Wednesday|We", "Thursday|Th",
+                                 "Friday|Fr", "Saturday|Sa", "Sunday|Su"};
+
+void RenderCheckBoxes(Shot& shot) {
+  auto panel = Panel("Check boxes");
+  auto* layout = new QVBoxLayout(panel.get());
+  auto* form = new QFormLayout;
+  layout->addLayout(form);
+  auto* weekdays = new TCheckComboBox(panel.get());
+  for (const char* d : kWeekdays) weekdays->AddChecked(d, false);
+  weekdays->SetSelected(0b0010101);
+  weekdays->setMinimumWidth(200);
+  form->addRow("Weekdays:", weekdays);
+  auto* weeks = new TCheckComboBox(panel.get());
+  for (const char* w : {"First|1st", "Second|2nd", "Third|3rd", "Fourth|4th", "Last"})
+    weeks->AddChecked(w, false);
+  weeks->SetDefaultIndex(0);
+  weeks->setMinimumWidth(200);
+  form->addRow("Week of the month:", weeks);
+  auto* fixed = new TCheckComboBox(panel.get());
+  for (const char* d : kWeekdays) fixed->AddChecked(d, true);
+  fixed->SetCaption("Every day");
+  fixed->setMinimumWidth(200);
+  form->addRow("Fixed caption:", fixed);
+  for (bool checked : {true, false}) {
+    auto* group = new TCheckGroupBox(checked ? "Execute before backup:" : "Execute after backup:",
+                                     panel.get());
+    auto* g = new QFormLayout(group);
+    auto* command = new QLineEdit("/usr/local/bin/mount-backup-disk --label \"Backup 2020\"", group);
+    command->setMinimumWidth(320);
+    command->setCursorPosition(0);
+    g->addRow("Command:", command);
+    auto* wait = new TRangeEdit(group);
+    wait->SetMaxValue(3600);
+    wait->SetValue(60);
+    g->addRow("Wait (s):", wait);
+    group->SetChecked(checked);
+    layout->addWidget(group);
+  }
+  Show(*panel);
+  shot.Save(*panel, "check-boxes");
+
+  // The open list of the weekday box, as the user checks items.
+  weekdays->showPopup();
+  QCoreApplication::processEvents();
+  QWidget* popup = weekdays->view()->window();
+  shot.Save(*popup, "check-combo-open");
+  weekdays->hidePopup();
+}
+
+void RenderListSelect(Shot& shot) {
+  auto owner = Panel("List select");
+  owner->resize(300, 200);
+  Show(*owner);
+  TListSelectDialog dialog(owner.get());
+  for (const char* cp : {"Western European (Windows) - (1252)", "UTF-8 - (65001)",
+                         "Central European (Windows) - (1250)", "Cyrillic (Windows) - (1251)",
+                         "Greek (Windows) - (1253)", "Turkish (Windows) - (1254)",
+                         "Baltic (Windows) - (1257)", "OEM United States - (437)"})
+    dialog.Add(cp);
+  dialog.List()->setCurrentRow(1);
+  dialog.ShowList(owner->mapToGlobal(QPoint(10, 10)), 0);
+  shot.Save(dialog, "list-select");
+  dialog.close();
+}
+
+void RenderStatusWindow(Shot& shot, const TImageLoader& icons) {
+  TStatusWindow status(nullptr, &icons);
+  status.ShowStatus(QPoint(100, 100), "Reading task", "Scanning source folders ...", true, -1);
+  status.SetInfo("/home/anna/Documents/Projects/2020/Reports/Quarterly summary (final, v3).ods");
+  status.SetProgress(40);
+  shot.Save(status, "status-window");
+  status.hide();
+  status.ShowStatus(QPoint(100, 100), "Applying folder filters", "Please wait ...", false, 0);
+  shot.Save(status, "status-window-no-cancel");
+  status.hide();
+}
+
+void RenderIndicators(Shot& shot) {
+  auto panel = Panel("Indicators");
+  auto* grid = new QGridLayout(panel.get());
+  const char* labels[] = {"Spot on", "Spot off", "Spot disabled", "Lamp on", "Lamp off",
+                          "Lamp disabled"};
+  for (int i = 0; i < 6; ++i) {
+    TCustomIndicator* ind;
+    if (i < 3) {
+      auto* spot = new TSpotIndicator(panel.get());
+      spot->SetIndicate(i != 1);
+      ind = spot;
+    } else {
+      auto* lamp = new TLamp(panel.get());
+      lamp->SetLightOn(i != 4);
+      ind = lamp;
+    }
+    ind->setFixedSize(16, 16);
+    ind->setEnabled(i != 2 && i != 5);
+    grid->addWidget(ind, 0, i, Qt::AlignHCenter);
+    grid->addWidget(new QLabel(labels[i], panel.get()), 1, i, Qt::AlignHCenter);
+  }
+  Show(*panel);
+  shot.Save(*panel, "indicators");
+}
+
+// Every icon of the archives with its name, per group.
+void RenderIcons(Shot& shot, const TImageLoader& icons) {
+  for (size_t a = 0; a < icons.IconArchives().Count(); ++a) {
+    const TZipImages& zip = icons.IconArchives().Item(a);
+    if (!zip.Loaded) continue;
+    auto panel = Panel(QString::fromStdString(zip.ImgGroup));
+    auto* grid = new QGridLayout(panel.get());
+    grid->setHorizontalSpacing(12);
+    int i = 0;
+    for (const auto& [name, svg] : zip.Entries) {
+      auto* label = new QLabel(panel.get());
+      label->setPixmap(IconFromSvg(QByteArray::fromStdString(svg))
+                           .pixmap(QSize(24, 24), label->devicePixelRatioF()));
+      grid->addWidget(label, i / 6, (i % 6) * 2);
+      grid->addWidget(new QLabel(QString::fromStdString(name).chopped(4), panel.get()), i / 6,
+                      (i % 6) * 2 + 1);
+      ++i;
+    }
+    Show(*panel);
+    shot.Save(*panel, QString::fromStdString("icons-" + zip.ImgGroup));
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s <output folder>\n", argv[0]);
+    return 2;
+  }
+  Shot shot;
+  shot.folder = QString::fromLocal8Bit(argv[1]);
+  if (!QDir().mkpath(shot.folder)) {
+    std::fprintf(stderr, "cannot create %s\n", argv[1]);
+    return 1;
+  }
+  const char* env_icons = std::getenv("SV_ICON_DIR");
+  const std::string icon_dir =
+      env_icons ? env_icons : (QCoreApplication::applicationDirPath() + "/images").toStdString();
+  for (bool dark : {false, true}) {
+    SelectDarkStyle(dark);
+    shot.look = dark ? "dark" : "light";
+    TImageLoader icons("/");
+    icons.LoadIconArchives(icon_dir, {"status", "dialogs"}, {"/design:plain"}, "", dark);
+    RenderButtons(shot, icons);
+    RenderProgress(shot);
+    RenderNumberEdits(shot);
+    RenderCheckBoxes(shot);
+    RenderListSelect(shot);
+    RenderStatusWindow(shot, icons);
+    RenderIndicators(shot);
+    RenderIcons(shot, icons);
+  }
+  std::printf("%d pictures in %s\n", shot.count, argv[1]);
+  return 0;
+}
