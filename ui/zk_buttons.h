@@ -16,10 +16,9 @@
 #include <QWidget>
 
 #include "ui/button_draw.h"
+#include "ui/svg_image_list.h"
 
 namespace sv {
-
-class TSvgImageList;
 
 class TZkButton : public QPushButton {
   Q_OBJECT
