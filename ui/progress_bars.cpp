@@ -120,21 +120,23 @@ void TNewProgressBar::SetBackColor(const QColor& c) {
   update();
 }
 
-#define SV_SET_AND_REPAINT(field, value) \
-  if ((field) != (value)) {              \
-    (field) = (value);                   \
-    update();                            \
-  }
+namespace {
+// Stores a property and repaints the bar when the value changed.
+template <typename T>
+void SetAndRepaint(QWidget& bar, T& field, T value) {
+  if (field == value) return;
+  field = value;
+  bar.update();
+}
+}  // namespace
 
-void TNewProgressBar::SetBarWidth(int w) { SV_SET_AND_REPAINT(FBarWidth, w) }
-void TNewProgressBar::SetBorder(int b) { SV_SET_AND_REPAINT(FBorder, b) }
-void TNewProgressBar::SetPosition(int p) { SV_SET_AND_REPAINT(FPos, p) }
-void TNewProgressBar::SetMin(int v) { SV_SET_AND_REPAINT(FMin, v) }
-void TNewProgressBar::SetMax(int v) { SV_SET_AND_REPAINT(FMax, v) }
-void TNewProgressBar::SetFlat(bool v) { SV_SET_AND_REPAINT(FFlat, v) }
-void TNewProgressBar::SetTransparent(bool v) { SV_SET_AND_REPAINT(FTrans, v) }
-
-#undef SV_SET_AND_REPAINT
+void TNewProgressBar::SetBarWidth(int w) { SetAndRepaint(*this, FBarWidth, w); }
+void TNewProgressBar::SetBorder(int b) { SetAndRepaint(*this, FBorder, b); }
+void TNewProgressBar::SetPosition(int p) { SetAndRepaint(*this, FPos, p); }
+void TNewProgressBar::SetMin(int v) { SetAndRepaint(*this, FMin, v); }
+void TNewProgressBar::SetMax(int v) { SetAndRepaint(*this, FMax, v); }
+void TNewProgressBar::SetFlat(bool v) { SetAndRepaint(*this, FFlat, v); }
+void TNewProgressBar::SetTransparent(bool v) { SetAndRepaint(*this, FTrans, v); }
 
 void TNewProgressBar::SetStyle(TNewProgressBarStyle style) {
   if (style == FStyle) return;
