@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "foundation/translate.h"
+#include "foundation/languages.h"
 #include "ui/image_loader.h"
 #include "ui/progress_bars.h"
 #include "ui/svg_image_list.h"
@@ -13,15 +13,20 @@
 
 namespace sv {
 
+namespace {
+// The text domain of the shared dialogs.
+constexpr const char* kDialogsDomain = "dialogs-svg";
+}  // namespace
+
 TStatusWindow::TStatusWindow(QWidget* parent, const TImageLoader* icons)
     : QDialog(parent),
       StatusLabel(new QLabel(this)),
       ProgLabel(new QLabel(this)),
       pbStatus(new TNewProgressBar(this)),
-      btnCancel(new TZkButton(QString::fromStdString(_("Cancel")), this)),
+      btnCancel(new TZkButton(QString::fromStdString(dgettext(kDialogsDomain, "Cancel")), this)),
       imlGlyphs(new TSvgImageList(this)) {
   setObjectName(QStringLiteral("StatusWindow"));
-  setWindowTitle(QString::fromStdString(_("Status")));
+  setWindowTitle(QString::fromStdString(dgettext(kDialogsDomain, "Status")));
   setModal(false);
   StatusLabel->setObjectName(QStringLiteral("StatusLabel"));
   ProgLabel->setObjectName(QStringLiteral("ProgLabel"));

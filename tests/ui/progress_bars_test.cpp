@@ -1,5 +1,7 @@
 #include "ui/progress_bars.h"
 
+#include "ui/style_utils.h"
+
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -71,6 +73,19 @@ TEST(NewProgressBarTest, WidgetFillsItsPositionShare) {
   bar.SetStyle(TNewProgressBarStyle::npsNormal);
   EXPECT_EQ(bar.ProgressStatus(), TProgressStatus::psOff);
   EXPECT_EQ(bar.Position(), 0);
+}
+
+TEST(NewProgressBarTest, DarkLookKeepsTheBarColourWhereTheLooksColoursAreTooClose) {
+  TNewProgressBar bar;
+  EXPECT_EQ(bar.EffectiveBarColor(), QColor(0, 112, 160));  // light look: the bar's own
+  SelectDarkStyle(true);
+  QPalette p = DarkPalette();
+  bar.setPalette(p);
+  EXPECT_EQ(bar.EffectiveBarColor(), p.color(QPalette::Highlight));
+  p.setColor(QPalette::Highlight, p.color(QPalette::Window).lighter(110));
+  bar.setPalette(p);
+  EXPECT_GE(ColorDistance(bar.EffectiveBarColor(), bar.EffectiveBackColor()), 50);
+  SelectDarkStyle(false);
 }
 
 TEST(CustomProgressTest, NudgeModeStepsOnceEveryIntervalPlusOneCalls) {
