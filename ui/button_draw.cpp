@@ -64,6 +64,14 @@ TButtonGeometry ButtonLayout(QSize client, QSize glyph, QSize text, TButtonLayou
   return result;
 }
 
+QSize ButtonContentSize(QSize glyph, QSize text, TButtonLayout layout, int spacing) {
+  if (glyph.width() == 0 || text.width() == 0) spacing = 0;
+  spacing = std::max(spacing, 0);
+  if (layout == TButtonLayout::blGlyphLeft || layout == TButtonLayout::blGlyphRight)
+    return QSize(glyph.width() + spacing + text.width(), std::max(glyph.height(), text.height()));
+  return QSize(std::max(glyph.width(), text.width()), glyph.height() + spacing + text.height());
+}
+
 QSize TButtonDraw::ImageSize() const {
   if (!FImages || FImageIndex < 0 || FImageIndex >= FImages->Count()) return QSize(0, 0);
   return FImages->Size();

@@ -40,6 +40,10 @@ TButtonGeometry ButtonLayout(QSize client, QSize glyph, QSize text, TButtonLayou
                              int margin, int spacing, QPoint offset = QPoint(),
                              bool right_to_left = false);
 
+// The room glyph and caption need together: side by side for a glyph left
+// or right, stacked otherwise, `spacing` apart when both are there.
+QSize ButtonContentSize(QSize glyph, QSize text, TButtonLayout layout, int spacing);
+
 class TButtonDraw {
  public:
   void SetImages(const TSvgImageList* images, int image_index) {

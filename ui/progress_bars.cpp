@@ -4,6 +4,7 @@
 #include <QPolygon>
 
 #include "ui/style_utils.h"
+#include "ui/widget_props.h"
 #include "ui/win_utils.h"
 
 namespace sv {
@@ -119,16 +120,6 @@ void TNewProgressBar::SetBackColor(const QColor& c) {
   FBackColorSet = true;
   update();
 }
-
-namespace {
-// Stores a property and repaints the bar when the value changed.
-template <typename T>
-void SetAndRepaint(QWidget& bar, T& field, T value) {
-  if (field == value) return;
-  field = value;
-  bar.update();
-}
-}  // namespace
 
 void TNewProgressBar::SetBarWidth(int w) { SetAndRepaint(*this, FBarWidth, w); }
 void TNewProgressBar::SetBorder(int b) { SetAndRepaint(*this, FBorder, b); }

@@ -57,64 +57,80 @@ class TSuiteStyle : public QProxyStyle {
 
 }  // namespace
 
-QPalette LightPalette() {
+namespace {
+
+// The colours of one look, role by role.
+struct TLookColours {
+  QColor Window, Text, Base, AlternateBase, ToolTipBase, Button, BrightText;
+  QColor Light, Midlight, Mid, Dark, Shadow, Highlight, Link, LinkVisited, Disabled;
+};
+
+QPalette MakePalette(const TLookColours& c) {
   QPalette p;
-  const QColor window(0xef, 0xf0, 0xf1), text(0x23, 0x26, 0x29), base(0xff, 0xff, 0xff);
-  const QColor highlight(0x30, 0x8c, 0xc6), disabled(0x8a, 0x8d, 0x90);
-  p.setColor(QPalette::Window, window);
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Base, base);
-  p.setColor(QPalette::AlternateBase, QColor(0xf7, 0xf7, 0xf7));
-  p.setColor(QPalette::ToolTipBase, QColor(0xff, 0xff, 0xe1));
-  p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::PlaceholderText, disabled);
-  p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::Button, QColor(0xf4, 0xf4, 0xf5));
-  p.setColor(QPalette::ButtonText, text);
-  p.setColor(QPalette::BrightText, QColor(0xc0, 0x1c, 0x28));
-  p.setColor(QPalette::Light, QColor(0xff, 0xff, 0xff));
-  p.setColor(QPalette::Midlight, QColor(0xe0, 0xe1, 0xe2));
-  p.setColor(QPalette::Mid, QColor(0xb8, 0xba, 0xbc));
-  p.setColor(QPalette::Dark, QColor(0x88, 0x8a, 0x8c));
-  p.setColor(QPalette::Shadow, QColor(0x47, 0x4a, 0x4c));
-  p.setColor(QPalette::Highlight, highlight);
+  p.setColor(QPalette::Window, c.Window);
+  p.setColor(QPalette::WindowText, c.Text);
+  p.setColor(QPalette::Base, c.Base);
+  p.setColor(QPalette::AlternateBase, c.AlternateBase);
+  p.setColor(QPalette::ToolTipBase, c.ToolTipBase);
+  p.setColor(QPalette::ToolTipText, c.Text);
+  p.setColor(QPalette::PlaceholderText, c.Disabled);
+  p.setColor(QPalette::Text, c.Text);
+  p.setColor(QPalette::Button, c.Button);
+  p.setColor(QPalette::ButtonText, c.Text);
+  p.setColor(QPalette::BrightText, c.BrightText);
+  p.setColor(QPalette::Light, c.Light);
+  p.setColor(QPalette::Midlight, c.Midlight);
+  p.setColor(QPalette::Mid, c.Mid);
+  p.setColor(QPalette::Dark, c.Dark);
+  p.setColor(QPalette::Shadow, c.Shadow);
+  p.setColor(QPalette::Highlight, c.Highlight);
   p.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
-  p.setColor(QPalette::Link, QColor(0x1c, 0x71, 0xd8));
-  p.setColor(QPalette::LinkVisited, QColor(0x81, 0x3d, 0x9c));
+  p.setColor(QPalette::Link, c.Link);
+  p.setColor(QPalette::LinkVisited, c.LinkVisited);
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    p.setColor(QPalette::Disabled, role, disabled);
-  p.setColor(QPalette::Disabled, QPalette::Base, window);
+    p.setColor(QPalette::Disabled, role, c.Disabled);
+  p.setColor(QPalette::Disabled, QPalette::Base, c.Window);
   return p;
 }
 
+}  // namespace
+
+QPalette LightPalette() {
+  return MakePalette({.Window = QColor(0xef, 0xf0, 0xf1),
+                      .Text = QColor(0x23, 0x26, 0x29),
+                      .Base = QColor(0xff, 0xff, 0xff),
+                      .AlternateBase = QColor(0xf7, 0xf7, 0xf7),
+                      .ToolTipBase = QColor(0xff, 0xff, 0xe1),
+                      .Button = QColor(0xf4, 0xf4, 0xf5),
+                      .BrightText = QColor(0xc0, 0x1c, 0x28),
+                      .Light = QColor(0xff, 0xff, 0xff),
+                      .Midlight = QColor(0xe0, 0xe1, 0xe2),
+                      .Mid = QColor(0xb8, 0xba, 0xbc),
+                      .Dark = QColor(0x88, 0x8a, 0x8c),
+                      .Shadow = QColor(0x47, 0x4a, 0x4c),
+                      .Highlight = QColor(0x30, 0x8c, 0xc6),
+                      .Link = QColor(0x1c, 0x71, 0xd8),
+                      .LinkVisited = QColor(0x81, 0x3d, 0x9c),
+                      .Disabled = QColor(0x8a, 0x8d, 0x90)});
+}
+
 QPalette DarkPalette() {
-  QPalette p;
-  const QColor window(0x2b, 0x2d, 0x30), text(0xe8, 0xe8, 0xe7), base(0x1e, 0x1f, 0x22);
-  const QColor highlight(0x3d, 0x8e, 0xd6), disabled(0x80, 0x83, 0x86);
-  p.setColor(QPalette::Window, window);
-  p.setColor(QPalette::WindowText, text);
-  p.setColor(QPalette::Base, base);
-  p.setColor(QPalette::AlternateBase, QColor(0x26, 0x28, 0x2b));
-  p.setColor(QPalette::ToolTipBase, QColor(0x3a, 0x3c, 0x40));
-  p.setColor(QPalette::ToolTipText, text);
-  p.setColor(QPalette::PlaceholderText, disabled);
-  p.setColor(QPalette::Text, text);
-  p.setColor(QPalette::Button, QColor(0x3a, 0x3c, 0x40));
-  p.setColor(QPalette::ButtonText, text);
-  p.setColor(QPalette::BrightText, QColor(0xf6, 0x61, 0x51));
-  p.setColor(QPalette::Light, QColor(0x4a, 0x4d, 0x51));
-  p.setColor(QPalette::Midlight, QColor(0x42, 0x45, 0x48));
-  p.setColor(QPalette::Mid, QColor(0x32, 0x34, 0x37));
-  p.setColor(QPalette::Dark, QColor(0x1a, 0x1b, 0x1d));
-  p.setColor(QPalette::Shadow, QColor(0x0c, 0x0c, 0x0d));
-  p.setColor(QPalette::Highlight, highlight);
-  p.setColor(QPalette::HighlightedText, QColor(0xff, 0xff, 0xff));
-  p.setColor(QPalette::Link, QColor(0x62, 0xa0, 0xea));
-  p.setColor(QPalette::LinkVisited, QColor(0xc0, 0x61, 0xcb));
-  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-    p.setColor(QPalette::Disabled, role, disabled);
-  p.setColor(QPalette::Disabled, QPalette::Base, window);
-  return p;
+  return MakePalette({.Window = QColor(0x2b, 0x2d, 0x30),
+                      .Text = QColor(0xe8, 0xe8, 0xe7),
+                      .Base = QColor(0x1e, 0x1f, 0x22),
+                      .AlternateBase = QColor(0x26, 0x28, 0x2b),
+                      .ToolTipBase = QColor(0x3a, 0x3c, 0x40),
+                      .Button = QColor(0x3a, 0x3c, 0x40),
+                      .BrightText = QColor(0xf6, 0x61, 0x51),
+                      .Light = QColor(0x4a, 0x4d, 0x51),
+                      .Midlight = QColor(0x42, 0x45, 0x48),
+                      .Mid = QColor(0x32, 0x34, 0x37),
+                      .Dark = QColor(0x1a, 0x1b, 0x1d),
+                      .Shadow = QColor(0x0c, 0x0c, 0x0d),
+                      .Highlight = QColor(0x3d, 0x8e, 0xd6),
+                      .Link = QColor(0x62, 0xa0, 0xea),
+                      .LinkVisited = QColor(0xc0, 0x61, 0xcb),
+                      .Disabled = QColor(0x80, 0x83, 0x86)});
 }
 
 bool ChooseDarkMode(bool dark_option, bool follow_system, bool system_prefers_dark) {

@@ -6,8 +6,16 @@
 #include <QStylePainter>
 
 #include "ui/svg_image_list.h"
+#include "ui/widget_props.h"
 
 namespace sv {
+namespace {
+
+QSize CaptionSize(const QWidget& button, const QString& caption) {
+  return caption.isEmpty() ? QSize(0, 0) : button.fontMetrics().size(Qt::TextShowMnemonic, caption);
+}
+
+}  // namespace
 
 // ---- TZkButton ---------------------------------------------------------------
 
@@ -34,43 +42,19 @@ void TZkButton::UpdateImages() {
   update();
 }
 
-void TZkButton::SetLayout(TButtonLayout layout) {
-  if (layout == FLayout) return;
-  FLayout = layout;
-  updateGeometry();
-  update();
-}
+void TZkButton::SetLayout(TButtonLayout layout) { SetAndRepaint(*this, FLayout, layout, true); }
 
 void TZkButton::SetMargin(int margin) {
-  if (margin == FMargin || margin < -1) return;
-  FMargin = margin;
-  update();
+  if (margin >= -1) SetAndRepaint(*this, FMargin, margin);
 }
 
-void TZkButton::SetSpacing(int spacing) {
-  if (spacing == FSpacing) return;
-  FSpacing = spacing;
-  updateGeometry();
-  update();
-}
+void TZkButton::SetSpacing(int spacing) { SetAndRepaint(*this, FSpacing, spacing, true); }
 
-void TZkButton::SetWordWrap(bool value) {
-  if (value == FWordWrap) return;
-  FWordWrap = value;
-  update();
-}
+void TZkButton::SetWordWrap(bool value) { SetAndRepaint(*this, FWordWrap, value); }
 
 QSize TZkButton::sizeHint() const {
-  const QSize glyph = FButtonDraw.ImageSize();
-  const QString caption = text();
-  QSize t = caption.isEmpty() ? QSize(0, 0)
-                              : fontMetrics().size(Qt::TextShowMnemonic, caption);
-  const int spacing = glyph.width() > 0 && t.width() > 0 ? std::max(FSpacing, 0) : 0;
-  QSize content;
-  if (FLayout == TButtonLayout::blGlyphLeft || FLayout == TButtonLayout::blGlyphRight)
-    content = QSize(glyph.width() + spacing + t.width(), std::max(glyph.height(), t.height()));
-  else
-    content = QSize(std::max(glyph.width(), t.width()), glyph.height() + spacing + t.height());
+  const QSize t = CaptionSize(*this, text());
+  QSize content = ButtonContentSize(FButtonDraw.ImageSize(), t, FLayout, FSpacing);
   QStyleOptionButton opt;
   initStyleOption(&opt);
   content += QSize(12, 4);
@@ -106,12 +90,7 @@ TZkSpeedButton::TZkSpeedButton(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_Hover);
 }
 
-void TZkSpeedButton::SetCaption(const QString& caption) {
-  if (caption == FCaption) return;
-  FCaption = caption;
-  updateGeometry();
-  update();
-}
+void TZkSpeedButton::SetCaption(const QString& caption) { SetAndRepaint(*this, FCaption, caption, true); }
 
 void TZkSpeedButton::SetImages(TSvgImageList* images) {
   if (FImages == images) return;
@@ -150,49 +129,25 @@ void TZkSpeedButton::SetDown(bool value) {
   if (value) UpdateExclusive();
 }
 
-void TZkSpeedButton::SetLayout(TButtonLayout layout) {
-  if (layout == FLayout) return;
-  FLayout = layout;
-  update();
-}
+void TZkSpeedButton::SetLayout(TButtonLayout layout) { SetAndRepaint(*this, FLayout, layout, true); }
 
 void TZkSpeedButton::SetMargin(int margin) {
-  if (margin == FMargin || margin < -1) return;
-  FMargin = margin;
-  update();
+  if (margin >= -1) SetAndRepaint(*this, FMargin, margin);
 }
 
-void TZkSpeedButton::SetSpacing(int spacing) {
-  if (spacing == FSpacing) return;
-  FSpacing = spacing;
-  update();
-}
+void TZkSpeedButton::SetSpacing(int spacing) { SetAndRepaint(*this, FSpacing, spacing, true); }
 
-void TZkSpeedButton::SetFlat(bool value) {
-  if (value == FFlat) return;
-  FFlat = value;
-  update();
-}
+void TZkSpeedButton::SetFlat(bool value) { SetAndRepaint(*this, FFlat, value); }
 
 void TZkSpeedButton::SetTransparent(bool value) {
-  if (value == FTransparent) return;
-  FTransparent = value;
-  setAttribute(Qt::WA_OpaquePaintEvent, !value);
-  update();
+  if (SetAndRepaint(*this, FTransparent, value)) setAttribute(Qt::WA_OpaquePaintEvent, !value);
 }
 
 void TZkSpeedButton::Click() { emit clicked(); }
 
 QSize TZkSpeedButton::sizeHint() const {
-  const QSize glyph = FButtonDraw.ImageSize();
-  const QSize t = FCaption.isEmpty() ? QSize(0, 0)
-                                     : fontMetrics().size(Qt::TextShowMnemonic, FCaption);
-  const int spacing = glyph.width() > 0 && t.width() > 0 ? std::max(FSpacing, 0) : 0;
-  QSize content;
-  if (FLayout == TButtonLayout::blGlyphLeft || FLayout == TButtonLayout::blGlyphRight)
-    content = QSize(glyph.width() + spacing + t.width(), std::max(glyph.height(), t.height()));
-  else
-    content = QSize(std::max(glyph.width(), t.width()), glyph.height() + spacing + t.height());
+  const QSize content =
+      ButtonContentSize(FButtonDraw.ImageSize(), CaptionSize(*this, FCaption), FLayout, FSpacing);
   return (content + QSize(8, 6)).expandedTo(QSize(23, 22));
 }
 
