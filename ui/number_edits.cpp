@@ -62,42 +62,22 @@ void TNumberEdit::SetValue(int64_t value) {
   if (changed) setModified(true);
 }
 
-void TNumberEdit::SetBits(int bits) {
-  if (bits == 0) bits = 32;
-  if (bits == FBits) return;
-  FBits = bits;
+template <typename T>
+void TNumberEdit::SetDisplayOption(T& field, T value) {
+  if (field == value) return;
+  field = value;
   SetValue(FValue);
 }
 
-void TNumberEdit::SetDigits(int digits) {
-  if (digits == FDigits) return;
-  FDigits = digits;
-  SetValue(FValue);
-}
-
-void TNumberEdit::SetGroupDigits(int digits) {
-  if (digits == FGroupDigits) return;
-  FGroupDigits = digits;
-  SetValue(FValue);
-}
-
-void TNumberEdit::SetPrefix(bool value) {
-  if (value == FPrefix) return;
-  FPrefix = value;
-  SetValue(FValue);
-}
-
-void TNumberEdit::SetBytes(bool value) {
-  if (value == FBytes) return;
-  FBytes = value;
-  SetValue(FValue);
-}
+void TNumberEdit::SetBits(int bits) { SetDisplayOption(FBits, bits == 0 ? 32 : bits); }
+void TNumberEdit::SetDigits(int digits) { SetDisplayOption(FDigits, digits); }
+void TNumberEdit::SetGroupDigits(int digits) { SetDisplayOption(FGroupDigits, digits); }
+void TNumberEdit::SetPrefix(bool value) { SetDisplayOption(FPrefix, value); }
+void TNumberEdit::SetBytes(bool value) { SetDisplayOption(FBytes, value); }
 
 void TNumberEdit::SetNumMode(TNumMode mode) {
   FInpNumMd = mode;
-  if (mode == FNumMode) return;
-  FNumMode = mode;
-  SetValue(FValue);
+  SetDisplayOption(FNumMode, mode);
 }
 
 void TNumberEdit::IncrementValue(double delta) { SetValue(Value() + static_cast<int64_t>(delta)); }

@@ -84,6 +84,10 @@ class TNumberEdit : public TCustomNumEdit {
   void ParseText();
 
  private:
+  // Stores a display option and shows the value anew when it changed.
+  template <typename T>
+  void SetDisplayOption(T& field, T value);
+
   int64_t FValue = 0;
   int FBits = 32;
   int FDigits = 0;
