@@ -49,6 +49,13 @@ TEST(ListSelectDialogTest, ClickReportsTheEntrysNumberAndCloses) {
                     list->visualItemRect(list->item(2)).center());
   EXPECT_EQ(picked, 65001);
   EXPECT_FALSE(dialog.isVisible());
+  // A click outside closes it without a pick.
+  picked = -1;
+  dialog.ShowList(QPoint(20, 20), 0);
+  ASSERT_TRUE(dialog.isVisible());
+  QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(-20, -20));
+  EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(picked, -1);
   // An empty list shows nothing.
   TListSelectDialog empty(&owner);
   empty.ShowList(QPoint(20, 20), 0);
