@@ -495,6 +495,9 @@ bool CanWriteToDirectory(const std::string& Dir) {
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
       if (fs.MakeDir(*it, 0777) != 0) {
+        // Another process (a parallel run into the same parent) made it
+        // meanwhile: it is not ours to remove, but it serves.
+        if (fs.Stat(*it, true, &st) == 0 && st.IsDirectory()) continue;
         remove_created();
         return false;
       }
