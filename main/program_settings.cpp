@@ -137,7 +137,9 @@ bool TProgramSettings::Read(const std::string& ini_name, const TSettingsContext&
   s.CopySettings.BufferSize = ini.ReadInteger(kConfig, "BufferSize", s.CopySettings.BufferSize);
   s.CopySettings.FTPBufferSize =
       ini.ReadInteger(kConfig, "FtpBufferSize", s.CopySettings.FTPBufferSize);
-  CompPref = ini.ReadInteger(kConfig, "CompPref", 0);
+  // The compression preference of new tasks and of tasks without a
+  // "Compress" key: 0 none, 1 zip, 2 gzip.
+  s.CopySettings.CompMode = ini.ReadInteger(kConfig, "CompPref", 0);
   TSvSecCopySettings& sc = s.SecCopySettings;
   sc.BakPrefix = ini.ReadString(kConfig, "BakPrefix", sc.BakPrefix);
   sc.SyncPrefix = ini.ReadString(kConfig, "SyncPrefix", sc.SyncPrefix);
@@ -291,7 +293,7 @@ void TProgramSettings::Save(const TSettingsContext& ctx) const {
     ini.WriteString(kConfig, "NoCompress", s.CopySettings.NoCompress);
     ini.WriteInteger(kConfig, "BufferSize", s.CopySettings.BufferSize);
     ini.WriteInteger(kConfig, "FtpBufferSize", s.CopySettings.FTPBufferSize);
-    ini.WriteInteger(kConfig, "CompPref", CompPref);
+    ini.WriteInteger(kConfig, "CompPref", s.CopySettings.CompMode);
     const TSvSecCopySettings& sc = s.SecCopySettings;
     ini.WriteString(kConfig, "BakPrefix", sc.BakPrefix);
     ini.WriteString(kConfig, "SyncPrefix", sc.SyncPrefix);

@@ -53,7 +53,6 @@ class TProgramSettings {
   int ErrorCount = 0;
   int LastError = 0;  // own-schedule number * 100 + exit state
   std::string LastExport;
-  int CompPref = 0;
   bool SysTray = false;
   int OldIcon = 0;
   bool UseDarkMode = false;  // "DarkMode" of the shared configuration file

@@ -33,6 +33,8 @@ TEST_F(ProgramSettingsTest, MissingFileGivesDefaults) {
   TProgramSettings p;
   EXPECT_FALSE(p.Read(ini, ctx));
   EXPECT_EQ(p.Settings.CopySettings.BufferSize, 4194304);
+  // Without "CompPref" new tasks do not compress.
+  EXPECT_EQ(p.Settings.CopySettings.CompMode, 0);
   EXPECT_EQ(p.Settings.LogSettings.LogMode, 57);
   EXPECT_EQ(p.Settings.LogSettings.LogDelSettings.Count, 6);
   EXPECT_EQ(p.Settings.LogSettings.LogDelSettings.Mode, 3);
@@ -103,7 +105,6 @@ TEST_F(ProgramSettingsTest, RoundTripEverySection) {
   p.ErrorCount = 2;
   p.LastError = 304;
   p.LastExport = "/exp/";
-  p.CompPref = 2;
   p.SysTray = true;
   p.OldIcon = 1;
   p.UseDarkMode = false;
@@ -111,6 +112,7 @@ TEST_F(ProgramSettingsTest, RoundTripEverySection) {
   s.CopySettings.NoCompress = "abc,zip";
   s.CopySettings.BufferSize = 1024;
   s.CopySettings.FTPBufferSize = 2048;
+  s.CopySettings.CompMode = 2;
   s.SecCopySettings = {"b~", "s_", "bk", "sy", 2};
   s.ViewSettings.SizeProgress = s.ViewSettings.InstantShowTask = s.ViewSettings.StatusOnTop = true;
   s.ViewSettings.PlaySound = s.ViewSettings.ShowToolTips = false;
@@ -173,7 +175,6 @@ TEST_F(ProgramSettingsTest, RoundTripEverySection) {
   EXPECT_EQ(q.ErrorCount, 2);
   EXPECT_EQ(q.LastError, 304);
   EXPECT_EQ(q.LastExport, "/exp/");
-  EXPECT_EQ(q.CompPref, 2);
   EXPECT_TRUE(q.SysTray);
   EXPECT_EQ(q.OldIcon, 1);
   EXPECT_FALSE(q.UseDarkMode);
@@ -181,6 +182,7 @@ TEST_F(ProgramSettingsTest, RoundTripEverySection) {
   EXPECT_EQ(t.CopySettings.NoCompress.find("7z,abc,ace"), 0u);
   EXPECT_EQ(t.CopySettings.BufferSize, 1024);
   EXPECT_EQ(t.CopySettings.FTPBufferSize, 2048);
+  EXPECT_EQ(t.CopySettings.CompMode, 2);
   EXPECT_EQ(t.SecCopySettings.BakPrefix, "b~");
   EXPECT_EQ(t.SecCopySettings.SyncPrefix, "s_");
   EXPECT_EQ(t.SecCopySettings.BakSuffix, "bk");

@@ -257,6 +257,35 @@ TEST(TaskFileTest, MissingNoCompressKeyTakesTheProgramList) {
             TSuiteGlobals::Current().ProgramSettings.CopySettings.NoCompress);
 }
 
+// The program's compression preference (0 none, 1 zip, 2 gzip) decides for
+// new tasks and for task files without a "Compress" key; a stored key wins.
+TEST(TaskFileTest, CompressionPreferenceFillsWhatTheTaskLeavesOpen) {
+  TempDir dir;
+  test::WriteFile(dir / "nokey.buj", "[Global]\r\nDirCount=0\r\n");
+  test::WriteFile(dir / "off.buj", "[Global]\r\nCompress=0\r\nDirCount=0\r\n");
+  test::WriteFile(dir / "on.buj", "[Global]\r\nCompress=1\r\nDirCount=0\r\n");
+  const struct {
+    int pref;
+    bool new_compress, new_as_zip, nokey_compress;
+  } cases[] = {{0, false, false, false}, {1, true, true, true}, {2, true, false, true}};
+  for (const auto& c : cases) {
+    TSuiteGlobals globals;
+    globals.ProgramSettings.CopySettings.CompMode = c.pref;
+    ScopedSuiteGlobals scope(globals);
+    TBackupForm form;
+    form.NewEmptyTask();
+    EXPECT_EQ(form.Task.Compress, c.new_compress) << c.pref;
+    EXPECT_EQ(form.Task.CompressAsZip, c.new_as_zip) << c.pref;
+    ASSERT_TRUE(form.ReadTaskFile(dir / "nokey.buj", true, iaNone));
+    EXPECT_EQ(form.Task.Compress, c.nokey_compress) << c.pref;
+    EXPECT_FALSE(form.Task.CompressAsZip) << c.pref;
+    ASSERT_TRUE(form.ReadTaskFile(dir / "off.buj", true, iaNone));
+    EXPECT_FALSE(form.Task.Compress) << c.pref;
+    ASSERT_TRUE(form.ReadTaskFile(dir / "on.buj", true, iaNone));
+    EXPECT_TRUE(form.Task.Compress) << c.pref;
+  }
+}
+
 TEST(TaskFileTest, GapsInDirSectionsLoadTwoFoldersAndRenumberOnWrite) {
   TempDir dir;
   const std::string file = CopyFixture(dir, "gaps.buj");
