@@ -246,6 +246,7 @@ void TZipRead::ReadDirectory(const TReadDirStatus& DirStat) {
                              if (DecryptName(data, length, plain)) h->FName = plain;
                              else name_failed = true;
                            });
+      if (rec.VersionMadeBy >> 8 == kZipHostUnix) h->UnixMode = rec.ExternalAttr >> 16;
       h->Update();
       if (h->CSize < 0 || h->USize < 0 || h->Offset < 0) {
         reason = kReasonFormat;
@@ -480,6 +481,15 @@ void TZipRead::ExtractToFile(const TPkHeader& PkHeader, const std::string& DestF
     FErrorFlag = false;
     throw EZipError(Format(_(kTimeMsg), {DestFilename}),
                     FormatSystemErrorText(static_cast<uint32_t>(code)), 0x20F);
+  }
+  // The permission bits of an entry made on Unix first (never set-user or
+  // set-group ids), then the attributes, which may take write bits away.
+  if ((PkHeader.UnixMode & 0170000) == 0100000 && (PkHeader.UnixMode & 0777) != 0) {
+    if (int code = FileSystem::Current().Chmod(dest, PkHeader.UnixMode & 01777)) {
+      FErrorFlag = false;
+      throw EZipError(Format(_(kAttrMsg), {DestFilename}),
+                      FormatSystemErrorText(static_cast<uint32_t>(code)), 0x206);
+    }
   }
   uint32_t attr = PkHeader.Attr;
   if (ResetArchiveBit) attr &= ~0x20u;

@@ -150,7 +150,9 @@ void AppendZipCentralHeader(std::vector<uint8_t>& out, const TPkHeader& entry,
     AppendZipUnicodePath(extra, entry.FName, (entry.GpFlag & kZipFlagUtf8) != 0);
   const uint32_t crc = entry.EncMode != 0 && entry.EncVers == 2 ? 0 : entry.CRC;
   ZipPut32(out, kZipCentralSig);
-  ZipPut16(out, version_made_by != 0 ? version_made_by : entry.PkVersion);
+  const uint16_t made_by = version_made_by != 0 ? version_made_by : entry.PkVersion;
+  ZipPut16(out, entry.UnixMode != 0 ? static_cast<uint16_t>(kZipHostUnix << 8 | (made_by & 0xFF))
+                                    : made_by);
   ZipPut16(out, entry.PkVersion);
   ZipPut16(out, entry.GpFlag);
   ZipPut16(out, entry.CompMethod);
@@ -163,7 +165,7 @@ void AppendZipCentralHeader(std::vector<uint8_t>& out, const TPkHeader& entry,
   ZipPut16(out, 0);  // comment
   ZipPut16(out, entry.Segment);
   ZipPut16(out, 0);  // internal attributes
-  ZipPut32(out, entry.Attr);
+  ZipPut32(out, (entry.UnixMode & 0xFFFF) << 16 | entry.Attr);
   ZipPut32(out, big_o ? 0xFFFFFFFFu : static_cast<uint32_t>(entry.Offset));
   ZipPutBytes(out, entry.FName);
   out.insert(out.end(), extra.begin(), extra.end());

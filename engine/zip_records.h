@@ -56,6 +56,10 @@ constexpr uint16_t kZipAesMethod = 99;
 constexpr uint16_t kZipVersionDefault = 20;
 constexpr uint16_t kZipVersionZip64 = 45;
 constexpr uint16_t kZipVersionAes = 51;
+// Host system in the high byte of "version made by": 0 MS-DOS (attributes
+// in the low half of the external attributes only), 3 Unix (the st_mode
+// bits in the high half as well, which unzip restores).
+constexpr uint16_t kZipHostUnix = 3;
 
 // A file larger than this gets the zip64 field in its local header, so that
 // compressed data a little larger than the source still fits.
@@ -148,6 +152,7 @@ class TPkHeader {
   uint16_t EncMode = 0;           // AES key strength, 0 without AES
   uint16_t EncVers = 0;           // AE-1 or AE-2
   uint16_t EncMeth = 0;           // method inside the AES data
+  uint32_t UnixMode = 0;          // st_mode type and permission bits; 0 unknown
   int64_t Offset = 0;             // of the local header within its part
   int64_t CSize = 0;
   int64_t USize = 0;
@@ -167,7 +172,9 @@ void AppendZipLocalHeader(std::vector<uint8_t>& out, uint16_t version, uint16_t 
 // The central header of `entry` with its extra fields: zip64 (only the
 // values above $FFFFFFFF), the AES field (`aes` with the entry's version and
 // method) for entries with a key mode, the name blob for those with one.
-// `version_made_by` 0 uses the entry's version.
+// `version_made_by` 0 uses the entry's version. An entry with a UnixMode is
+// marked as made on Unix, with the mode in the high half of the external
+// attributes; its low half always holds the attributes of the source.
 void AppendZipCentralHeader(std::vector<uint8_t>& out, const TPkHeader& entry,
                             const TPKExtraEncField& aes, uint16_t version_made_by = 0);
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/copy_thread.h"
+#include "tests/support/test_support.h"
 
 namespace sv::test {
 
@@ -29,11 +30,7 @@ inline int Sh(const std::string& command) {
   return WEXITSTATUS(status);
 }
 
-inline std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
+inline std::string Quote(const std::string& s) { return ShellQuote(s); }
 
 // Bytes that compress, with some variation.
 inline std::string Pattern(size_t size, unsigned seed = 1) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 #include "engine/copy_result.h"
 #include "engine/salt_source.h"
 #include "engine/zip_names.h"
+#include "engine/zip_reader.h"
 #include "foundation/file_search.h"
 #include "tests/engine/zip_test_tools.h"
 #include "tests/support/test_support.h"
@@ -322,6 +324,64 @@ TEST(ZipWriter, VerifyFindsDamagedEntries) {
       EXPECT_EQ(e.ZipError & 0xFFF, crVerify) << e.SysErrorMsg;
     }
   }
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// Entries are marked as made on Unix with the st_mode bits in the high half
+// of the external attributes (the low half keeps the attributes), so that
+// unzip and our own reader give a file back its permissions.
+TEST(ZipWriter, UnixModesGoWithTheEntriesAndComeBack) {
+  test::TempDir dir;
+  test::WriteFile(dir / "src/private.txt", "secret");
+  test::WriteFile(dir / "src/tool.sh", "#!/bin/sh\necho tool\n");
+  fs::create_directories(dir / "src/d");
+  fs::permissions(dir / "src/private.txt", fs::perms(0600));
+  fs::permissions(dir / "src/tool.sh", fs::perms(0755));
+  fs::permissions(dir / "src/d", fs::perms(0750));
+  const std::string zip_name = dir / "modes.zip";
+  {
+    TZipWrite zip(zip_name, 4096, 0, "", dir / "src");
+    zip.AddDir(dir / "src/d");
+    zip.AddFile(dir / "src/private.txt", true);
+    zip.AddFile(dir / "src/tool.sh", false);
+    zip.WriteDirectory();
+    zip.Verify();
+  }
+  const std::string z = test::ReadFile(zip_name);
+  const struct {
+    const char* name;
+    uint32_t mode;
+    uint16_t dos;  // attribute bits that must stay in the low half
+  } cases[] = {{"d/", 040750, 0x10}, {"private.txt", 0100600, 0}, {"tool.sh", 0100755, 0}};
+  for (const auto& c : cases) {
+    // The central header of the entry: its name follows the 46 fixed bytes.
+    size_t at = z.find(std::string("PK\x01\x02", 4));
+    while (at != std::string::npos && z.compare(at + 46, std::strlen(c.name), c.name) != 0)
+      at = z.find(std::string("PK\x01\x02", 4), at + 4);
+    ASSERT_NE(at, std::string::npos) << c.name;
+    EXPECT_EQ(Le16(z, at + 4) >> 8, kZipHostUnix) << c.name;
+    EXPECT_EQ(Le32(z, at + 38) >> 16, c.mode) << c.name;
+    EXPECT_EQ(Le32(z, at + 38) & c.dos, c.dos) << c.name;
+  }
+  if (test::HaveZipTools()) {
+    EXPECT_EQ(test::UnzipTest(zip_name), 0);
+    EXPECT_EQ(test::SevenZipTest(zip_name), 0);
+    EXPECT_EQ(test::PythonZipTest(zip_name, "d/|private.txt|tool.sh"), 0);
+  }
+  // Our reader restores the permission bits.
+  TZipRead read(zip_name, 0, 0, std::string());
+  read.ReadDirectory();
+  const std::string out = dir / "out";
+  for (size_t i = 0; i < read.Directory().size(); ++i)
+    read.ExtractToFolder(static_cast<int>(i), out, false);
+  EXPECT_EQ(fs::status(out + "/private.txt").permissions(), fs::perms(0600));
+  EXPECT_EQ(fs::status(out + "/tool.sh").permissions(), fs::perms(0755));
+  EXPECT_EQ(test::ReadFile(out + "/tool.sh"), "#!/bin/sh\necho tool\n");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+
+#include <cstdio>
 
 #include <cstdlib>
 #include <fstream>
@@ -57,6 +60,34 @@ std::filesystem::path DataPath(std::string_view relative) {
   const char* root = std::getenv("SV_TEST_DATA");
   std::filesystem::path base = root ? root : "tests/data";
   return base / relative;
+}
+
+std::string CommandOutput(const std::string& command, int* exit_code) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) {
+    ADD_FAILURE() << "cannot run " << command;
+    if (exit_code) *exit_code = -1;
+    return out;
+  }
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  const int status = ::pclose(pipe);
+  if (exit_code) *exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return out;
+}
+
+std::string ShellQuote(std::string_view text) {
+  std::string q = "'";
+  for (char c : text) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string MountPointOf(const std::string& path) {
+  std::string m = CommandOutput("stat -c %m " + ShellQuote(path));
+  while (!m.empty() && (m.back() == '\n' || m.back() == '\r')) m.pop_back();
+  return m;
 }
 
 }  // namespace sv::test

@@ -59,4 +59,14 @@ std::string ReadFile(const std::filesystem::path& file);
 // tests/data/<relative>.
 std::filesystem::path DataPath(std::string_view relative);
 
+// What a shell command line writes to its standard output (the standard
+// tools that check our files: unzip, 7z, python3, stat); `exit_code` gets
+// its exit status when given.
+std::string CommandOutput(const std::string& command, int* exit_code = nullptr);
+// A path quoted for the shell.
+std::string ShellQuote(std::string_view text);
+// The mount point that holds `path` (coreutils' stat), without trailing '/'
+// except for the root.
+std::string MountPointOf(const std::string& path);
+
 }  // namespace sv::test
