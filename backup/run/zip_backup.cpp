@@ -354,22 +354,16 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
     ZipDirectory(A, SourceRoot, DestRoot, List, C, included, AddPathDelimiter(RelDir) + d.Name);
   }
   if (Stopped()) return;
+  // Modes 6 and 7: the folder's own archive is opened at its first selected
+  // file, so a folder where nothing is selected gets neither an archive nor
+  // a destination folder; only the root always gets its archive.
   TOpenArchive own;
-  TOpenArchive* target = A;
+  TOpenArchive* target = per_dir ? &own : A;
+  const std::string own_name = AddPathDelimiter(dest_dir) + run_.ZipName;
   if (per_dir && included && !is_root && IsSymbolicLink(dest_dir)) {
     run_.Log.WriteErrorToLog("B", DestinationLinkText(dest_dir));
     ++C.Errors;
     return;
-  }
-  if (per_dir && included) {
-    bool any = false;
-    for (const TEntry& f : files) {
-      std::string type;
-      if (IsTypeSelected(f.Name, List, type)) any = true;
-    }
-    if (!any && !is_root) return;  // no archive where nothing can go in
-    if (!Open(own, AddPathDelimiter(dest_dir) + run_.ZipName, src_dir, C)) return;
-    target = &own;
   }
   int added_here = 0;
   if (included && !(List.IncludeDirs && is_root)) {
@@ -394,14 +388,16 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
         run_.Log.WriteToLog(3, "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {rel_name}));
         continue;
       }
-      const bool compress = !InList(task.AktNoComp, type);
+      if (per_dir && !own.Zip && !Open(own, own_name, src_dir, C)) break;
+      const bool compress = task.Compress && !InList(task.AktNoComp, type);
       if (!AddFile(*target, source, rel_name, f.Data, compress, C)) break;
       ++added_here;
       run_.UpdateTotalProgress(C);
     }
   }
-  if (per_dir && target == &own) {
-    Finish(own, false, false, C);
+  if (per_dir && included && is_root && !own.Zip && !Stopped()) Open(own, own_name, src_dir, C);
+  if (per_dir) {
+    if (own.Zip) Finish(own, false, false, C);
   } else if (dir_entry && task.EmptyDirs && A->FilesAdded == added_before && added_here == 0) {
     try {
       std::string name;
@@ -421,9 +417,12 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
   switch (task.DestMode) {
     case 4: {
       if (!task_archive_.Zip) {
-        // Entries keep their path below the file system root, so folders of
-        // the same name from different places stay apart.
-        if (!Open(task_archive_, AddPathDelimiter(run_.BaseDir) + run_.ZipName, "/", C)) {
+        // Entries keep their path below the mount point of the first source
+        // folder, so folders of the same name from different places stay
+        // apart; files of other mounts keep their whole path.
+        const std::string root = GetPathRoot(SourceDir);
+        if (!Open(task_archive_, AddPathDelimiter(run_.BaseDir) + run_.ZipName,
+                  root.empty() ? std::string("/") : root, C)) {
           open_failed_ = true;
           run_.RunErrorText = _("Error writing to zip archive") + ": \"" + AddPathDelimiter(run_.BaseDir) +
                               run_.ZipName + "\"";
@@ -434,10 +433,9 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
       break;
     }
     case 5: {
+      // The archive is named after the folder: its entries start below it.
       TOpenArchive a;
-      const std::string base = RemovePathDelimiters(SourceDir);
-      const std::string parent = base.substr(0, base.find_last_of('/'));
-      if (!Open(a, FolderArchiveName(SourceDir), parent.empty() ? "/" : parent, C)) return;
+      if (!Open(a, FolderArchiveName(SourceDir), SourceDir, C)) return;
       ZipDirectory(&a, SourceDir, DestDir, List, C, false, std::string());
       Finish(a, false, false, C);
       break;

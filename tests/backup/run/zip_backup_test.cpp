@@ -90,9 +90,15 @@ class ZipBackupTest : public test::BackupRunFixture {
   }
 
   std::string DatedName() const { return "SV-Zip-" + FormatDateTime("yyyy-mm-dd", Now()) + ".zip"; }
+  // The source's path below the mount point that holds it: the single
+  // archive's entries start there.
+  std::string BelowMount() const {
+    const std::string mount = test::MountPointOf(src_);
+    return src_.substr(mount == "/" ? 1 : mount.size() + 1);
+  }
   // The entries of the single archive below the source's path.
   std::set<std::string> Expected() const {
-    const std::string base = src_.substr(1) + "/";
+    const std::string base = BelowMount() + "/";
     return {base + "a.txt", base + "sub/", base + "sub/b.txt", base + "sub/deep/",
             base + "sub/deep/c.dat"};
   }
@@ -183,8 +189,7 @@ TEST_F(ZipBackupTest, ArchivePerSourceFolderTakesTheFolderName) {
   const std::string archive = fs::path(dest_) / "Docs-full.zip";
   ASSERT_TRUE(fs::exists(archive)) << Log();
   EXPECT_EQ(ZipEntries(archive),
-            (std::set<std::string>{"Docs/a.txt", "Docs/sub/", "Docs/sub/b.txt", "Docs/sub/deep/",
-                                   "Docs/sub/deep/c.dat"}));
+            (std::set<std::string>{"a.txt", "sub/", "sub/b.txt", "sub/deep/", "sub/deep/c.dat"}));
   EXPECT_TRUE(UnzipTestPasses(archive));
 }
 
@@ -216,7 +221,7 @@ TEST_F(ZipBackupTest, SplitArchiveIsRenamedPartByPart) {
   EXPECT_TRUE(fs::exists(fs::path(dest_) / "Split.z01"));
   EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
   EXPECT_TRUE(FilesNamed(dest_, ".tmp.z01").empty());
-  EXPECT_EQ(ZipEntries(fs::path(dest_) / "Split.zip").count(src_.substr(1) + "/noise.bin"), 1u);
+  EXPECT_EQ(ZipEntries(fs::path(dest_) / "Split.zip").count(BelowMount() + "/noise.bin"), 1u);
 }
 
 TEST_F(ZipBackupTest, NumberedVersionsOfTheSingleArchive) {
