@@ -73,7 +73,7 @@ int LogindPower::UnblockShutdown(uintptr_t owner) {
   return rc;
 }
 
-int LogindPower::SetKeepAwake(bool on, const std::string& reason) {
+int LogindPower::SetKeepAwake(bool on, bool display, const std::string& reason) {
   std::lock_guard<std::mutex> lock(m_);
   if (!on) {
     if (!keep_awake_) return 0;
@@ -83,7 +83,7 @@ int LogindPower::SetKeepAwake(bool on, const std::string& reason) {
   }
   if (keep_awake_) return 0;
   auto child = std::make_unique<HeldChild>();
-  int rc = child->Start(InhibitCommand("sleep:idle", reason));
+  int rc = child->Start(InhibitCommand(KeepAwakeWhat(display), reason));
   if (rc == 0) keep_awake_ = std::move(child);
   return rc;
 }
@@ -173,9 +173,19 @@ int FakePower::UnblockShutdown(uintptr_t owner) {
   return Result;
 }
 
-int FakePower::SetKeepAwake(bool on, const std::string& reason) {
-  Calls.push_back(std::string("keepawake ") + (on ? "on " : "off ") + reason);
+int FakePower::SetKeepAwake(bool on, bool display, const std::string& reason) {
+  Calls.push_back(std::string("keepawake ") +
+                  (on ? std::string("on ") + KeepAwakeWhat(display) + " " : "off ") + reason);
   return Result;
+}
+
+const char* KeepAwakeWhat(bool display) { return display ? "sleep:idle" : "sleep"; }
+
+ScopedKeepAwake::ScopedKeepAwake(bool display, const std::string& reason)
+    : result_(Power::Current().SetKeepAwake(true, display, reason)) {}
+
+ScopedKeepAwake::~ScopedKeepAwake() {
+  if (result_ == 0) Power::Current().SetKeepAwake(false, false, std::string());
 }
 
 }  // namespace sv

@@ -39,8 +39,11 @@ class Power {
   virtual int BlockShutdown(uintptr_t owner, const std::string& reason) = 0;
   // Releases the owner's shutdown inhibitor; 0 also when it held none.
   virtual int UnblockShutdown(uintptr_t owner) = 0;
-  // Keeps the machine from sleeping or idling (on) or allows it again (off).
-  virtual int SetKeepAwake(bool on, const std::string& reason) = 0;
+  // Keeps the machine from sleeping (on) or allows it again (off); with
+  // `display` the session is also kept from going idle (screen blanking and
+  // idle actions). A second "on" keeps the first lock. Returns 0 or a
+  // Windows error code (ERROR_FILE_NOT_FOUND without systemd-inhibit).
+  virtual int SetKeepAwake(bool on, bool display, const std::string& reason) = 0;
 
   static Power& Current();
 };
@@ -72,7 +75,7 @@ class LogindPower : public Power {
   bool Capabilities(PowerCapabilities* caps) const override;
   int BlockShutdown(uintptr_t owner, const std::string& reason) override;
   int UnblockShutdown(uintptr_t owner) override;
-  int SetKeepAwake(bool on, const std::string& reason) override;
+  int SetKeepAwake(bool on, bool display, const std::string& reason) override;
 
  private:
   std::mutex m_;
@@ -81,8 +84,8 @@ class LogindPower : public Power {
 };
 
 // Records every call as one line of text ("perform poweroff force",
-// "block 7 Backup running", "unblock 7", "keepawake on reason") and answers
-// with `Result`.
+// "block 7 Backup running", "unblock 7", "keepawake on sleep:idle reason",
+// "keepawake off ") and answers with `Result`.
 class FakePower : public Power {
  public:
   std::vector<std::string> Calls;
@@ -94,8 +97,29 @@ class FakePower : public Power {
   bool Capabilities(PowerCapabilities* caps) const override;
   int BlockShutdown(uintptr_t owner, const std::string& reason) override;
   int UnblockShutdown(uintptr_t owner) override;
-  int SetKeepAwake(bool on, const std::string& reason) override;
+  int SetKeepAwake(bool on, bool display, const std::string& reason) override;
 };
+
+// Keeps the machine awake while it exists: a run takes one at its start and
+// lets it go at its end, however it ends. A lock that could not be taken
+// (Result() not 0) is not released.
+class ScopedKeepAwake {
+ public:
+  ScopedKeepAwake(bool display, const std::string& reason);
+  ~ScopedKeepAwake();
+  ScopedKeepAwake(const ScopedKeepAwake&) = delete;
+  ScopedKeepAwake& operator=(const ScopedKeepAwake&) = delete;
+
+  // 0 when the lock is held, else the Windows error code of the attempt.
+  int Result() const { return result_; }
+
+ private:
+  int result_;
+};
+
+// The inhibitor kinds ("what") of systemd-inhibit for a keep-awake lock:
+// "sleep", or "sleep:idle" when the display has to stay on as well.
+const char* KeepAwakeWhat(bool display);
 
 // The text of an action as the fake records it and the commands name it
 // ("poweroff", "reboot", "suspend", "hibernate", "logoff", "lock").

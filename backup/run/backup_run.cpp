@@ -18,6 +18,7 @@
 #include "foundation/system_info.h"
 #include "foundation/translate.h"
 #include "foundation/win_api_services.h"
+#include "platform/power.h"
 #include "platform/time_source.h"
 
 namespace sv {
@@ -268,6 +269,9 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     d.SSyncCount = d.SyncCount;
   }
   Log.InitLog(_("Data backup"));
+  // The machine stays awake (and the display on, unless the task allows it
+  // to switch off) until the run returns, however it ends.
+  const ScopedKeepAwake keep_awake(!task.DisplayOff, _("Backup in progress"));
   // 2. Title.
   Title = RunTitle(Nr, ATaskPath);
   // 3. Configuration check.
@@ -366,6 +370,9 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   // 9. Mail and log header.
   Log.BeginLog(StartTime, Title);
   WriteHeader(Nr, ATaskPath);
+  if (keep_awake.Result() != 0)
+    Log.WriteToLog(3, "  " + _("The system may go to sleep during the backup") + " (" +
+                          SystemErrorMessage(static_cast<uint32_t>(keep_awake.Result())) + ")");
   // 10. Time slot.
   bool cancelled = false;
   if (form_.CmdTmPeriod.Mode == tmPrompt) {

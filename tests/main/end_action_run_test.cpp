@@ -68,7 +68,10 @@ TEST_F(EndActionRunTest, TheRunAnnouncesTheEndActionOfTheCommandLine) {
     EXPECT_NE(log.find("  Status: OK"), std::string::npos) << log;
     if (*c.line) EXPECT_NE(log.find(std::string(c.line) + "\r\n"), std::string::npos) << log;
     else EXPECT_EQ(log.find("  ==> The "), std::string::npos) << log;
-    EXPECT_EQ(power_.Calls, c.calls);
+    // The run keeps the machine awake and lets it go before the end action.
+    std::vector<std::string> calls = {"keepawake on sleep:idle Backup in progress", "keepawake off "};
+    calls.insert(calls.end(), c.calls.begin(), c.calls.end());
+    EXPECT_EQ(power_.Calls, calls);
   }
 }
 

@@ -76,13 +76,13 @@ TEST(Power, FakeRecordsCallsAndIsCurrentOnlyInScope) {
     Power& p = Power::Current();
     EXPECT_EQ(p.Perform(PowerAction::kPowerOff, true), 0);
     EXPECT_EQ(p.BlockShutdown(3, "Backup"), 0);
-    EXPECT_EQ(p.SetKeepAwake(true, "run"), 0);
-    EXPECT_EQ(p.SetKeepAwake(false, ""), 0);
+    EXPECT_EQ(p.SetKeepAwake(true, true, "run"), 0);
+    EXPECT_EQ(p.SetKeepAwake(false, true, ""), 0);
     EXPECT_EQ(p.UnblockShutdown(3), 0);
   }
   EXPECT_NE(&Power::Current(), &fake);
   const std::vector<std::string> expected = {"perform poweroff force", "block 3 Backup",
-                                             "keepawake on run", "keepawake off ",
+                                             "keepawake on sleep:idle run", "keepawake off ",
                                              "unblock 3"};
   EXPECT_EQ(fake.Calls, expected);
 }
