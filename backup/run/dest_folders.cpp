@@ -9,6 +9,7 @@
 
 #include "backup/run/dest_links.h"
 #include "backup/run/dest_sync.h"
+#include "backup/run/security_copies.h"
 #include "backup/run/zip_backup.h"
 #include "foundation/destinations.h"
 #include "foundation/error_texts.h"
@@ -343,6 +344,8 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   if (sync && !task.SyncBefore && BuStatus == bsOK)
     RunLocalSync(*this, entry, AddPathDelimiter(resolved), dest_dir, interactive);
   EndOfFolderWork(dest_dir, resolved, attr, times);
+  if (BuStatus == bsOK && task.KeepBak)
+    Totals.Errors += DeleteAgedSecurityDirs(*this, DatedSecurityDirsFolder(dest_dir, BaseDir));
   return true;
 }
 

@@ -8,12 +8,15 @@
 #include "engine/zip_names.h"
 #include "foundation/file_attributes.h"
 #include "foundation/file_search.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
 #include "foundation/path_utils.h"
 #include "foundation/settings_location.h"
+#include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/wildcards.h"
+#include "platform/file_system.h"
 
 namespace sv {
 
@@ -39,6 +42,14 @@ std::string Join(const std::string& a, const std::string& b) {
   if (b.empty()) return NoDelimiter(a);
   if (a.empty()) return b;
   return NoDelimiter(a) + "/" + b;
+}
+
+// The first component of `dir` below `base_dir` ("" for base_dir itself):
+// the folder below the base that holds the dated and per-drive security
+// folders.
+std::string FirstBelow(const std::string& base_dir, const std::string& dir) {
+  const std::string rel = Below(base_dir, dir);
+  return rel.substr(0, rel.find('/'));
 }
 
 std::string BaseName(const std::string& path) {
@@ -141,7 +152,7 @@ std::string SecurityCopyDir(const TSecSettings& Sec, const std::string& DDir,
     case sdRootDrive: {
       const std::string rel = Below(BaseDir, dir);
       const size_t slash = rel.find('/');
-      const std::string first = rel.substr(0, slash);
+      const std::string first = FirstBelow(BaseDir, dir);
       const std::string rest = slash == std::string::npos ? std::string() : rel.substr(slash + 1);
       const std::string folder =
           Sec.DirMode == sdRootDate ? name + "-" + FormatDateTime("yyyy-mm-dd", Today) : name;
@@ -243,6 +254,51 @@ int DeleteOldFiles(TBackupRun& Run, const std::string& Dir, const std::string& M
     if (XlFileAge(entry.path().string(), false) < Date) doomed.push_back(entry.path().string());
   }
   for (const std::string& path : doomed) FileDelete(Run, path, failures);
+  return failures;
+}
+
+std::string DatedSecurityDirsFolder(const std::string& DestRoot, const std::string& BaseDir) {
+  return Join(BaseDir, FirstBelow(BaseDir, NoDelimiter(DestRoot)));
+}
+
+int DeleteAgedSecurityDirs(TBackupRun& Run, const std::string& Folder) {
+  const TSecSettings& sec = Run.Form().Task.BakSec;
+  if (sec.DirMode != sdRootDate || sec.AgeInWeeks <= 0) return 0;
+  Run.Log.WriteToLog(1, "    " + Format(_("Delete directories with security backups older than %u weeks"),
+                                        {sec.AgeInWeeks}));
+  const TDateTime limit = AgeLimit(sec);
+  const std::string mask = sec.DirPrefix + sec.DirSuffix + "-????" "-??" "-??";
+  std::vector<DirEntry> entries;
+  FileSystem::Current().ListDir(NoDelimiter(Folder), &entries);
+  int deleted = 0, failures = 0;
+  auto matches = [&mask](const std::string& name) {
+    try {
+      return MatchesMask(name, mask);
+    } catch (const EMaskError&) {
+      return false;  // a prefix that makes no mask names no folder of ours
+    }
+  };
+  for (const DirEntry& e : entries) {
+    // A link or a file of such a name is never one of ours.
+    if (e.kind != DirEntry::kDirectory || !matches(e.name)) continue;
+    // The date stands right after the first '-': a prefix or suffix that
+    // holds a '-' itself hides it, and such folders stay.
+    TDateTime date = 0;
+    if (!ExtractDateFromName(e.name, e.name.find('-') + 2, date) || date >= limit) continue;
+    const std::string path = Join(Folder, e.name);
+    if (DeleteDirectory(path, true)) {
+      Run.Log.WriteToLog(2, "  ->  " + Format(_("Directory was deleted: \"%s\""), {path}));
+      ++deleted;
+    } else {
+      Run.Log.WriteErrorToLog("B", Format(_("Error deleting directory: \"%s\""), {path}));
+      ++failures;
+    }
+  }
+  if (deleted == 0)
+    Run.Log.WriteToLog(1, "  ->  " + _("No matching directories found"));
+  else if (Run.Log.CurrentLogMode() == 1)
+    Run.Log.WriteToLog(1, "  ->  " + FormatCount(_("No directory deleted"), _("1 directory deleted"),
+                                                 _("%u directories deleted"), true, deleted));
   return failures;
 }
 

@@ -60,6 +60,18 @@ void PruneSecurityCopies(TBackupRun& Run, const std::string& DestRoot, const std
 int DeleteOldFiles(TBackupRun& Run, const std::string& Dir, const std::string& Mask,
                    TDateTime Date);
 
+// The folder that holds the dated security folders (sdRootDate) of the
+// destination folder DestRoot: BaseDir/<first component of DestRoot below
+// BaseDir>, BaseDir itself when DestRoot is the base.
+std::string DatedSecurityDirsFolder(const std::string& DestRoot, const std::string& BaseDir);
+
+// Removes the dated security folders "<prefix><suffix>-yyyy-mm-dd" of Folder
+// whose date lies before today minus AgeInWeeks weeks; only for dated root
+// folders (sdRootDate) with AgeInWeeks above 0. The date is the one right
+// after the first '-' of the name; links, files and names without a valid
+// date there stay. Returns the number of folders that could not be deleted.
+int DeleteAgedSecurityDirs(TBackupRun& Run, const std::string& Folder);
+
 // Keeps the existing archive ZipFile (with its parts) as version 01 of a
 // numbered history: "name.zip" -> "name.bak01.zip" for the suffix "bak#",
 // older versions one number up, those past MaxHist or the age limit
