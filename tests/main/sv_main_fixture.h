@@ -53,6 +53,12 @@ class SvMainFixture : public ::testing::Test {
     spec.Args = {SV_MAIN_BINARY, "/ini:" + (tmp_ / "settings/SvMain.ini"),
                  "/taskdir:" + (tmp_ / "tasks"), "/logdir:" + (tmp_ / "logs")};
     spec.Args.insert(spec.Args.end(), args.begin(), args.end());
+    if (!env_.empty()) {
+      // Started through env(1) with these variables set.
+      spec.Args.insert(spec.Args.begin(), env_.begin(), env_.end());
+      spec.Args.insert(spec.Args.begin(), "env");
+      spec.Program = "/usr/bin/env";
+    }
     spec.CaptureOutput = true;
     spec.CaptureErrors = true;
     spec.Input = ChildInput::Null;
@@ -87,6 +93,7 @@ class SvMainFixture : public ::testing::Test {
   TempDir tmp_;
   std::string src_;
   std::string output_;
+  std::vector<std::string> env_;  // NAME=value for SvMain's environment
 };
 
 }  // namespace sv::test
