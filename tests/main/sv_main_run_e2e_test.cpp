@@ -274,13 +274,17 @@ TEST_F(SvMainRunTest, AgedDatedSecurityFoldersAreRemoved) {
     else WriteFile(p, "a file");
     fs::last_write_time(p, fs::file_time_type::clock::now() - std::chrono::hours(24 * c.mtime_days_ago));
   }
-  WriteTask("sec", {src_}, [](TBackupTaskData& t) {
-    t.KeepBak = true;
-    t.BakSec.DirMode = sdRootDate;
-    t.BakSec.DirPrefix = "~";
-    t.BakSec.DirSuffix = "bak";
-    t.BakSec.AgeInWeeks = 2;
-  });
+  // Security copies in dated folders below the destination, kept two weeks.
+  const auto write_task = [&](const std::string& prefix) {
+    WriteTask("sec", {src_}, [&prefix](TBackupTaskData& t) {
+      t.KeepBak = true;
+      t.BakSec.DirMode = sdRootDate;
+      t.BakSec.DirPrefix = prefix;
+      t.BakSec.DirSuffix = "bak";
+      t.BakSec.AgeInWeeks = 2;
+    });
+  };
+  write_task("~");
   ASSERT_EQ(SvMain({"/force", "/prompt:quiet", "sec"}), 0) << output_ << Log("sec");
   for (const auto& c : cases)
     EXPECT_EQ(fs::exists(fs::symlink_status(base / c.name)), c.survives) << c.name << "\n" << Log("sec");
@@ -293,13 +297,7 @@ TEST_F(SvMainRunTest, AgedDatedSecurityFoldersAreRemoved) {
 
   // A prefix with a '-' of its own hides the date: such folders stay.
   WriteFile(base / "my-bak-2020-01-01/old.txt", "old");
-  WriteTask("sec", {src_}, [](TBackupTaskData& t) {
-    t.KeepBak = true;
-    t.BakSec.DirMode = sdRootDate;
-    t.BakSec.DirPrefix = "my-";
-    t.BakSec.DirSuffix = "bak";
-    t.BakSec.AgeInWeeks = 2;
-  });
+  write_task("my-");
   ASSERT_EQ(SvMain({"/force", "/prompt:quiet", "sec"}), 0) << output_ << Log("sec");
   EXPECT_TRUE(fs::exists(base / "my-bak-2020-01-01/old.txt"));
 }
