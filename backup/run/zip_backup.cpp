@@ -335,9 +335,10 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   }
   std::sort(dirs.begin(), dirs.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
   std::sort(files.begin(), files.end(), [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; });
-  // Folder entry of the shared archive.
+  // Folder entry of the shared archive; the source folder itself gets one
+  // too unless empty folders are left out.
   bool dir_entry = false;
-  if (!per_dir && included && !is_root) {
+  if (!per_dir && included && !(is_root && task.EmptyDirs)) {
     try {
       A->Zip->AddDir(RemovePathDelimiters(src_dir));
       dir_entry = true;

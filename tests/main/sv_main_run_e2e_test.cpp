@@ -132,7 +132,8 @@ TEST_F(SvMainRunTest, ZipRunsStoreModesAndNameEntriesByTheLayout) {
   const std::string listing = test::CommandOutput("unzip -v " + test::ShellQuote(all));
   EXPECT_NE(listing.find("Stored"), std::string::npos) << listing;
   EXPECT_EQ(listing.find("Defl"), std::string::npos) << listing;
-  const std::string info = ZipInfoLines(all);
+  const std::string info = "\n" + ZipInfoLines(all);
+  EXPECT_NE(info.find("\n" + below + " 3 0o"), std::string::npos) << info;  // the folder itself
   EXPECT_NE(info.find(below + "private.txt 3 0o600 0\n"), std::string::npos) << info;
   EXPECT_NE(info.find(below + "tool.sh 3 0o755 0\n"), std::string::npos) << info;
   EXPECT_NE(info.find(below + "sub/b.txt 3 0o644 0\n"), std::string::npos) << info;

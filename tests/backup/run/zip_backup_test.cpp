@@ -99,7 +99,7 @@ class ZipBackupTest : public test::BackupRunFixture {
   // The entries of the single archive below the source's path.
   std::set<std::string> Expected() const {
     const std::string base = BelowMount() + "/";
-    return {base + "a.txt", base + "sub/", base + "sub/b.txt", base + "sub/deep/",
+    return {base, base + "a.txt", base + "sub/", base + "sub/b.txt", base + "sub/deep/",
             base + "sub/deep/c.dat"};
   }
 
