@@ -76,15 +76,22 @@ int LogindPower::UnblockShutdown(uintptr_t owner) {
 int LogindPower::SetKeepAwake(bool on, bool display, const std::string& reason) {
   std::lock_guard<std::mutex> lock(m_);
   if (!on) {
-    if (!keep_awake_) return 0;
+    // The lock goes with the last of the holders that took it.
+    if (!keep_awake_ || --keep_awake_holders_ > 0) return 0;
     int rc = keep_awake_->Release();
     keep_awake_.reset();
     return rc;
   }
-  if (keep_awake_) return 0;
+  if (keep_awake_) {
+    ++keep_awake_holders_;
+    return 0;
+  }
   auto child = std::make_unique<HeldChild>();
   int rc = child->Start(InhibitCommand(KeepAwakeWhat(display), reason));
-  if (rc == 0) keep_awake_ = std::move(child);
+  if (rc == 0) {
+    keep_awake_ = std::move(child);
+    keep_awake_holders_ = 1;
+  }
   return rc;
 }
 

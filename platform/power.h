@@ -41,8 +41,10 @@ class Power {
   virtual int UnblockShutdown(uintptr_t owner) = 0;
   // Keeps the machine from sleeping (on) or allows it again (off); with
   // `display` the session is also kept from going idle (screen blanking and
-  // idle actions). A second "on" keeps the first lock. Returns 0 or a
-  // Windows error code (ERROR_FILE_NOT_FOUND without systemd-inhibit).
+  // idle actions). Calls nest: a second "on" keeps the first lock and the
+  // lock goes with the "off" that matches the first. Returns 0 or a Windows
+  // error code (ERROR_FILE_NOT_FOUND without systemd-inhibit); an "on" that
+  // failed needs no "off".
   virtual int SetKeepAwake(bool on, bool display, const std::string& reason) = 0;
 
   static Power& Current();
@@ -81,6 +83,7 @@ class LogindPower : public Power {
   std::mutex m_;
   std::map<uintptr_t, std::unique_ptr<HeldChild>> blockers_;
   std::unique_ptr<HeldChild> keep_awake_;
+  int keep_awake_holders_ = 0;  // "on" calls not yet matched by "off"
 };
 
 // Records every call as one line of text ("perform poweroff force",

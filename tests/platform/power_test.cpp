@@ -1,10 +1,15 @@
 #include "platform/power.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include "platform/fake_process_runner.h"
 #include "platform/held_child.h"
 #include "platform/system_services.h"
+#include "tests/support/test_support.h"
 
 namespace sv {
 namespace {
@@ -85,6 +90,33 @@ TEST(Power, FakeRecordsCallsAndIsCurrentOnlyInScope) {
                                              "keepawake on sleep:idle run", "keepawake off ",
                                              "unblock 3"};
   EXPECT_EQ(fake.Calls, expected);
+}
+
+// The real keep-awake lock, with a systemd-inhibit of our own on the PATH
+// that records when it is taken and let go: nested holders share one lock,
+// which goes with the last of them.
+TEST(Power, KeepAwakeLockNestsAndGoesWithTheLastHolder) {
+  test::TempDir dir;
+  const std::string record = dir / "record";
+  test::WriteFile(dir / "bin/systemd-inhibit",
+                  "#!/bin/sh\necho \"held $1\" >> '" + record +
+                      "'\ncat >/dev/null\necho released >> '" + record + "'\n");
+  std::filesystem::permissions(dir / "bin/systemd-inhibit", std::filesystem::perms(0755));
+  const char* old_path = std::getenv("PATH");
+  const std::string saved = old_path ? old_path : "/usr/bin:/bin";
+  setenv("PATH", (dir / "bin:" + saved).c_str(), 1);
+  {
+    LogindPower power;
+    EXPECT_EQ(power.SetKeepAwake(true, false, "backup"), 0);
+    EXPECT_EQ(power.SetKeepAwake(true, true, "verify"), 0);
+    EXPECT_EQ(power.SetKeepAwake(false, true, ""), 0);
+    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) usleep(10000);
+    EXPECT_EQ(test::ReadFile(record), "held --what=sleep\n");
+    EXPECT_EQ(power.SetKeepAwake(false, false, ""), 0);
+    EXPECT_EQ(test::ReadFile(record), "held --what=sleep\nreleased\n");
+    EXPECT_EQ(power.SetKeepAwake(false, false, ""), 0);  // nothing held: nothing to do
+  }
+  setenv("PATH", saved.c_str(), 1);
 }
 
 // The holder of inhibitor locks, with a harmless child in place of
