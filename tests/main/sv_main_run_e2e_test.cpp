@@ -104,8 +104,9 @@ TEST_F(SvMainRunTest, CompressionPreferenceDecidesForATaskWithoutCompressKey) {
     const fs::path dest = tmp_.path() / "backup/docs/Docs";
     EXPECT_TRUE(fs::exists(dest / c.stored)) << c.pref << "\n" << Log("docs");
     EXPECT_FALSE(fs::exists(dest / c.absent)) << c.pref;
-    if (c.pref == 2)
+    if (c.pref == 2) {
       EXPECT_EQ(test::CommandOutput("gzip -dc " + test::ShellQuote((dest / c.stored).string())), "alpha");
+    }
   }
   // The plain copy is the file itself.
   EXPECT_EQ(ReadFile(tmp_.path() / "backup/docs/Docs/a.txt"), "alpha");
