@@ -270,8 +270,14 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   }
   Log.InitLog(_("Data backup"));
   // The machine stays awake (and the display on, unless the task allows it
-  // to switch off) until the run returns, however it ends.
-  const ScopedKeepAwake keep_awake(!task.DisplayOff, _("Backup in progress"));
+  // to switch off) until the end of the run lets it go, or until the run
+  // returns, however it ends.
+  KeepAwake = std::make_unique<ScopedKeepAwake>(!task.DisplayOff, _("Backup in progress"));
+  const int keep_awake_result = KeepAwake->Result();
+  struct TKeepAwakeEnd {
+    std::unique_ptr<ScopedKeepAwake>& lock;
+    ~TKeepAwakeEnd() { lock.reset(); }
+  } keep_awake_end{KeepAwake};
   // 2. Title.
   Title = RunTitle(Nr, ATaskPath);
   // 3. Configuration check.
@@ -370,9 +376,9 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   // 9. Mail and log header.
   Log.BeginLog(StartTime, Title);
   WriteHeader(Nr, ATaskPath);
-  if (keep_awake.Result() != 0)
+  if (keep_awake_result != 0)
     Log.WriteToLog(3, "  " + _("The system may go to sleep during the backup") + " (" +
-                          SystemErrorMessage(static_cast<uint32_t>(keep_awake.Result())) + ")");
+                          SystemErrorMessage(static_cast<uint32_t>(keep_awake_result)) + ")");
   // 10. Time slot.
   bool cancelled = false;
   if (form_.CmdTmPeriod.Mode == tmPrompt) {

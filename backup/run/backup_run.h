@@ -37,6 +37,7 @@
 
 namespace sv {
 
+class ScopedKeepAwake;
 class TEncryption;
 class TZipBackup;
 
@@ -248,6 +249,9 @@ class TBackupRun {
   std::string VssDocument;      // the saved writer document; empty without shadow copy
   // The shadow copy the sources are read through; null without one.
   std::unique_ptr<TVssThread> VssThread;
+  // The machine is kept awake from the start of the run until its end
+  // (before the result window), or until RunBackup returns.
+  std::unique_ptr<ScopedKeepAwake> KeepAwake;
   // The pending copy (at most one).
   std::unique_ptr<TWinCopyThread> CopyThread;
   TCopyProps Pending;

@@ -7,6 +7,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/win_api_services.h"
+#include "platform/power.h"
 
 namespace sv {
 
@@ -58,6 +59,8 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed) {
                      std::to_string(final_state) + "]");
     }
   }
+  // 7. The run no longer keeps the machine awake.
+  KeepAwake.reset();
   // 8. Result code of the window.
   int code = (BuAction >= 1 && BuAction <= 4) ? BuAction + 8 : 1;
   const std::string progress = GetCopyProgressText(Totals.CopiedFiles, Totals.SelectedFiles,
