@@ -205,8 +205,13 @@ TEST_F(SvMainRunTest, RunKeepsTheMachineAwakeUntilItEnds) {
   const char* path = std::getenv("PATH");
   env_ = {"PATH=" + (tmp_ / "bin") + ":" + (path ? path : "/usr/bin:/bin")};
   const std::string during = tmp_ / "during.log";
+  // The lock holder starts alongside the run: the copy waits for its line.
+  const std::string copier = tmp_ / "copy-record.sh";
+  WriteFile(copier, "i=0\nwhile [ ! -s " + test::ShellQuote(record) + " ] && [ $i -lt 200 ]; do\n"
+                    "  sleep 0.05; i=$((i+1))\ndone\ncp " + test::ShellQuote(record) + " " +
+                    test::ShellQuote(during) + "\nexit $1\n");
   auto copy_record = [&](TBackupTaskData& t, const std::string& exit_code) {
-    t.BuPreCmd.Command = "/bin/sh -c 'cp " + record + " " + during + "; exit " + exit_code + "'";
+    t.BuPreCmd.Command = "/bin/sh " + copier + " " + exit_code;
     t.BuPreCmd.ErrorLevel = 1;
     t.BuPreCmd.Wait = epEnabled;
   };

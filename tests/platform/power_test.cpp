@@ -110,7 +110,13 @@ TEST(Power, KeepAwakeLockNestsAndGoesWithTheLastHolder) {
     EXPECT_EQ(power.SetKeepAwake(true, false, "backup"), 0);
     EXPECT_EQ(power.SetKeepAwake(true, true, "verify"), 0);
     EXPECT_EQ(power.SetKeepAwake(false, true, ""), 0);
-    for (int i = 0; i < 200 && !std::filesystem::exists(record); ++i) usleep(10000);
+    // The holder writes its line once it runs.
+    const auto written = [&record] {
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(record, ec);
+      return !ec && size >= 18;
+    };
+    for (int i = 0; i < 200 && !written(); ++i) usleep(10000);
     EXPECT_EQ(test::ReadFile(record), "held --what=sleep\n");
     EXPECT_EQ(power.SetKeepAwake(false, false, ""), 0);
     EXPECT_EQ(test::ReadFile(record), "held --what=sleep\nreleased\n");
