@@ -100,15 +100,18 @@ void ComputeBackupLocation(TBackupLocation& loc, TLocationUse use) {
       loc.Location = WithSlash(D);
       loc.Target = WithSlash(GetParentDir(RemovePathDelimiters(S)));
       break;
-    case 4:
+    case 4: {
       loc.Location = CombinePath(D, WithZipExt(Z));
-      // The run stores the entries with their path below "/".
-      loc.Target = "/";
+      // The run stores the entries with their path below the mount point
+      // of the first source folder.
+      const std::string root = GetPathRoot(S);
+      loc.Target = root.empty() ? std::string("/") : root;
       break;
+    }
     case 5:
-      // The run stores the entries with the source folder's own name.
+      // The run stores the entries below the source folder itself.
       loc.Location = CombinePath(D, FolderArchiveName(loc));
-      loc.Target = WithSlash(GetParentDir(RemovePathDelimiters(S)));
+      loc.Target = WithSlash(S);
       break;
     case 6:
       loc.Location = BuildDestDir(6, loc.DriveId, D, S) + WithZipExt(Z);

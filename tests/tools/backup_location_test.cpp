@@ -26,7 +26,7 @@ TEST(BackupLocation, TableOfDestinationModes) {
       {2, "/mnt/bak/", "/home/me/Docs/", "", 0},
       {3, "/mnt/bak/", "/home/me/", "", 0},
       {4, "/mnt/bak/Work.zip", "/", "", 2},
-      {5, "/mnt/bak/Docs-old.zip", "/home/me/", "", 2},
+      {5, "/mnt/bak/Docs-old.zip", "/home/me/Docs/", "", 2},
       {6, "/mnt/bak/Drvroot/home/me/Docs/Work.zip", "", "/mnt/bak/", 1},
       {7, "/mnt/bak/home/me/Docs/Work.zip", "/home/me/Docs/", "/mnt/bak/", 1},
   };
