@@ -78,21 +78,23 @@ class RunSafetyTest : public test::SvMainFixture {
 
 TEST_F(RunSafetyTest, TwoRunsOfOneTaskNeverWriteOneFolderTogether) {
   WriteManyFiles();
-  // Synchronisation on, and a program after the backup that keeps the run
-  // holding the folder busy until the test releases it (at most 60 s), so
-  // the two runs overlap however slowly either starts.
+  // Synchronisation on, and a program after the backup: the first run to
+  // reach it waits there until the test releases it (at most 60 s), so the
+  // two runs overlap however slowly either starts; the other one's program
+  // ends at once.
   const std::string release = tmp_ / "release";
+  const std::string holder = tmp_ / "holder";
   WriteTask("docs", {src_}, [&](TBackupTaskData& t) {
     t.SyncMode = 1;
-    t.BuPostCmd.Command =
-        "/bin/sh -c 'i=0; while [ ! -e \"" + release + "\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done'";
+    t.BuPostCmd.Command = "/bin/sh -c 'if mkdir \"" + holder + "\" 2>/dev/null; then i=0; while [ ! -e \"" +
+                          release + "\" ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; fi'";
     t.BuPostCmd.Wait = epEnabled;
     t.BuPostCmd.ErrorLevel = 8;
   });
   std::unique_ptr<ChildProcess> a = Start({"/force", "/prompt:quiet", "docs"});
   std::unique_ptr<ChildProcess> b = Start({"/force", "/prompt:quiet", "docs"});
   ASSERT_TRUE(a && b);
-  // The refused run ends on its own while the other one waits.
+  // One run ends on its own while the other one waits.
   bool one_ended = false;
   for (int i = 0; i < 600 && !one_ended; ++i) one_ended = a->Wait(50) || b->Wait(50);
   EXPECT_TRUE(one_ended) << "neither run ended while the other held the folder";
