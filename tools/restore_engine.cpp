@@ -71,6 +71,22 @@ std::string RelativeTo(const std::string& root, const std::string& path) {
   return path.substr(r.size());
 }
 
+// The place of `rel` below the target folder `root`, by the one rule of
+// engine/zip_member_path.h: ".." refused, a leading root stripped, and the
+// deepest existing folder on the way (links resolved) inside `root`. The
+// missing folders are created. A '\' in these names (file names of the
+// walk, names of gzip and encrypted headers, link names) is a character of
+// the name, not a separator as in zip archives: it is kept.
+int SafeTarget(const std::string& root, const std::string& rel, std::string& path,
+               std::string& message) {
+  constexpr char kBackslashStandIn = '\x01';
+  std::string name = rel;
+  std::replace(name.begin(), name.end(), '\\', kBackslashStandIn);
+  const int code = ZipMemberTarget(root, name, true, path, message);
+  std::replace(path.begin(), path.end(), kBackslashStandIn, '\\');
+  return code;
+}
+
 // The root of a file system or a mount, where deleting "everything not in
 // the backup" would reach far beyond what was restored.
 bool IsTargetRoot(const std::string& folder) {
@@ -356,7 +372,7 @@ void TRestoreEngine::RestoreFiles() {
           break;
         }
         std::string path, message;
-        if (ZipMemberTarget(root, rel, true, path, message) != 0) {
+        if (SafeTarget(root, rel, path, message) != 0) {
           ++Errors;
           LogRestoreError(ctx_.Log, 1, "R", GetCopyErrorText(kCodeRefused, e.FDest), message);
         } else {
@@ -394,7 +410,7 @@ int TRestoreEngine::RestoreOneFile(TFileTransferInfo& e, const std::string& root
   // One rule for every form: the target stays below the target folder.
   std::string checked, message;
   const std::string rel = RelativeTo(root, dest);
-  if (rel.empty() || ZipMemberTarget(root, rel, true, checked, message) != 0) {
+  if (rel.empty() || SafeTarget(root, rel, checked, message) != 0) {
     ++Errors;
     ++Restored;
     LogRestoreError(ctx_.Log, 1, "R", GetCopyErrorText(kCodeRefused, dest),
@@ -519,7 +535,8 @@ void TRestoreEngine::FinishFolders() {
     if (e.FType == ftRoot) root = e.FDest;
     if (!e.IsSelected || !IsDirEntry(e.FType, true) || e.FromZip) continue;
     const std::string target = RemovePathDelimiters(e.FDest);
-    if (!XlDirectoryExists(target) || XlIsReparsePoint(target)) continue;
+    // Nothing of a backup folder is put on the root of a file system.
+    if (!XlDirectoryExists(target) || XlIsReparsePoint(target) || IsTargetRoot(target)) continue;
     // Never set anything on a folder that lies outside the target folder.
     if (!root.empty() && target != RemovePathDelimiters(root) &&
         RelativeTo(root, AddPathDelimiter(target)).empty())
@@ -565,7 +582,7 @@ bool TRestoreEngine::RestoreLinkFile(const std::string& description, const std::
   // anything that is there.
   std::string path, message;
   const std::string rel = RelativeTo(root, link_path);
-  int code = rel.empty() ? 123 : ZipMemberTarget(root, rel, true, path, message);
+  int code = rel.empty() ? 123 : SafeTarget(root, rel, path, message);
   FileStat st;
   if (code == 0 && FileSystem::Current().Stat(path, false, &st) == 0) code = ERROR_ALREADY_EXISTS;
   if (code == 0 && target.empty()) code = ERROR_PATH_NOT_FOUND;

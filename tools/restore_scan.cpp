@@ -211,7 +211,8 @@ std::string TRestoreEngine::MapSecCopyDir(const std::string& rel) const {
   if (!task_.SecurityCopies) return rel;
   for (const TSecSettings* sec : {&task_.BakSec, &task_.SyncSec}) {
     if (!sec->Selection.Contains(ssDirs) || sec->DirPrefix.empty()) continue;
-    const std::string mask = BakSuffixToMask(sec->DirPrefix) + "*";
+    // The folder a security copy was moved into: prefix, then suffix.
+    const std::string mask = BakSuffixToMask(sec->DirPrefix + sec->DirSuffix) + "*";
     std::string out;
     bool dropped = false;
     for (const std::string& part : SplitString(RemovePathDelimiters(rel), '/')) {

@@ -269,6 +269,7 @@ TEST_F(RestoreRunTest, ModesTimesAndExtendedAttributesOfTheBackupComeBack) {
   const fs::path backup = tmp_.path() / "kept";
   WriteFile(backup / "private key.txt", "secret");
   WriteFile(backup / "Ordner ä/shared.txt", "shared");
+  WriteFile(backup / "back\\slash.txt", "a Linux name");  // not a folder separator here
   chmod((backup / "private key.txt").c_str(), 0600);
   chmod((backup / "Ordner ä/shared.txt").c_str(), 0644);
   const bool xattrs = WriteAltStream((backup / "private key.txt").string(), "note", "kept") == 0;
@@ -289,7 +290,8 @@ TEST_F(RestoreRunTest, ModesTimesAndExtendedAttributesOfTheBackupComeBack) {
   chmod((fs::path(restored_) / "private key.txt").c_str(), 0666);
   ASSERT_EQ(Restore(), 0) << RLog();
   TTreeState got = ReadTree(restored_);
-  ASSERT_EQ(got.size(), 2u);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got["back\\slash.txt"].content, "a Linux name");
   EXPECT_EQ(got["private key.txt"], (TEntryState{"secret", 0600, kTime2020}));
   EXPECT_EQ(got["Ordner ä/shared.txt"], (TEntryState{"shared", 0640, kTime2020}));
   if (xattrs) {
