@@ -34,6 +34,7 @@
 #include "foundation/unicode.h"
 #include "foundation/volumes.h"
 #include "platform/file_system.h"
+#include "tools/tool_task_common.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -52,12 +53,6 @@ void LogRestoreError(TRunLog& log, int mode, const char* tag, const std::string&
 
 std::string RestoredCountText(int n) {
   return FormatCount(_("No files restored"), _("1 file restored"), _("%u files restored"), true, n);
-}
-
-// Windows-style "\" in stored texts read as "/".
-std::string Slashes(std::string s) {
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
 }
 
 bool EndsWith(const std::string& s, const std::string& tail) {
@@ -177,7 +172,17 @@ TBuResult TRestoreEngine::RunTask(TInteraction IaMode, int wait) {
                        IaMode);
   } else {
     int kind = 0;
-    result = DoRestoreLocal(IaMode, wait, kind);
+    try {
+      result = DoRestoreLocal(IaMode, wait, kind);
+    } catch (const std::exception& e) {
+      // An archive that cannot be read any more, a failing file system:
+      // the run ends here, reported, never with a crash.
+      ctx_.Ui().CloseProgressWindow();
+      ctx_.Log.WriteToLog(1, "  *** " + _("Unexpected error") + " (" + e.what() + ")");
+      ctx_.SetExitState(4);
+      StatusText = _("Unexpected error");
+      result = brError;
+    }
     if (result == brError && ctx_.ExitState() == 5) {
       FailureText = _("Canceled by user");
       ctx_.Log.WriteToLog(1, "  *** " + FailureText);
@@ -389,9 +394,8 @@ void TRestoreEngine::RestoreFiles() {
       case ftFile: {
         if (!e.IsSelected) break;
         rzip_ = zip.get();
-        const int code = RestoreOneFile(e, root, zip.get());
+        RestoreOneFile(e, root, zip.get());
         rzip_ = nullptr;
-        (void)code;
         break;
       }
       default:

@@ -22,6 +22,7 @@
 #include "foundation/wildcards.h"
 #include "tools/backup_location.h"
 #include "tools/restore_engine.h"
+#include "tools/tool_task_common.h"
 
 namespace sv {
 
@@ -34,15 +35,6 @@ bool HasExt(const std::string& name, const char* ext) {
 
 std::string StripExt(const std::string& name, const char* ext) {
   return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
-}
-
-std::vector<std::string> SplitString(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = text.find(sep, start)) != std::string::npos; start = p + 1)
-    out.push_back(text.substr(start, p - start));
-  out.push_back(text.substr(start));
-  return out;
 }
 
 TDateTime UnixToStamp(int64_t t) { return static_cast<double>(t) / 86400.0 + 25569.0; }
@@ -87,31 +79,15 @@ void TRestoreEngine::PrepareSelection() {
   rfilter_.SetMode(task_.FilterMode);
   // Security-copy exclusions: the kinds that are not in a selection are
   // left out, while security copies are taken into account at all.
-  std::string s;
-  bak_dir_mask_.clear();
-  sync_dir_mask_.clear();
+  TSecSelections bak_excluded, sync_excluded;
   if (task_.SecurityCopies) {
-    const TSecSettings& bak = task_.BakSec;
-    const TSecSettings& sync = task_.SyncSec;
-    if (!bak.Selection.Contains(ssFiles) && !bak.FileSuffix.empty()) {
-      for (const std::string& item : SplitString(bak.FileSuffix, ';')) {
-        if (item.empty()) continue;
-        const size_t hash = item.find('#');
-        s += "*." + (hash == std::string::npos ? BakSuffixToMask(item) : item.substr(0, hash)) + "*|";
-      }
+    for (TSecSelection kind : {ssFiles, ssDirs}) {
+      if (!task_.BakSec.Selection.Contains(kind)) bak_excluded.Include(kind);
+      if (!task_.SyncSec.Selection.Contains(kind)) sync_excluded.Include(kind);
     }
-    if (!sync.Selection.Contains(ssFiles) && !sync.FileSuffix.empty())
-      s += "*." + BakSuffixToMask(sync.FileSuffix) + "*";
-    else if (!s.empty())
-      s.pop_back();
-    if (!bak.Selection.Contains(ssDirs) && !bak.DirPrefix.empty())
-      bak_dir_mask_ = BakSuffixToMask(bak.DirPrefix) + "*";
-    if (!sync.Selection.Contains(ssDirs) && !sync.DirPrefix.empty())
-      sync_dir_mask_ = BakSuffixToMask(sync.DirPrefix) + "*";
   }
-  ffilter_.SetRegular(false);
-  ffilter_.SetFilter(s);
-  ffilter_.SetMode(s.empty() ? fmOff : fmExclude);
+  BuildSecCopyExclusions(task_.BakSec, bak_excluded, task_.SyncSec, sync_excluded, ffilter_,
+                         bak_dir_mask_, sync_dir_mask_);
 }
 
 bool TRestoreEngine::PassesNameFilter(const std::string& name) {

@@ -12,6 +12,7 @@
 #include "foundation/program_identity.h"
 #include "foundation/string_utils.h"
 #include "foundation/unicode.h"
+#include "tools/tool_task_common.h"
 #include "tools/verify_task.h"
 
 namespace sv {
@@ -19,11 +20,6 @@ namespace sv {
 namespace {
 
 constexpr const char* kRestore = "Restore";
-constexpr int kPasswordPad = 64;
-
-std::string EncodeTaskPassword(const std::string& pwd) {
-  return pwd.empty() ? std::string() : EncryptPassword(CodecKey(), pwd, kPasswordPad, false);
-}
 
 bool EndsWithZip(const std::string& path) {
   return path.size() >= 4 && SameText(path.substr(path.size() - 4), ".zip");
@@ -35,18 +31,9 @@ bool NtfsLike(TFileSystem fs) { return fs == fsNtfs || fs == fsExt4 || fs == fsB
 
 TRestoreTask DefaultRestoreTask() {
   TRestoreTask t;
-  const TSuiteGlobals& g = TSuiteGlobals::Current();
   t.Date = Today();
-  t.DriveIdent = CompleteDriveIdent(g.ProgramSettings.OtherSettings.DefDriveId.empty()
-                                        ? GetDefaultDriveId()
-                                        : g.ProgramSettings.OtherSettings.DefDriveId);
-  const TSvSecCopySettings& sec = g.ProgramSettings.SecCopySettings;
-  InitBakSecSettings(t.BakSec);
-  InitSyncSecSettings(t.SyncSec);
-  t.BakSec.DirPrefix = sec.BakPrefix;
-  t.BakSec.FileSuffix = sec.BakSuffix;
-  t.SyncSec.DirPrefix = sec.SyncPrefix;
-  t.SyncSec.FileSuffix = sec.SyncSuffix;
+  t.DriveIdent = ProgramDriveIdent();
+  InitProgramSecNaming(t.BakSec, t.SyncSec);
   t.BakSec.Selection = {};
   t.SyncSec.Selection = {};
   InitFtpParams(t.FtpPar);
@@ -97,7 +84,7 @@ void ReadRestoreTask(const std::string& file_name, TRestoreTask& task) {
   task.SyncMode = ini.ReadBool(kRestore, "SyncMode", false);
   task.UnCompress = ini.ReadInteger(kRestore, "UnCompress", 1) & 3;
   task.NoDecrypt = ini.ReadBool(kRestore, "NoDecrypt", false);
-  task.DefPwd = DecryptText(CodecKey(), ini.ReadString(kRestore, "Password", ""), false);
+  task.DefPwd = DecodeTaskPassword(ini.ReadString(kRestore, "Password", ""));
   task.SecurityCopies = ini.ReadBool(kRestore, "SecurityCopies", false);
   ApplySecCopyKeys({ini.ReadBool(kRestore, "BakDirs", true), ini.ReadBool(kRestore, "BakFiles", true),
                     ini.ReadBool(kRestore, "SyncDirs", true), ini.ReadBool(kRestore, "SyncFiles", true)},
@@ -106,20 +93,7 @@ void ReadRestoreTask(const std::string& file_name, TRestoreTask& task) {
   task.BakSec.FileSuffix = ini.ReadString(kRestore, "BakSuffix", sec.BakSuffix);
   task.SyncSec.DirPrefix = ini.ReadString(kRestore, "SyncPrefix", sec.SyncPrefix);
   task.SyncSec.FileSuffix = ini.ReadString(kRestore, "SyncSuffix", sec.SyncSuffix);
-  const bool regular = ini.ReadBool(kRestore, "Regular", false);
-  int filter_mode = ini.ReadInteger(kRestore, "FilterMode", 0);
-  if (filter_mode < fmOff || filter_mode > fmExclude) filter_mode = fmOff;
-  TTextFilter probe(true, true);
-  probe.SetRegular(regular);
-  const std::string filter = ini.ReadString(kRestore, "Filter", probe.MatchAll());
-  try {
-    probe.SetFilter(filter);
-    task.FilterText = filter;
-    task.FilterRegular = regular;
-    task.FilterMode = static_cast<TFilterMode>(filter_mode);
-  } catch (const EFilterError&) {
-    // A rejected text keeps the filter as it was.
-  }
+  ReadTaskFilter(ini, kRestore, task.FilterRegular, task.FilterMode, task.FilterText);
   task.DriveIdent = CompleteDriveIdent(ini.ReadString(kRestore, "DriveId", task.DriveIdent));
   task.DeltaTime = ini.ReadInteger(kRestore, "Timespan", 2);
   if (task.DeltaTime < 1) task.DeltaTime = 2;
@@ -127,18 +101,12 @@ void ReadRestoreTask(const std::string& file_name, TRestoreTask& task) {
   task.RsFtp = ini.ReadBool(kRestore, "FtpBackup", false);
   InitFtpParams(task.FtpPar);
   ReadFtpParams(ini, "Ftp", task.FtpPar);
-  InitMailData(task.MailData);
-  ReadMailData(ini, "Mail", task.MailData);
-  int mail_mode = ini.ReadInteger(kRestore, "SendMail", 0);
-  if (mail_mode < mmNone || mail_mode > mmError || task.MailData.SMTP.empty() ||
-      task.MailData.Recipients.empty())
-    mail_mode = mmNone;
-  task.MailMode = static_cast<TMailMode>(mail_mode);
+  ReadTaskMail(ini, kRestore, task.MailMode, task.MailData);
   task.ClearDest = ini.ReadBool(kRestore, "ClearDest", false);
   task.UserAccount = ini.ReadString("User", "Username", "");
   task.UserPwd = task.UserAccount.empty()
                      ? std::string()
-                     : DecryptText(CodecKey(), ini.ReadString("User", "Password", ""), false);
+                     : DecodeTaskPassword(ini.ReadString("User", "Password", ""));
 }
 
 void WriteRestoreTask(const std::string& file_name, const TRestoreTask& task) {

@@ -29,6 +29,7 @@
 #include "foundation/volumes.h"
 #include "foundation/wildcards.h"
 #include "tools/backup_location.h"
+#include "tools/tool_task_common.h"
 
 namespace sv {
 
@@ -36,21 +37,6 @@ namespace {
 
 std::string VerifiedCountText(int n) {
   return FormatCount(_("No files verified"), _("1 file verified"), _("%u files verified"), true, n);
-}
-
-std::vector<std::string> SplitString(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = text.find(sep, start)) != std::string::npos; start = p + 1)
-    out.push_back(text.substr(start, p - start));
-  out.push_back(text.substr(start));
-  return out;
-}
-
-// Windows-style "\" in stored texts read as "/".
-std::string Slashes(std::string s) {
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
 }
 
 }  // namespace
@@ -170,29 +156,9 @@ std::string TVerifyEngine::FileExclusionMasks() const {
 }
 
 void TVerifyEngine::BuildSecCopyExclusions() {
-  std::string s;
-  bak_dir_mask_.clear();
-  sync_dir_mask_.clear();
-  const TSecSettings& bak = task_.BakSec;
-  const TSecSettings& sync = task_.SyncSec;
-  if (bak.Selection.Contains(ssFiles) && !bak.FileSuffix.empty()) {
-    for (const std::string& item : SplitString(bak.FileSuffix, ';')) {
-      if (item.empty()) continue;
-      const size_t hash = item.find('#');
-      s += "*." + (hash == std::string::npos ? BakSuffixToMask(item) : item.substr(0, hash)) + "*|";
-    }
-  }
-  if (sync.Selection.Contains(ssFiles) && !sync.FileSuffix.empty())
-    s += "*." + BakSuffixToMask(sync.FileSuffix) + "*";
-  else if (!s.empty())
-    s.pop_back();
-  if (bak.Selection.Contains(ssDirs) && !bak.DirPrefix.empty())
-    bak_dir_mask_ = BakSuffixToMask(bak.DirPrefix) + "*";
-  if (sync.Selection.Contains(ssDirs) && !sync.DirPrefix.empty())
-    sync_dir_mask_ = BakSuffixToMask(sync.DirPrefix) + "*";
-  ffilter_.SetRegular(false);
-  ffilter_.SetFilter(s);
-  ffilter_.SetMode(s.empty() ? fmOff : fmExclude);
+  // The verify's selections name the kinds that are left out.
+  sv::BuildSecCopyExclusions(task_.BakSec, task_.BakSec.Selection, task_.SyncSec,
+                             task_.SyncSec.Selection, ffilter_, bak_dir_mask_, sync_dir_mask_);
 }
 
 std::string TVerifyEngine::FormatNotFoundAndErrors() const {
