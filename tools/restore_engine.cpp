@@ -35,6 +35,7 @@
 #include "foundation/volumes.h"
 #include "platform/file_system.h"
 #include "tools/tool_task_common.h"
+#include "tools/tool_workers.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -98,21 +99,11 @@ TRestoreEngine::TRestoreEngine(TRestoreTask& task, TToolRunContext& ctx) : task_
 
 TRestoreEngine::~TRestoreEngine() = default;
 
-void TRestoreEngine::Pause(bool pause) {
-  if (copy_thread_) copy_thread_->SetPaused(pause);
-  if (rzip_) pause ? rzip_->Suspend() : rzip_->Resume();
-}
+void TRestoreEngine::Pause(bool pause) { workers_.Pause(pause); }
 
-void TRestoreEngine::Cancel() {
-  cancelled_ = true;
-  if (copy_thread_) {
-    copy_thread_->SetPaused(false);
-    if (!copy_thread_->Done()) copy_thread_->CancelThread();
-  }
-  if (rzip_) rzip_->Cancel();
-}
+void TRestoreEngine::Cancel() { workers_.Cancel(); }
 
-bool TRestoreEngine::Stopped() const { return cancelled_ || ctx_.Ui().Stopped(); }
+bool TRestoreEngine::Stopped() const { return workers_.Stopped(); }
 
 // ---- Starting -------------------------------------------------------------------------
 
@@ -207,7 +198,7 @@ TBuResult TRestoreEngine::RunTask(TInteraction IaMode, int wait) {
 
 TBuResult TRestoreEngine::DoRestoreLocal(TInteraction IaMode, int WtDel, int& error_kind) {
   decryption_.reset();
-  cancelled_ = false;
+  workers_.ResetCancel();
   crypt_pwd_.clear();
   key_mode_ = 0;
   Restored = Warnings = Errors = Deleted = 0;
@@ -361,7 +352,7 @@ void TRestoreEngine::RestoreFiles() {
         root = e.FDest;
         break;
       case ftZipName: {
-        rzip_ = nullptr;
+        workers_.Zip = nullptr;
         zip.reset();
         std::string error;
         zip = OpenArchive(e.FSource, error);
@@ -393,9 +384,9 @@ void TRestoreEngine::RestoreFiles() {
       }
       case ftFile: {
         if (!e.IsSelected) break;
-        rzip_ = zip.get();
+        workers_.Zip = zip.get();
         RestoreOneFile(e, root, zip.get());
-        rzip_ = nullptr;
+        workers_.Zip = nullptr;
         break;
       }
       default:
@@ -403,7 +394,7 @@ void TRestoreEngine::RestoreFiles() {
     }
   }
   if (!Stopped()) FinishFolders();
-  rzip_ = nullptr;
+  workers_.Zip = nullptr;
 }
 
 int TRestoreEngine::RestoreOneFile(TFileTransferInfo& e, const std::string& root, TZipRead* zip) {
@@ -672,38 +663,10 @@ bool TRestoreEngine::DeleteEmptyDirs(const std::string& root, const std::string&
 // ---- Waiting, progress, passwords ---------------------------------------------------
 
 int TRestoreEngine::WaitForCopyThread(TCopyThread& thread, std::string& sys_msg) {
-  thread.SetOnProgress([this](TFileAction, int64_t count, bool) { ShowCopyProgress(count); });
-  copy_thread_ = &thread;
-  thread.Start();
-  bool paused = false;
-  while (!thread.WaitFor(std::chrono::milliseconds(10))) {
-    ctx_.ProcessMessages();
-    if (Stopped() && !cancelled_) Cancel();
-    const bool want_pause = ctx_.Ui().Paused();
-    if (want_pause != paused) {
-      paused = want_pause;
-      thread.SetPaused(paused);
-    }
-  }
-  copy_thread_ = nullptr;
-  sys_msg = thread.ErrorCode() != 0 ? thread.SysErrorMsg() : std::string();
-  return thread.ErrorCode();
+  return workers_.Run(thread, sys_msg);
 }
 
-void TRestoreEngine::ShowCopyProgress(int64_t value) {
-  if (value < 0) {
-    fsize_ = -value;
-    ctx_.Ui().SetStepProgress(0);
-  } else if (fsize_ > 0) {
-    ctx_.Ui().SetStepProgress(static_cast<int>(std::lround(100.0 * value / fsize_)));
-  }
-  // A stop asked for while a buffer was written ends the worker before the
-  // next one (this runs in the worker's thread; the flag is atomic).
-  if (ctx_.Ui().Stopped()) {
-    if (copy_thread_) copy_thread_->CancelThread();
-    if (rzip_) rzip_->Cancel();
-  }
-}
+void TRestoreEngine::ShowCopyProgress(int64_t value) { workers_.ShowProgress(value); }
 
 void TRestoreEngine::UpdateProgress(const std::string& state_text) {
   TRunInterface& ui = ctx_.Ui();
@@ -725,26 +688,9 @@ void TRestoreEngine::UpdateProgress(const std::string& state_text) {
 }
 
 int TRestoreEngine::EnsurePassword(const std::string& shown, bool invalid, bool allow_skip) {
-  if (!crypt_pwd_.empty() && !invalid) return 0;
-  if (!invalid && !task_.DefPwd.empty()) {
-    crypt_pwd_ = task_.DefPwd;
-    return 0;
-  }
-  const std::string text =
-      invalid ? Format(_("The password entered for\r\n%s\r\nis invalid! Please try again!"), {ShortenPath(shown, 50)})
-              : Format(_("To restore encrypted file:\r\n%s\r\nrequires a password!"), {ShortenPath(shown, 50)});
-  std::string pwd;
-  switch (ctx_.AskPassword(Caption, text, allow_skip, pwd)) {
-    case paOK:
-      crypt_pwd_ = pwd;
-      return 0;
-    case paSkip:
-      return 1;
-    default:
-      cancelled_ = true;
-      ctx_.Ui().Stop();
-      return 2;
-  }
+  return workers_.EnsurePassword(crypt_pwd_, task_.DefPwd, Caption,
+                                 _("To restore encrypted file:\r\n%s\r\nrequires a password!"), shown,
+                                 invalid, allow_skip);
 }
 
 // ---- The end ------------------------------------------------------------------------------

@@ -44,6 +44,7 @@
 #include "tools/file_transfer_list.h"
 #include "tools/restore_task.h"
 #include "tools/tool_run_context.h"
+#include "tools/tool_workers.h"
 #include "tools/verify_task.h"
 
 namespace sv {
@@ -164,12 +165,9 @@ class TRestoreEngine {
   std::string crypt_pwd_;
   int key_mode_ = 0;
   std::unique_ptr<TEncryption> decryption_;
-  TCopyThread* copy_thread_ = nullptr;  // running worker
-  TZipRead* rzip_ = nullptr;            // archive being read
-  std::atomic<int64_t> fsize_{0};
+  TToolWorkers workers_{ctx_};  // running worker, archive being read
   int total_files_ = 0;
   TDateTime start_time_ = 0;
-  bool cancelled_ = false;
 };
 
 }  // namespace sv
