@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "foundation/bu_consts.h"
 #include "tools/restore_task.h"
@@ -44,6 +45,22 @@ class TRestoreDialog {
   int QuerySaveChanges(const std::function<int(const std::string&)>& ask,
                        const std::function<std::string()>& save_as);
 
+  // ---- Program settings (the last interactive values) ---------------------------
+  // Reads section "Restore" and the histories "RSource" and "RDestination"
+  // of the settings file: location, target, count, date, restore mode,
+  // target choice, uncompress and decryption boxes, security copies, filter
+  // and tolerance. "Overwrite" starts at "existing files when older", the
+  // age selection at "All", the drive identifier is the program's, and the
+  // per-task options (creation time, permissions, summaries, streams,
+  // links, empty folders, archive bit, synchronisation) start unchecked.
+  // Nothing more when the file is missing.
+  void Init(const std::string& ini_name);
+  // Writes them back (while Init named a file); raises EWriteError.
+  void SaveToIni();
+  // Most recent first, at most kToolHistoryMax entries each.
+  std::vector<std::string> SourceHistory, DestHistory;
+  std::string LastSource;
+
   // ---- Presets ----------------------------------------------------------------------
   // For a backup task file (RestoreDir): its location cut before a
   // component holding a placeholder, the restore mode and target of its
@@ -70,6 +87,7 @@ class TRestoreDialog {
 
  private:
   TRestoreTask snapshot_;
+  std::string ini_name_;
 };
 
 // Runs a restore task file without a display (the command line's

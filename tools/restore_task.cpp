@@ -55,9 +55,31 @@ void ApplySecCopyKeys(const TSecCopyKeys& keys, TRestoreTask& task) {
   if (!keys.SyncFiles) task.SyncSec.Selection.Include(ssFiles);
 }
 
+void ReadSecCopyKeys(const TUnicodeIniFile& ini, const char* section, TRestoreTask& task) {
+  const TSvSecCopySettings& sec = TSuiteGlobals::Current().ProgramSettings.SecCopySettings;
+  ApplySecCopyKeys({ini.ReadBool(section, "BakDirs", true), ini.ReadBool(section, "BakFiles", true),
+                    ini.ReadBool(section, "SyncDirs", true), ini.ReadBool(section, "SyncFiles", true)},
+                   task);
+  task.BakSec.DirPrefix = ini.ReadString(section, "BakPrefix", sec.BakPrefix);
+  task.BakSec.FileSuffix = ini.ReadString(section, "BakSuffix", sec.BakSuffix);
+  task.SyncSec.DirPrefix = ini.ReadString(section, "SyncPrefix", sec.SyncPrefix);
+  task.SyncSec.FileSuffix = ini.ReadString(section, "SyncSuffix", sec.SyncSuffix);
+}
+
+void WriteSecCopyKeys(TUnicodeIniFile& ini, const char* section, const TRestoreTask& task) {
+  const TSecCopyKeys keys = SecCopyKeysOf(task);
+  ini.WriteBool(section, "BakDirs", keys.BakDirs);
+  ini.WriteBool(section, "BakFiles", keys.BakFiles);
+  ini.WriteString(section, "BakPrefix", task.BakSec.DirPrefix);
+  ini.WriteString(section, "BakSuffix", task.BakSec.FileSuffix);
+  ini.WriteBool(section, "SyncDirs", keys.SyncDirs);
+  ini.WriteBool(section, "SyncFiles", keys.SyncFiles);
+  ini.WriteString(section, "SyncPrefix", task.SyncSec.DirPrefix);
+  ini.WriteString(section, "SyncSuffix", task.SyncSec.FileSuffix);
+}
+
 void ReadRestoreTask(const std::string& file_name, TRestoreTask& task) {
   const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(file_name);
-  const TSvSecCopySettings& sec = TSuiteGlobals::Current().ProgramSettings.SecCopySettings;
   task.RsFtp = false;
   task.Source = ini.ReadString(kRestore, "Source", "");
   if (task.Source.empty()) task.Source = ini.ReadString(kRestore, "SourceDir", "");
@@ -86,13 +108,7 @@ void ReadRestoreTask(const std::string& file_name, TRestoreTask& task) {
   task.NoDecrypt = ini.ReadBool(kRestore, "NoDecrypt", false);
   task.DefPwd = DecodeTaskPassword(ini.ReadString(kRestore, "Password", ""));
   task.SecurityCopies = ini.ReadBool(kRestore, "SecurityCopies", false);
-  ApplySecCopyKeys({ini.ReadBool(kRestore, "BakDirs", true), ini.ReadBool(kRestore, "BakFiles", true),
-                    ini.ReadBool(kRestore, "SyncDirs", true), ini.ReadBool(kRestore, "SyncFiles", true)},
-                   task);
-  task.BakSec.DirPrefix = ini.ReadString(kRestore, "BakPrefix", sec.BakPrefix);
-  task.BakSec.FileSuffix = ini.ReadString(kRestore, "BakSuffix", sec.BakSuffix);
-  task.SyncSec.DirPrefix = ini.ReadString(kRestore, "SyncPrefix", sec.SyncPrefix);
-  task.SyncSec.FileSuffix = ini.ReadString(kRestore, "SyncSuffix", sec.SyncSuffix);
+  ReadSecCopyKeys(ini, kRestore, task);
   ReadTaskFilter(ini, kRestore, task.FilterRegular, task.FilterMode, task.FilterText);
   task.DriveIdent = CompleteDriveIdent(ini.ReadString(kRestore, "DriveId", task.DriveIdent));
   task.DeltaTime = ini.ReadInteger(kRestore, "Timespan", 2);
@@ -137,15 +153,7 @@ void WriteRestoreTask(const std::string& file_name, const TRestoreTask& task) {
   ini.WriteBool(kRestore, "NoDecrypt", task.NoDecrypt);
   if (!task.DefPwd.empty()) ini.WriteString(kRestore, "Password", EncodeTaskPassword(task.DefPwd));
   ini.WriteBool(kRestore, "SecurityCopies", task.SecurityCopies);
-  const TSecCopyKeys keys = SecCopyKeysOf(task);
-  ini.WriteBool(kRestore, "BakDirs", keys.BakDirs);
-  ini.WriteBool(kRestore, "BakFiles", keys.BakFiles);
-  ini.WriteString(kRestore, "BakPrefix", task.BakSec.DirPrefix);
-  ini.WriteString(kRestore, "BakSuffix", task.BakSec.FileSuffix);
-  ini.WriteBool(kRestore, "SyncDirs", keys.SyncDirs);
-  ini.WriteBool(kRestore, "SyncFiles", keys.SyncFiles);
-  ini.WriteString(kRestore, "SyncPrefix", task.SyncSec.DirPrefix);
-  ini.WriteString(kRestore, "SyncSuffix", task.SyncSec.FileSuffix);
+  WriteSecCopyKeys(ini, kRestore, task);
   ini.WriteBool(kRestore, "Regular", task.FilterRegular);
   ini.WriteInteger(kRestore, "FilterMode", task.FilterMode);
   ini.WriteString(kRestore, "Filter", task.FilterText);

@@ -95,6 +95,11 @@ struct TSecCopyKeys {
 };
 TSecCopyKeys SecCopyKeysOf(const TRestoreTask& task);
 void ApplySecCopyKeys(const TSecCopyKeys& keys, TRestoreTask& task);
+// The eight security-copy keys of `section` (task file and program
+// settings alike); missing prefixes and suffixes take the program's.
+class TUnicodeIniFile;
+void ReadSecCopyKeys(const TUnicodeIniFile& ini, const char* section, TRestoreTask& task);
+void WriteSecCopyKeys(TUnicodeIniFile& ini, const char* section, const TRestoreTask& task);
 
 // What the dialog shows and enables for the task's mode, source and the
 // file system of the source (UpdateOptions); an option that is not enabled

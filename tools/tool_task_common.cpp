@@ -7,6 +7,7 @@
 #include "engine/password_codec.h"
 #include "foundation/destinations.h"
 #include "foundation/ini_file.h"
+#include "foundation/unicode.h"
 
 namespace sv {
 
@@ -65,6 +66,32 @@ void BuildSecCopyExclusions(const TSecSettings& bak, TSecSelections bak_excluded
   files.SetRegular(false);
   files.SetFilter(s);
   files.SetMode(s.empty() ? fmOff : fmExclude);
+}
+
+std::vector<std::string> ReadToolHistory(const TMemIniFile& ini, const char* section) {
+  std::vector<std::string> out;
+  for (size_t i = 0; i < kToolHistoryMax; ++i) {
+    std::string v = ini.ReadString(section, "History" + std::to_string(i), "");
+    if (v.empty()) continue;
+    if (v == "?") v = " ";
+    out.push_back(v);
+  }
+  return out;
+}
+
+void WriteToolHistory(TMemIniFile& ini, const char* section, const std::vector<std::string>& items) {
+  ini.EraseSection(section);
+  for (size_t i = 0; i < items.size() && i < kToolHistoryMax; ++i)
+    ini.WriteString(section, "History" + std::to_string(i), items[i] == " " ? "?" : items[i]);
+}
+
+void AddToToolHistory(std::vector<std::string>& history, const std::string& text) {
+  if (text.empty()) return;
+  history.erase(std::remove_if(history.begin(), history.end(),
+                               [&](const std::string& h) { return SameText(h, text); }),
+                history.end());
+  history.insert(history.begin(), text);
+  if (history.size() > kToolHistoryMax) history.resize(kToolHistoryMax);
 }
 
 std::vector<std::string> SplitString(const std::string& text, char sep) {

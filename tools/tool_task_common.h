@@ -6,6 +6,7 @@
 
 #include "tools/tool_task_file.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ void BuildSecCopyExclusions(const TSecSettings& bak, TSecSelections bak_excluded
                             const TSecSettings& sync, TSecSelections sync_excluded,
                             TTextFilter& files, std::string& bak_dir_mask,
                             std::string& sync_dir_mask);
+
+// The history lists of the tools' combo boxes in the program settings:
+// section `section`, keys History0.. (a lone blank stored as "?"), most
+// recent first, at most kToolHistoryMax entries.
+inline constexpr size_t kToolHistoryMax = 50;
+class TMemIniFile;
+std::vector<std::string> ReadToolHistory(const TMemIniFile& ini, const char* section);
+void WriteToolHistory(TMemIniFile& ini, const char* section, const std::vector<std::string>& items);
+// Puts a text at the top of a history (moving it when present, ignoring
+// case); an empty text changes nothing.
+void AddToToolHistory(std::vector<std::string>& history, const std::string& text);
 
 // `text` cut at every `sep` (an empty text gives one empty part).
 std::vector<std::string> SplitString(const std::string& text, char sep);

@@ -225,5 +225,39 @@ TEST_F(RestoreTaskTest, DialogKeepsInteractiveValuesWhileATaskIsLoaded) {
   EXPECT_TRUE(dialog.Task.DefPwd.empty());
 }
 
+TEST_F(RestoreTaskTest, ProgramSettingsKeepTheInteractiveValuesNotThePerTaskOptions) {
+  const std::string ini = tmp_ / "SvMain.ini";
+  {
+    TRestoreDialog dialog;
+    dialog.Init(ini);
+    dialog.Task.Source = "/media/usb/Docs.zip";
+    dialog.Task.DestDir = "/home/me/back";
+    dialog.Task.RestMode = 2;
+    dialog.Task.TimeCount = 4;
+    dialog.Task.Date = EncodeDate(2020, 5, 9);
+    dialog.Task.UnCompress = 2;
+    dialog.Task.Overwrite = roAll;
+    dialog.Task.SyncMode = dialog.Task.CopyPermissions = true;
+    dialog.Task.SecurityCopies = true;
+    dialog.Task.BakSec.Selection.Include(ssFiles);
+    dialog.Task.DeltaTime = 7;
+    dialog.SaveToIni();
+  }
+  TRestoreDialog dialog;
+  dialog.Init(ini);
+  EXPECT_EQ(dialog.Task.Source, "/media/usb/Docs.zip");
+  EXPECT_EQ(dialog.Task.DestDir, "/home/me/back");
+  EXPECT_EQ(dialog.SourceHistory.front(), "/media/usb/Docs.zip");
+  EXPECT_EQ(dialog.Task.RestMode, 2);
+  EXPECT_EQ(dialog.Task.TimeCount, 4);
+  EXPECT_EQ(dialog.Task.Date, EncodeDate(2020, 5, 9));
+  EXPECT_EQ(dialog.Task.UnCompress, 2);
+  EXPECT_TRUE(dialog.Task.SecurityCopies);
+  EXPECT_TRUE(dialog.Task.BakSec.Selection.Contains(ssFiles));
+  EXPECT_EQ(dialog.Task.DeltaTime, 7);
+  EXPECT_EQ(dialog.Task.Overwrite, roOlder) << "not read back";
+  EXPECT_FALSE(dialog.Task.SyncMode || dialog.Task.CopyPermissions || dialog.Task.CreationTime);
+}
+
 }  // namespace
 }  // namespace sv
