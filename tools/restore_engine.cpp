@@ -410,7 +410,7 @@ int TRestoreEngine::RestoreOneFile(TFileTransferInfo& e, const std::string& root
     ++Restored;
     LogRestoreError(ctx_.Log, 1, "R", GetCopyErrorText(kCodeRefused, dest),
                              message.empty() ? _("The target lies outside the target folder") : message);
-    UpdateProgress(" - " + _("Error on restore!"));
+    UpdateProgress(" - " + _("Error on restore!"), dest);
     return kCodeRefused;
   }
   dest = checked;
@@ -503,10 +503,10 @@ int TRestoreEngine::RestoreOneFile(TFileTransferInfo& e, const std::string& root
     ++Restored;
     ctx_.Ui().SetStepProgress(100);
     ctx_.Log.WriteToLog(2, "      " + _("Restored: ") + dest);
-    UpdateProgress(_("was restored"));
+    UpdateProgress(_("was restored"), dest);
   } else if (code == 1) {
     ctx_.Log.WriteToLog(2, "      " + _("Skipped: ") + dest);
-    UpdateProgress(_("was skipped"));
+    UpdateProgress(_("was skipped"), dest);
   } else if (CopyReason(code) == crUserBreak) {
     // The worker removed its temporary file; the old target is untouched.
   } else {
@@ -518,7 +518,7 @@ int TRestoreEngine::RestoreOneFile(TFileTransferInfo& e, const std::string& root
                              GetCopyErrorText(code & 0xFFF, source) + ": " + _("Restoring") + " " +
                                  source + " " + _("to") + " " + dest,
                              sys_msg);
-    UpdateProgress(" - " + _("Error on restore!"));
+    UpdateProgress(" - " + _("Error on restore!"), dest);
   }
   return code;
 }
@@ -668,9 +668,9 @@ int TRestoreEngine::WaitForCopyThread(TCopyThread& thread, std::string& sys_msg)
 
 void TRestoreEngine::ShowCopyProgress(int64_t value) { workers_.ShowProgress(value); }
 
-void TRestoreEngine::UpdateProgress(const std::string& state_text) {
+void TRestoreEngine::UpdateProgress(const std::string& state_text, const std::string& name) {
   TRunInterface& ui = ctx_.Ui();
-  if (!state_text.empty()) ui.SetPrompt(state_text, std::string());
+  if (!state_text.empty()) ui.SetPrompt(state_text, name);
   if (Errors > 0)
     ui.SetStatus(1, RestoredCountText(Restored - Errors) + " - " +
                         FormatCount("", _("1 error"), _("%u errors"), true, Errors));

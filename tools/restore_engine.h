@@ -149,7 +149,8 @@ class TRestoreEngine {
   int EnsurePassword(const std::string& shown, bool invalid, bool allow_skip);
   int WaitForCopyThread(TCopyThread& thread, std::string& sys_msg);
   void ShowCopyProgress(int64_t value);
-  void UpdateProgress(const std::string& state_text);
+  // The state of the file just handled (named), counts and total progress.
+  void UpdateProgress(const std::string& state_text, const std::string& name);
   bool Stopped() const;
   TBuResult FinishRun(int wait, bool synced);
   void ReportStartFailure(const std::string& message, TInteraction IaMode);
