@@ -340,6 +340,7 @@ TBuResult TRestoreEngine::DoRestoreLocal(TInteraction IaMode, int WtDel, int& er
 
 void TRestoreEngine::RestoreFiles() {
   decryption_.reset();
+  created_dirs_.clear();
   total_files_ = 0;
   for (int i = 0; i < List.Count(); ++i)
     if (List.GetSelected(i) && IsFileEntry(List.GetFileType(i))) ++total_files_;
@@ -363,6 +364,9 @@ void TRestoreEngine::RestoreFiles() {
       case ftEmpty: {
         if (!e.IsSelected || (e.FType == ftEmpty && !task_.EmptyDirs)) break;
         const std::string rel = RelativeTo(root, e.FDest);
+        // Folders the run creates get the backup folder's properties later;
+        // folders that were there keep theirs.
+        if (!XlDirectoryExists(e.FDest)) created_dirs_.insert(RemovePathDelimiters(e.FDest));
         if (rel.empty()) {
           XlForceDirectories(root);
           break;
@@ -532,6 +536,9 @@ void TRestoreEngine::FinishFolders() {
     const std::string target = RemovePathDelimiters(e.FDest);
     // Nothing of a backup folder is put on the root of a file system.
     if (!XlDirectoryExists(target) || XlIsReparsePoint(target) || IsTargetRoot(target)) continue;
+    // A folder that was there before (a home folder, /tmp, the user's own
+    // target) keeps its permissions and times.
+    if (created_dirs_.count(target) == 0) continue;
     // Never set anything on a folder that lies outside the target folder.
     if (!root.empty() && target != RemovePathDelimiters(root) &&
         RelativeTo(root, AddPathDelimiter(target)).empty())

@@ -35,6 +35,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -166,7 +167,8 @@ class TRestoreEngine {
   std::string crypt_pwd_;
   int key_mode_ = 0;
   std::unique_ptr<TEncryption> decryption_;
-  TToolWorkers workers_{ctx_};  // running worker, archive being read
+  TToolWorkers workers_{ctx_};
+  std::set<std::string> created_dirs_;  // folders this run created  // running worker, archive being read
   int total_files_ = 0;
   TDateTime start_time_ = 0;
 };

@@ -301,6 +301,27 @@ TEST_F(RestoreRunTest, ModesTimesAndExtendedAttributesOfTheBackupComeBack) {
   }
 }
 
+TEST_F(RestoreRunTest, RestoreToTheSourceFoldersThroughTheDriveFolders) {
+  Backup({"plain_mode0", 0, false, false, false, false});
+  const TTreeState before = ReadTree(src_);
+  struct stat tmp_before{};
+  stat(tmp_.path().c_str(), &tmp_before);
+  fs::remove_all(tmp_.path() / "data");
+  WriteRestoreTask("", [](TRestoreTask& t) { t.Origin = true; });
+  TRestoreTask t = DefaultRestoreTask();
+  ReadRestoreTask(rsj_, t);
+  ASSERT_TRUE(t.Origin);
+  ASSERT_EQ(Restore(), 0) << RLog();
+  const TTreeState after = ReadTree(src_);
+  ASSERT_EQ(after.size(), before.size()) << RLog();
+  for (const auto& [path, state] : before) EXPECT_EQ(after.at(path).content, state.content) << path;
+  // A folder that was there keeps its own permissions.
+  struct stat tmp_after{};
+  stat(tmp_.path().c_str(), &tmp_after);
+  EXPECT_EQ(tmp_after.st_mode, tmp_before.st_mode);
+  EXPECT_NE(RLog().find("to source directory (/)"), std::string::npos) << RLog();
+}
+
 // ---- Hostile input ----------------------------------------------------------------
 
 // A stored zip archive with the given member names and contents.
