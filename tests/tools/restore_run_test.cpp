@@ -206,6 +206,10 @@ TEST_P(RestoreFormTest, BackupThenRestoreGivesTheSameTree) {
       ASSERT_NE(copy, nullptr);
       EXPECT_EQ(got[path].mode, copy->mode);
       EXPECT_EQ(got[path].mtime, c.own_time ? state.mtime : copy->mtime);
+      // The run keeps the source's mode and time on its copies: 0600 and
+      // 2020 come back.
+      EXPECT_EQ(got[path].mode, state.mode);
+      EXPECT_EQ(got[path].mtime, state.mtime);
     } else {
       EXPECT_EQ(got[path].mtime, state.mtime);
     }
