@@ -18,7 +18,7 @@
 
 #include <string>
 
-#include "backup/tasks/ftp_params.h"
+#include "net/ftp_params.h"
 #include "backup/tasks/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
