@@ -27,6 +27,7 @@
 #include "platform/process.h"
 #include "platform/win_errors.h"
 #include "tools/cleanup_engine.h"
+#include "tools/restore_dialog.h"
 #include "tools/verify_dialog.h"
 
 namespace fs = std::filesystem;
@@ -491,8 +492,20 @@ std::vector<std::string> TCommandJobs::ResolveToolTasks(const std::string& cmd_t
   return files;
 }
 
+TBuResult TCommandJobs::RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction) {
+  return RunToolTasks(cmd_tasks, interaction, "vfj", 0xC0000014, lmVerify, StartVerifyTask);
+}
+
+TBuResult TCommandJobs::RunRestoreTasks(const std::string& cmd_tasks, TInteraction interaction) {
+  return RunToolTasks(cmd_tasks, interaction, "rsj", 0xC000000F, lmRestore, StartRestoreTask);
+}
+
+TBuResult TCommandJobs::RunCleanupTasks(const std::string& cmd_tasks, TInteraction interaction) {
+  return RunToolTasks(cmd_tasks, interaction, "cuj", 0xC0000010, lmCleanup, StartCleanupTask);
+}
+
 TBuResult TCommandJobs::RunToolTasks(const std::string& cmd_tasks, TInteraction interaction,
-                                     const std::string& ext, int not_found_event,
+                                     const std::string& ext, uint32_t missing_event, int log_bit,
                                      const TToolTaskStarter& start) {
   TBuResult result = brOK;
   int worst = kExitOK;
@@ -506,35 +519,20 @@ TBuResult TCommandJobs::RunToolTasks(const std::string& cmd_tasks, TInteraction 
     int state = kExitOK;
     if (!FileExists(file)) {
       if ((IsQuietInteraction(interaction) || cl_.StartSource != 0) && EventSourceRegistered("Savrin"))
-        WriteEventLog("Savrin", 1, 1, {file}, not_found_event);
+        WriteEventLog("Savrin", 1, 1, {file}, static_cast<int>(missing_event));
       else
         prompts_.Message(Format(_("File\r\n\"%s\"\r\nnot found!"), {file}));
       state = kExitTaskNotFound;
       result = brError;
     } else {
-      result = start(file, wait, static_cast<int>(GetEndActionResult()), state);
+      result = start(file, GetActionLogMode(log_bit), wait, static_cast<int>(GetEndActionResult()),
+                     interaction, state);
     }
     worst = WorseExitState(worst, state);
     if (result == brError) break;
   }
   SetExitCode(worst, 0);
   return result;
-}
-
-TBuResult TCommandJobs::RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction) {
-  return RunToolTasks(cmd_tasks, interaction, "vfj", static_cast<int>(0xC0000014),
-                      [&](const std::string& file, int wait, int end_action, int& state) {
-                        return StartVerifyTask(file, GetActionLogMode(lmVerify), wait, end_action,
-                                               interaction, state);
-                      });
-}
-
-TBuResult TCommandJobs::RunCleanupTasks(const std::string& cmd_tasks, TInteraction interaction) {
-  return RunToolTasks(cmd_tasks, interaction, "cuj", static_cast<int>(0xC0000010),
-                      [&](const std::string& file, int wait, int end_action, int& state) {
-                        return StartCleanupTask(file, GetActionLogMode(lmCleanup), wait,
-                                                end_action, interaction, state);
-                      });
 }
 
 int TCommandJobs::Run() {
@@ -552,8 +550,8 @@ int TCommandJobs::Run() {
     SetEndActionFromResult(RunVerifyTasks(cl_.CmdTasks, DefaultInteraction()));
     PerformEndAction();
   } else if (cl_.RestTask) {
-    prompts_.Message(_("Restore tasks cannot be run from the command line in this version."));
-    SetExitCode(kExitInvalidTask, 0);
+    SetEndActionFromResult(RunRestoreTasks(cl_.CmdTasks, DefaultInteraction()));
+    PerformEndAction();
   } else if (cl_.ForceTask || cl_.DownTask() || (ctx_.StartOptions & soStartNow)) {
     RunBackups();
     PerformEndAction();

@@ -10,6 +10,7 @@
 // highest number, a child that died or could not be started counting as 5.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -149,6 +150,8 @@ class TCommandJobs {
   TBuResult RunVerifyTasks(const std::string& cmd_tasks, TInteraction interaction);
   // The clean-up tasks of the command line, the same way (extension "cuj").
   TBuResult RunCleanupTasks(const std::string& cmd_tasks, TInteraction interaction);
+  // The restore tasks of the command line, in the same way.
+  TBuResult RunRestoreTasks(const std::string& cmd_tasks, TInteraction interaction);
 
   // ---- End actions ---------------------------------------------------------------
   // A set bit of erractions suppresses the end action after the matching
@@ -168,14 +171,13 @@ class TCommandJobs {
   TSuspendMode PendingSuspendMode() const { return cl_.SuspendMode; }
 
  private:
-  // Starts one tool task file: its result, its exit state in `state`.
-  using TToolTaskStarter =
-      std::function<TBuResult(const std::string& file, int wait, int end_action, int& state)>;
-  // The tool tasks of a list one after the other until one cannot start
-  // (brError); the worst exit state wins, a missing file gives 1 (and the
-  // event `not_found_event` in quiet runs).
+  // Runs one tool task file headless: the run's result, its exit state.
+  using TToolTaskStarter = std::function<TBuResult(const std::string& file, int log_mode, int wait,
+                                                   int end_action, TInteraction, int& state)>;
+  // The tool tasks of a list (extension `ext`): a missing one is reported
+  // (event `missing_event` in unattended runs) with exit state 1.
   TBuResult RunToolTasks(const std::string& cmd_tasks, TInteraction interaction,
-                         const std::string& ext, int not_found_event,
+                         const std::string& ext, uint32_t missing_event, int log_bit,
                          const TToolTaskStarter& start);
   TInteraction DefaultInteraction() const;
   int PerformSuspend();

@@ -29,6 +29,8 @@
 #include "foundation/volumes.h"
 #include "foundation/wildcards.h"
 #include "tools/backup_location.h"
+#include "tools/tool_task_common.h"
+#include "tools/tool_workers.h"
 
 namespace sv {
 
@@ -36,21 +38,6 @@ namespace {
 
 std::string VerifiedCountText(int n) {
   return FormatCount(_("No files verified"), _("1 file verified"), _("%u files verified"), true, n);
-}
-
-std::vector<std::string> SplitString(const std::string& text, char sep) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t p; (p = text.find(sep, start)) != std::string::npos; start = p + 1)
-    out.push_back(text.substr(start, p - start));
-  out.push_back(text.substr(start));
-  return out;
-}
-
-// Windows-style "\" in stored texts read as "/".
-std::string Slashes(std::string s) {
-  std::replace(s.begin(), s.end(), '\\', '/');
-  return s;
 }
 
 }  // namespace
@@ -62,21 +49,11 @@ TVerifyEngine::TVerifyEngine(TVerifyTask& task, TToolRunContext& ctx) : task_(ta
 
 TVerifyEngine::~TVerifyEngine() = default;
 
-void TVerifyEngine::Pause(bool pause) {
-  if (comp_thread_) comp_thread_->SetPaused(pause);
-  if (rzip_) pause ? rzip_->Suspend() : rzip_->Resume();
-}
+void TVerifyEngine::Pause(bool pause) { workers_.Pause(pause); }
 
-void TVerifyEngine::Cancel() {
-  cancelled_ = true;
-  if (comp_thread_) {
-    comp_thread_->SetPaused(false);
-    if (!comp_thread_->Done()) comp_thread_->CancelThread();
-  }
-  if (rzip_) rzip_->Cancel();
-}
+void TVerifyEngine::Cancel() { workers_.Cancel(); }
 
-bool TVerifyEngine::Stopped() const { return cancelled_ || ctx_.Ui().Stopped(); }
+bool TVerifyEngine::Stopped() const { return workers_.Stopped(); }
 
 // ---- Starting --------------------------------------------------------------------------
 
@@ -170,29 +147,9 @@ std::string TVerifyEngine::FileExclusionMasks() const {
 }
 
 void TVerifyEngine::BuildSecCopyExclusions() {
-  std::string s;
-  bak_dir_mask_.clear();
-  sync_dir_mask_.clear();
-  const TSecSettings& bak = task_.BakSec;
-  const TSecSettings& sync = task_.SyncSec;
-  if (bak.Selection.Contains(ssFiles) && !bak.FileSuffix.empty()) {
-    for (const std::string& item : SplitString(bak.FileSuffix, ';')) {
-      if (item.empty()) continue;
-      const size_t hash = item.find('#');
-      s += "*." + (hash == std::string::npos ? BakSuffixToMask(item) : item.substr(0, hash)) + "*|";
-    }
-  }
-  if (sync.Selection.Contains(ssFiles) && !sync.FileSuffix.empty())
-    s += "*." + BakSuffixToMask(sync.FileSuffix) + "*";
-  else if (!s.empty())
-    s.pop_back();
-  if (bak.Selection.Contains(ssDirs) && !bak.DirPrefix.empty())
-    bak_dir_mask_ = BakSuffixToMask(bak.DirPrefix) + "*";
-  if (sync.Selection.Contains(ssDirs) && !sync.DirPrefix.empty())
-    sync_dir_mask_ = BakSuffixToMask(sync.DirPrefix) + "*";
-  ffilter_.SetRegular(false);
-  ffilter_.SetFilter(s);
-  ffilter_.SetMode(s.empty() ? fmOff : fmExclude);
+  // The verify's selections name the kinds that are left out.
+  sv::BuildSecCopyExclusions(task_.BakSec, task_.BakSec.Selection, task_.SyncSec,
+                             task_.SyncSec.Selection, ffilter_, bak_dir_mask_, sync_dir_mask_);
 }
 
 std::string TVerifyEngine::FormatNotFoundAndErrors() const {
@@ -205,7 +162,7 @@ std::string TVerifyEngine::FormatNotFoundAndErrors() const {
 
 TBuResult TVerifyEngine::DoVerifyLocal(TInteraction IaMode, int VerifyMode, int& state, int wait) {
   decryption_.reset();
-  cancelled_ = false;
+  workers_.ResetCancel();
   const bool quiet = IsQuietInteraction(IaMode);
   state = 0;
   std::string location = Slashes(task_.Source);
@@ -414,57 +371,18 @@ void TVerifyEngine::UpdateProgress(const std::string& result_text, const std::st
   ctx_.ProcessMessages();
 }
 
-void TVerifyEngine::ShowCompareProgress(int64_t value) {
-  if (value < 0) {
-    fsize_ = -value;
-    ctx_.Ui().SetStepProgress(0);
-  } else if (fsize_ > 0) {
-    ctx_.Ui().SetStepProgress(static_cast<int>(std::lround(100.0 * value / fsize_)));
-  }
-}
+void TVerifyEngine::ShowCompareProgress(int64_t value) { workers_.ShowProgress(value); }
 
 int TVerifyEngine::WaitForCompareThread(TCopyThread& thread, std::string& sys_msg) {
-  thread.SetOnProgress([this](TFileAction, int64_t count, bool) { ShowCompareProgress(count); });
-  comp_thread_ = &thread;
-  thread.Start();
-  bool paused = false;
-  while (!thread.WaitFor(std::chrono::milliseconds(10))) {
-    ctx_.ProcessMessages();
-    if (Stopped() && !cancelled_) Cancel();
-    const bool want_pause = ctx_.Ui().Paused();
-    if (want_pause != paused) {
-      paused = want_pause;
-      thread.SetPaused(paused);
-    }
-  }
-  comp_thread_ = nullptr;
-  sys_msg = thread.ErrorCode() != 0 ? thread.SysErrorMsg() : std::string();
-  return thread.ErrorCode();
+  return workers_.Run(thread, sys_msg);
 }
 
 // ---- Passwords ----------------------------------------------------------------------------
 
 int TVerifyEngine::EnsurePassword(const std::string& shown, bool invalid) {
-  if (!crypt_pwd_.empty() && !invalid) return 0;
-  if (!invalid && !task_.DefPwd.empty()) {
-    crypt_pwd_ = task_.DefPwd;
-    return 0;
-  }
-  const std::string text =
-      invalid ? Format(_("The password entered for\r\n%s\r\nis invalid! Please try again!"), {ShortenPath(shown, 50)})
-              : Format(_("To verify encrypted file:\r\n%s\r\nrequires a password!"), {ShortenPath(shown, 50)});
-  std::string pwd;
-  switch (ctx_.AskPassword(Caption, text, true, pwd)) {
-    case paOK:
-      crypt_pwd_ = pwd;
-      return 0;
-    case paSkip:
-      return 1;
-    default:
-      cancelled_ = true;
-      ctx_.Ui().Stop();
-      return 2;
-  }
+  return workers_.EnsurePassword(crypt_pwd_, task_.DefPwd, Caption,
+                                 _("To verify encrypted file:\r\n%s\r\nrequires a password!"), shown,
+                                 invalid, true);
 }
 
 void TVerifyEngine::ReportSkipped(const std::string& rel, bool counted) {

@@ -30,6 +30,7 @@
 #include "foundation/date_time.h"
 #include "foundation/text_filter.h"
 #include "tools/tool_run_context.h"
+#include "tools/tool_workers.h"
 #include "tools/verify_task.h"
 
 namespace sv {
@@ -141,11 +142,8 @@ class TVerifyEngine {
   std::string crypt_pwd_;
   int key_mode_ = 0;
   std::unique_ptr<TEncryption> decryption_;
-  TCopyThread* comp_thread_ = nullptr;  // running compare worker
-  TZipRead* rzip_ = nullptr;            // archive being read
-  std::atomic<int64_t> fsize_{0};  // set and read by the compare worker
+  TToolWorkers workers_{ctx_};  // running compare worker, archive being read
   TDateTime start_time_ = 0;
-  bool cancelled_ = false;
 };
 
 }  // namespace sv

@@ -6,6 +6,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/long_path_files.h"
 #include "foundation/unicode.h"
+#include "tools/tool_task_common.h"
 #include "tools/verify_dialog.h"
 
 namespace sv {
@@ -14,32 +15,10 @@ namespace {
 
 constexpr const char* kVerify = "Verify";
 
-std::vector<std::string> ReadHistory(const TMemIniFile& ini, const char* section) {
-  std::vector<std::string> out;
-  for (size_t i = 0; i < TVerifyDialog::kHistoryMax; ++i) {
-    std::string v = ini.ReadString(section, "History" + std::to_string(i), "");
-    if (v.empty()) continue;
-    if (v == "?") v = " ";
-    out.push_back(v);
-  }
-  return out;
-}
-
-void WriteHistory(TMemIniFile& ini, const char* section, const std::vector<std::string>& items) {
-  ini.EraseSection(section);
-  for (size_t i = 0; i < items.size() && i < TVerifyDialog::kHistoryMax; ++i)
-    ini.WriteString(section, "History" + std::to_string(i), items[i] == " " ? "?" : items[i]);
-}
-
 }  // namespace
 
 void TVerifyDialog::AddToHistory(std::vector<std::string>& history, const std::string& text) {
-  if (text.empty()) return;
-  history.erase(std::remove_if(history.begin(), history.end(),
-                               [&](const std::string& h) { return SameText(h, text); }),
-                history.end());
-  history.insert(history.begin(), text);
-  if (history.size() > kHistoryMax) history.resize(kHistoryMax);
+  AddToToolHistory(history, text);
 }
 
 void TVerifyDialog::Init(const std::string& ini_name) {
@@ -55,8 +34,8 @@ void TVerifyDialog::Init(const std::string& ini_name) {
                                            : g.ProgramSettings.OtherSettings.DefDriveId);
   if (!XlFileExists(ini_name)) return;
   const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(ini_name);
-  SourceHistory = ReadHistory(ini, "VSource");
-  DestHistory = ReadHistory(ini, "VDestination");
+  SourceHistory = ReadToolHistory(ini, "VSource");
+  DestHistory = ReadToolHistory(ini, "VDestination");
   LastSource = ini.ReadString(kVerify, "Source", "");
   AddToHistory(SourceHistory, LastSource);
   if (!SourceHistory.empty()) Task.Source = SourceHistory.front();
@@ -82,8 +61,8 @@ void TVerifyDialog::SaveToIni() {
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(ini_name_, false);
   AddToHistory(SourceHistory, Task.Source);
   AddToHistory(DestHistory, Task.DestDir);
-  WriteHistory(ini, "VSource", SourceHistory);
-  WriteHistory(ini, "VDestination", DestHistory);
+  WriteToolHistory(ini, "VSource", SourceHistory);
+  WriteToolHistory(ini, "VDestination", DestHistory);
   ini.EraseSection(kVerify);
   ini.WriteString(kVerify, "Source", Task.Source);
   ini.WriteString(kVerify, "DestDir", Task.DestDir);

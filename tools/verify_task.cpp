@@ -14,6 +14,7 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "tools/tool_task_file.h"
+#include "tools/tool_task_common.h"
 
 namespace sv {
 
@@ -55,18 +56,9 @@ int64_t LocalDayToUnix(TDateTime day) {
 
 TVerifyTask DefaultVerifyTask() {
   TVerifyTask t;
-  const TSuiteGlobals& g = TSuiteGlobals::Current();
   t.Date = Today();
-  t.DriveIdent = CompleteDriveIdent(g.ProgramSettings.OtherSettings.DefDriveId.empty()
-                                        ? GetDefaultDriveId()
-                                        : g.ProgramSettings.OtherSettings.DefDriveId);
-  const TSvSecCopySettings& sec = g.ProgramSettings.SecCopySettings;
-  InitBakSecSettings(t.BakSec);
-  InitSyncSecSettings(t.SyncSec);
-  t.BakSec.DirPrefix = sec.BakPrefix;
-  t.BakSec.FileSuffix = sec.BakSuffix;
-  t.SyncSec.DirPrefix = sec.SyncPrefix;
-  t.SyncSec.FileSuffix = sec.SyncSuffix;
+  t.DriveIdent = ProgramDriveIdent();
+  InitProgramSecNaming(t.BakSec, t.SyncSec);
   BothSelections(t.BakSec);
   BothSelections(t.SyncSec);
   InitFtpParams(t.FtpPar);

@@ -106,7 +106,7 @@ std::unique_ptr<TZipRead> TVerifyEngine::OpenArchive(const std::string& archive,
       if (Stopped()) z->Cancel();
       return false;
     });
-    rzip_ = zip.get();
+    workers_.Zip = zip.get();
     while (true) {
       try {
         ctx_.Ui().SetPrompt(_("is being read"), shown);
@@ -125,7 +125,7 @@ std::unique_ptr<TZipRead> TVerifyEngine::OpenArchive(const std::string& archive,
         zip->InitEncryption(crypt_pwd_, key_mode_ > 0 ? key_mode_ : KeyModeOfPassword(pwd));
       }
     }
-    rzip_ = nullptr;
+    workers_.Zip = nullptr;
     return zip;
   } catch (const EZipError& e) {
     code = e.ZipError;
@@ -134,7 +134,7 @@ std::unique_ptr<TZipRead> TVerifyEngine::OpenArchive(const std::string& archive,
     code = kCodeZipError;
     detail = e.what();
   }
-  rzip_ = nullptr;
+  workers_.Zip = nullptr;
   if ((code & 0xFF) == crUserBreak) return nullptr;
   ++Errors;
   ctx_.Log.WriteErrorToLog(1, "V", GetCopyErrorText(code | kCodeZipError, shown) + " (D)", detail,
@@ -202,7 +202,7 @@ void TVerifyEngine::VerifyZipEntry(TZipRead& zip, int index, const std::string& 
         code = crUserBreak;
         break;
       }
-      rzip_ = &zip;
+      workers_.Zip = &zip;
       try {
         zip.CompareToFile(index, reference);
       } catch (const EZipError& e) {
@@ -212,7 +212,7 @@ void TVerifyEngine::VerifyZipEntry(TZipRead& zip, int index, const std::string& 
         code = kCodeZipError;
         detail = e.what();
       }
-      rzip_ = nullptr;
+      workers_.Zip = nullptr;
       if ((code & 0xFF) == kReasonWrongPassword && zip.IsEncrypted(index)) {
         crypt_pwd_.clear();
         if (!task_.DefPwd.empty()) break;  // a wrong fixed password: an error, no prompt

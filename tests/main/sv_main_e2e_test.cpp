@@ -17,6 +17,7 @@
 #include "tests/support/test_support.h"
 #include "foundation/ini_file.h"
 #include "tools/cleanup_task.h"
+#include "tools/restore_dialog.h"
 #include "tools/verify_dialog.h"
 
 namespace sv {
@@ -322,6 +323,67 @@ TEST_F(SvMainCleanTest, ExitStates) {
   EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "all"}), 0) << output_;
   EXPECT_FALSE(fs::exists(docs / "a.txt"));
   EXPECT_TRUE(fs::exists(docs));
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// "/restore": a backup made by SvMain itself, restored by SvMain into a
+// folder of its own; the exit code tells how the restore went.
+class SvMainRestoreTest : public SvMainTest {
+ protected:
+  // Backs up with SvMain and writes tasks/r-<name>.rsj restoring into
+  // restored/<name>.
+  std::string BackUpAndWriteRestoreTask(const std::string& name, bool encrypt,
+                                        const std::string& password) {
+    const std::string task = WriteTask(name, {src_}, [&](TBackupTaskData& t) {
+      if (encrypt) {
+        t.Encrypt = true;
+        t.FixPassword = true;
+        t.CryptPwd = "e2e password";
+      }
+    });
+    EXPECT_EQ(SvMain({"/force", "/prompt:quiet", name}), 0) << output_;
+    TRestoreDialog dialog;
+    dialog.RestoreDir(task);
+    dialog.Task.DestDir = tmp_ / ("restored/" + name);
+    dialog.Task.TaskLogName = tmp_ / ("logs/r-" + name + ".log");
+    dialog.Task.ProtMode = 2;
+    dialog.Task.DefPwd = password;
+    const std::string rsj = tmp_ / ("tasks/r-" + name + ".rsj");
+    EXPECT_TRUE(dialog.SaveTask(rsj));
+    return rsj;
+  }
+};
+
+TEST_F(SvMainRestoreTest, ExitStatesOfRestoreRuns) {
+  BackUpAndWriteRestoreTask("plain", false, "");
+  EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "r-plain"}), 0) << output_;
+  EXPECT_EQ(ReadFile(tmp_.path() / "restored/plain/Docs/a.txt"), "alpha");
+  EXPECT_EQ(ReadFile(tmp_.path() / "restored/plain/Docs/sub/b.txt"), "bravo");
+  EXPECT_NE(Log("r-plain").find("Status: OK (2 files restored)"), std::string::npos) << Log("r-plain");
+
+  // A wrong fixed password: one error per file.
+  BackUpAndWriteRestoreTask("enc", true, "wrong password");
+  EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "r-enc"}), 4) << output_;
+  EXPECT_FALSE(fs::exists(tmp_.path() / "restored/enc/Docs/a.txt"));
+
+  // A task file that does not exist; a list: the worst state wins.
+  EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "r-none"}), 1) << output_;
+  EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "r-plain", "r-enc"}), 4) << output_;
+
+  // A target folder that cannot be created (a file stands in its way).
+  BackUpAndWriteRestoreTask("blocked", false, "");
+  WriteFile(tmp_.path() / "restored/blocked", "a file, not a folder");
+  EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "r-blocked"}), 2) << output_;
+
+  // A backup that is gone.
+  fs::remove_all(tmp_.path() / "backup/plain");
+  EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "r-plain"}), 3) << output_;
+  EXPECT_NE(Log("r-plain").find("Could not find directory"), std::string::npos) << Log("r-plain");
 }
 
 }  // namespace

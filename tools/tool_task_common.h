@@ -1,0 +1,58 @@
+// What the tool tasks (verify, restore, clean-up) share in their task files
+// and runs: the program's presets, the fixed-password encoding of the task
+// files, the name filter and mail keys, the security-copy exclusions of a
+// scan, and two small text routines.
+#pragma once
+
+#include "tools/tool_task_file.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "backup/tasks/mail_data.h"
+#include "foundation/bu_consts.h"
+#include "foundation/text_filter.h"
+
+namespace sv {
+
+class TUnicodeIniFile;
+
+// The program's drive-folder template, with '?' appended when it has none.
+std::string ProgramDriveIdent();
+// Backup and synchronisation security-copy settings with the program's
+// prefixes and suffixes; the selections are left as the Init routines set
+// them.
+void InitProgramSecNaming(TSecSettings& bak, TSecSettings& sync);
+
+// Section "Mail" and key SendMail of `section`: the mode reads as mmNone
+// unless the mail data has a server and recipients.
+void ReadTaskMail(const TUnicodeIniFile& ini, const char* section, TMailMode& mode,
+                  TMailData& data);
+
+// The exclusions of a scan: for the kinds in `bak_excluded` and
+// `sync_excluded` (ssFiles, ssDirs), masks of the security-copy file names
+// into `files` (exclude mode, or off when there are none) and the folder
+// masks.
+void BuildSecCopyExclusions(const TSecSettings& bak, TSecSelections bak_excluded,
+                            const TSecSettings& sync, TSecSelections sync_excluded,
+                            TTextFilter& files, std::string& bak_dir_mask,
+                            std::string& sync_dir_mask);
+
+// The history lists of the tools' combo boxes in the program settings:
+// section `section`, keys History0.. (a lone blank stored as "?"), most
+// recent first, at most kToolHistoryMax entries.
+inline constexpr size_t kToolHistoryMax = 50;
+class TMemIniFile;
+std::vector<std::string> ReadToolHistory(const TMemIniFile& ini, const char* section);
+void WriteToolHistory(TMemIniFile& ini, const char* section, const std::vector<std::string>& items);
+// Puts a text at the top of a history (moving it when present, ignoring
+// case); an empty text changes nothing.
+void AddToToolHistory(std::vector<std::string>& history, const std::string& text);
+
+// `text` cut at every `sep` (an empty text gives one empty part).
+std::vector<std::string> SplitString(const std::string& text, char sep);
+// Windows-style "\" of stored texts read as "/".
+std::string Slashes(std::string s);
+
+}  // namespace sv
