@@ -175,4 +175,16 @@ std::string GetShortDayName(int iso_day) {
   return nl_langinfo(static_cast<nl_item>(ABDAY_1 + iso_day % 7));
 }
 
+TBuResult ResultCodeToBuResult(int code) {
+  switch (code & 0xFF) {
+    case 7: return brError;
+    case 9: return brShutdown;
+    case 10: return brLogOff;
+    case 11: return brStandby;
+    case 12: return brHibernate;
+    case 13: return brRepeat;
+    default: return brOK;
+  }
+}
+
 }  // namespace sv

@@ -35,6 +35,9 @@ enum TAutoStart {
 };
 enum TBuStatus { bsOK, bsCanceled, bsCancelAll, bsFull, bsBroken };
 enum TBuResult { brOK, brShutdown, brLogOff, brStandby, brHibernate, brError, brWait, brRepeat };
+// The run result of the result window's code (1 none, 7 error, 9-12 end
+// actions, 13 repeat; +0x100 show the log).
+TBuResult ResultCodeToBuResult(int code);
 enum TCharRepl { cpNot, cpSimple };
 enum TIniLoc { ilNormal, ilRegistry, ilCommand };
 enum TFileSystem {

@@ -27,16 +27,4 @@ TPasswordAnswer THeadlessToolContext::AskPassword(const std::string& /*title*/,
   return allow_skip ? paSkip : paCancel;
 }
 
-TBuResult ResultCodeToBuResult(int code) {
-  switch (code & 0xFF) {
-    case 7: return brError;
-    case 9: return brShutdown;
-    case 10: return brLogOff;
-    case 11: return brStandby;
-    case 12: return brHibernate;
-    case 13: return brRepeat;
-    default: return brOK;
-  }
-}
-
 }  // namespace sv

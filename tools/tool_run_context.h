@@ -121,8 +121,4 @@ class THeadlessToolContext : public TToolRunContext {
   bool supplied_used_ = false;
 };
 
-// The run result of the result window's code (1 none, 7 error, 9-12 end
-// actions, 13 repeat; +0x100 show the log).
-TBuResult ResultCodeToBuResult(int code);
-
 }  // namespace sv

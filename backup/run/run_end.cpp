@@ -160,15 +160,7 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed) {
     }
   }
   // 18. Result.
-  switch (code & 0xFF) {
-    case 7: return brError;
-    case 9: return brShutdown;
-    case 10: return brLogOff;
-    case 11: return brStandby;
-    case 12: return brHibernate;
-    case 13: return brRepeat;
-    default: return brOK;
-  }
+  return ResultCodeToBuResult(code);
 }
 
 }  // namespace sv
