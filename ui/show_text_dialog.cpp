@@ -74,7 +74,7 @@ TShowTextDialog::TShowTextDialog(QWidget* parent)
       stMessage(new QLabel(this)),
       imlGlyphs(DialogGlyphs(this,
                              {"no", "open", "print", "remove", "find", "refresh", "up", "down",
-                              "up", "down", "preview", "list"},
+                              "prev-error", "next-error", "font", "codepage"},
                              24)),
       ListSelectDialog(new TListSelectDialog(this)) {
   setObjectName("ShowTextDialog");

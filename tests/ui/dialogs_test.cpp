@@ -19,6 +19,7 @@
 #include "ui/edit_hist_list_dialog.h"
 #include "ui/input_text_dialog.h"
 #include "ui/select_dialog.h"
+#include "ui/select_from_list_dialog.h"
 #include "ui/show_msg_dialog.h"
 #include "ui/show_text_dialog.h"
 #include "ui/text_input_dialogs.h"
@@ -163,6 +164,49 @@ TEST(EditHistListDialogTest, MovesSelectedEntriesAndRemoves) {
   dialog.btnRemove->click();
   EXPECT_EQ(dialog.Entries(), QStringList({"b", "a", "c"}));
   EXPECT_EQ(dialog.lbxStringList->currentRow(), 2);
+}
+
+TEST(SelectFromListDialogTest, MultiSelectionMovesRemovalsAndDefaults) {
+  TSelectFromListDialog dialog;
+  dialog.Prepare(kCenterOnScreen, "Masks", "File masks:", "", soEdit | soMulti | soNoConfirm, 1,
+                 "*.tmp,*.bak", {"A.txt", "b.doc", "C.ods"}, "", true,
+                 [](const QString& t) { return !t.isEmpty() && !t.contains('/'); });
+  dialog.lbxStringList->item(0)->setSelected(true);
+  dialog.lbxStringList->item(2)->setSelected(true);
+  QStringList list = {"untouched"};
+  QString text = "old";
+  dialog.Finish(tcLower, list, text);
+  EXPECT_EQ(text, "a.txt|c.ods");
+  EXPECT_EQ(list, QStringList({"a.txt", "b.doc", "c.ods"}));
+  // Removing the last of three selects the new last one.
+  dialog.lbxStringList->clearSelection();
+  dialog.lbxStringList->setCurrentRow(2);
+  dialog.RemoveSelected();
+  EXPECT_EQ(dialog.lbxStringList->count(), 2);
+  EXPECT_EQ(dialog.lbxStringList->currentRow(), 1);
+  // Moves stop at the ends.
+  dialog.lbxStringList->setCurrentRow(0);
+  dialog.MoveSelected(true);
+  EXPECT_EQ(dialog.lbxStringList->item(0)->text(), "A.txt");
+  dialog.MoveSelected(false);
+  EXPECT_EQ(dialog.lbxStringList->item(1)->text(), "A.txt");
+  EXPECT_EQ(dialog.lbxStringList->currentRow(), 1);
+  dialog.RestoreDefaults();
+  ASSERT_EQ(dialog.lbxStringList->count(), 2);
+  EXPECT_EQ(dialog.lbxStringList->item(0)->text(), "*.tmp");
+  EXPECT_EQ(dialog.lbxStringList->item(1)->text(), "*.bak");
+  // Without soEdit the list stays; nothing selected gives an empty text.
+  TSelectFromListDialog pick;
+  pick.Prepare(kCenterOnScreen, "", "", "", 0, 1, "", {"x", "y"}, "y", true, nullptr);
+  EXPECT_EQ(pick.lbxStringList->currentRow(), 1);
+  EXPECT_FALSE(pick.gbxEdit->isVisibleTo(&pick));
+  QStringList keep = {"k"};
+  pick.Finish(tcUpper, keep, text);
+  EXPECT_EQ(keep, QStringList({"k"}));
+  EXPECT_EQ(text, "Y");
+  pick.lbxStringList->clearSelection();
+  pick.Finish(tcNone, keep, text);
+  EXPECT_TRUE(text.isEmpty());
 }
 
 class ShowTextDialogTest : public ::testing::Test {

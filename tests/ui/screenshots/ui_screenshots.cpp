@@ -35,6 +35,7 @@
 #include "ui/edit_hist_list_dialog.h"
 #include "ui/input_text_dialog.h"
 #include "ui/select_dialog.h"
+#include "ui/select_from_list_dialog.h"
 #include "ui/show_msg_dialog.h"
 #include "ui/show_text_dialog.h"
 #include "ui/text_input_dialogs.h"
@@ -433,6 +434,15 @@ void RenderDialogs(Shot& shot) {
                    true, true, 1);
     Show(dialog);
     shot.Save(dialog, "edit-history");
+  }
+  {
+    TSelectFromListDialog dialog;
+    dialog.Prepare(QPoint(100, 100), "Excluded folders", "Folders left out of the backup:",
+                   "Masks may hold * and ?.", soEdit | soOrder | soDelAll | soPrompt, 1,
+                   "*.tmp,*.bak", {"/home/anna/.cache", "/home/anna/Downloads", "*/node_modules"},
+                   "/home/anna/Downloads", true, nullptr);
+    dialog.show();
+    shot.Save(dialog, "select-from-list");
   }
   {
     QTemporaryDir dir;
