@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QVariant>
 
+#include "foundation/format.h"
 #include "foundation/languages.h"
 #include "ui/image_loader.h"
 #include "ui/svg_image_list.h"
@@ -15,6 +16,11 @@ constexpr const char* kIconsProperty = "svDialogIcons";
 
 QString DlgText(const char* text) {
   return QString::fromStdString(dgettext("dialogs-svg", text));
+}
+
+QString DlgFormat(const char* format, const QString& arg) {
+  return QString::fromStdString(
+      Format(dgettext("dialogs-svg", format), {FormatArg(arg.toStdString())}));
 }
 
 void InstallDialogIcons(const TImageLoader* icons) {

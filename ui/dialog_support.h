@@ -17,6 +17,8 @@ class TSvgImageList;
 
 // A text of the shared dialogs, translated.
 QString DlgText(const char* text);
+// A translated format ("%s") with one text argument, by the safe formatter.
+QString DlgFormat(const char* format, const QString& arg);
 
 // The icon loader the dialogs use (stored on the application object).
 void InstallDialogIcons(const TImageLoader* icons);

@@ -127,7 +127,7 @@ void TEditHistListDialog::EditFocused() {
     QListWidgetItem* other = lbxStringList->item(i);
     if (other != item && other->text().compare(text, Qt::CaseInsensitive) == 0) {
       ErrorDialogAt(ControlTopLeft(*btnEdit),
-                    DlgText("Item \"%1\" already exists!").arg(text).toStdString());
+                    DlgFormat("Item \"%s\" already exists!", text).toStdString());
       return;
     }
   }

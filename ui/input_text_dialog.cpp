@@ -9,6 +9,7 @@
 
 #include "ui/dialog_support.h"
 #include "ui/history_list.h"
+#include "ui/text_input_dialogs.h"
 #include "ui/win_utils.h"
 #include "ui/zk_buttons.h"
 #include "foundation/mem_ini_file.h"
@@ -30,11 +31,7 @@ THistoryList ComboHistory(const QComboBox& combo) {
 }  // namespace
 
 TInputTextDialog::TInputTextDialog(QWidget* parent)
-    : QDialog(parent),
-      TextFeld(new QComboBox(this)),
-      Descriptor(new QLabel(this)),
-      OKBtn(new TZkButton(DlgText("OK"), this)),
-      CancelBtn(new TZkButton(DlgText("Cancel"), this)) {
+    : TOkCancelDialog(parent), TextFeld(new QComboBox(this)), Descriptor(new QLabel(this)) {
   setObjectName("InputTextDialog");
   setWindowTitle(DlgText("Edit text"));
   TextFeld->setObjectName("TextFeld");
@@ -43,30 +40,9 @@ TInputTextDialog::TInputTextDialog(QWidget* parent)
   TextFeld->setInsertPolicy(QComboBox::NoInsert);
   Descriptor->setObjectName("Descriptor");
   Descriptor->setBuddy(TextFeld);
-  OKBtn->setObjectName("OKBtn");
-  CancelBtn->setObjectName("CancelBtn");
-  auto* glyphs = DialogGlyphs(this, {"ok", "cancel"}, 16);
-  OKBtn->SetImages(glyphs);
-  OKBtn->SetImageIndex(0);
-  CancelBtn->SetImages(glyphs);
-  CancelBtn->SetImageIndex(1);
-  for (TZkButton* b : {OKBtn, CancelBtn}) {
-    b->SetLayout(TButtonLayout::blGlyphLeft);
-    b->setMinimumWidth(90);
-  }
-  OKBtn->setDefault(true);
-  connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-  connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  buttons->addWidget(OKBtn);
-  buttons->addWidget(CancelBtn);
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(10, 10, 10, 10);
-  layout->addWidget(Descriptor);
-  layout->addWidget(TextFeld);
-  layout->addSpacing(6);
-  layout->addLayout(buttons);
+  layout()->addWidget(Descriptor);
+  layout()->addWidget(TextFeld);
+  AddButtonRow();
 }
 
 TInputTextDialog::~TInputTextDialog() {

@@ -7,14 +7,14 @@
 #include <QPoint>
 #include <QStringList>
 
+#include "ui/text_input_dialogs.h"
+
 class QComboBox;
 class QLabel;
 
 namespace sv {
 
-class TZkButton;
-
-class TInputTextDialog : public QDialog {
+class TInputTextDialog : public TOkCancelDialog {
   Q_OBJECT
 
  public:
@@ -35,8 +35,6 @@ class TInputTextDialog : public QDialog {
 
   QComboBox* TextFeld;
   QLabel* Descriptor;
-  TZkButton* OKBtn;
-  TZkButton* CancelBtn;
 
  private:
   QString FIniName;

@@ -20,7 +20,7 @@ void LoadPrinterSettings(const std::string& ini_name, std::string_view section,
   settings.Margins.Right = ini.ReadInteger(section, "RightMargin", 100);
   settings.FontName = ini.ReadString(section, "FontName", "Courier New");
   settings.FontSize = ini.ReadInteger(section, "FontSize", 10);
-  settings.FontStyle = ini.ReadInteger(section, "FontStyle", 0);
+  settings.FontStyle = static_cast<uint8_t>(ini.ReadInteger(section, "FontStyle", 0));
   const int orientation = ini.ReadInteger(section, "Orientation", 0);
   settings.Orientation = orientation == 1 ? 1 : 0;
 }

@@ -11,22 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/bu_consts.h"
+
 namespace sv {
 
-struct TPrintMargins {
-  int Left = 200, Top = 150, Right = 100, Bottom = 150;
-};
-
-struct TPrinterSettings {
-  std::string PrtName;  // empty: the default printer
-  TPrintMargins Margins;
-  int Feed = 0;
-  std::string FontName = "Courier New";
-  int FontSize = 10;
-  int FontStyle = 0;    // bold 1, italic 2, underline 4, strike-out 8
-  int Orientation = 0;  // 0 portrait, 1 landscape
-};
-
+// TPrinterSettings and TPrintMargins: foundation/bu_consts.h.
 void DefaultPrinterSettings(TPrinterSettings& settings);
 // Nothing when a name is empty; missing keys keep their defaults.
 void LoadPrinterSettings(const std::string& ini_name, std::string_view section,

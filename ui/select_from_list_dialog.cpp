@@ -6,7 +6,6 @@
 #include <QListWidget>
 #include <QVBoxLayout>
 
-#include "foundation/format.h"
 #include "ui/dialog_support.h"
 #include "ui/show_msg_dialog.h"
 #include "ui/text_input_dialogs.h"
@@ -14,15 +13,6 @@
 #include "ui/zk_buttons.h"
 
 namespace sv {
-
-namespace {
-
-QString Formatted(const char* format, const QString& arg) {
-  return QString::fromStdString(
-      Format(DlgText(format).toStdString(), {FormatArg(arg.toStdString())}));
-}
-
-}  // namespace
 
 TSelectFromListDialog::TSelectFromListDialog(QWidget* parent)
     : QDialog(parent),
@@ -181,7 +171,7 @@ bool TSelectFromListDialog::Ask(const QString& question, const QWidget& at) cons
 
 bool TSelectFromListDialog::AddEntry(const QString& text) {
   if (FCheck && !FCheck(text)) {
-    ErrorDialogAt(GetCursorPosition(), Formatted("Invalid entry: \"%s\"", text).toStdString());
+    ErrorDialogAt(GetCursorPosition(), DlgFormat("Invalid entry: \"%s\"", text).toStdString());
     return false;
   }
   lbxStringList->addItem(text);
@@ -195,7 +185,7 @@ void TSelectFromListDialog::EditSelected(bool check, QPoint at) {
   QString text = item->text();
   if (!InputStringDlg(at, DlgText("Edit item"), lbDesc->text(), text)) return;
   if (check && FCheck && !FCheck(text)) {
-    ErrorDialogAt(GetCursorPosition(), Formatted("Invalid entry: \"%s\"", text).toStdString());
+    ErrorDialogAt(GetCursorPosition(), DlgFormat("Invalid entry: \"%s\"", text).toStdString());
     return;
   }
   item->setText(text);
@@ -211,7 +201,7 @@ void TSelectFromListDialog::RemoveSelected() {
       if (lbxStringList->item(i)->isSelected()) delete lbxStringList->takeItem(i);
   } else {
     QListWidgetItem* item = lbxStringList->currentItem();
-    if (!item || !Ask(Formatted("Remove item: \"%s\"?", item->text()), *btnDelete)) return;
+    if (!item || !Ask(DlgFormat("Remove item: \"%s\"?", item->text()), *btnDelete)) return;
     delete lbxStringList->takeItem(row);
   }
   if (lbxStringList->count() > 0)

@@ -41,12 +41,6 @@ constexpr const char* kViewSection = "View";
 enum Glyph { gClose, gOpen, gPrint, gDelete, gFind, gRefresh, gPrev, gNext, gPrevErr, gNextErr,
              gFont, gCodePage };
 
-// A translated format with one text argument.
-QString Formatted(const char* format, const QString& arg) {
-  return QString::fromStdString(
-      Format(DlgText(format).toStdString(), {FormatArg(arg.toStdString())}));
-}
-
 }  // namespace
 
 const std::vector<TCodePageEntry>& ViewerCodePages() {
@@ -209,7 +203,7 @@ int TShowTextDialog::Execute(const QString& Title, const QString& TextDatei,
   if (FCodePage == 0) FCodePage = CodePage;
   FDlgType = DlgType;
   if (!QFileInfo::exists(TextDatei)) {
-    ReportError(DlgText("File: ") + Formatted("\"%s\" not found!", TextDatei), kCenterOnMainForm);
+    ReportError(DlgText("File: ") + DlgFormat("\"%s\" not found!", TextDatei), kCenterOnMainForm);
     return 0;
   }
   FTextName = TextDatei;
@@ -251,7 +245,7 @@ bool TShowTextDialog::LoadTextFile(const QString& Name) {
 
 void TShowTextDialog::ShowFile(const QString& Name) {
   if (!LoadTextFile(Name)) {
-    Memo->setPlainText("*** " + Formatted("Error loading file: \"%s\"",
+    Memo->setPlainText("*** " + DlgFormat("Error loading file: \"%s\"",
                                           Name.isEmpty() ? FTextName : Name));
     return;
   }
@@ -324,7 +318,7 @@ bool TShowTextDialog::FindNext(bool reverse) {
   const int pos = SearchTextPos(all, SearchText.toStdU16String(), cursor.selectionStart(),
                                 cursor.selectionEnd(), !reverse, false, false);
   if (pos < 0) {
-    ReportError(Formatted("\"%s\" not found!", SearchText), kCenterOnMainForm);
+    ReportError(DlgFormat("\"%s\" not found!", SearchText), kCenterOnMainForm);
     return false;
   }
   SelectMatch(pos, static_cast<int>(SearchText.size()));
@@ -339,7 +333,7 @@ void TShowTextDialog::DeleteSelection() {
   std::ofstream out(FTextName.toStdString(), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out.flush())
-    ReportError(Formatted("Error writing to \"%s\"", FTextName), kCenterOnMainForm);
+    ReportError(DlgFormat("Error writing to \"%s\"", FTextName), kCenterOnMainForm);
 }
 
 void TShowTextDialog::EraseClicked() {
@@ -349,7 +343,7 @@ void TShowTextDialog::EraseClicked() {
       DeleteSelection();
     return;
   }
-  if (ConfirmDialogAt(at, Formatted("Delete file \"%s\"?", FTextName).toStdString(),
+  if (ConfirmDialogAt(at, DlgFormat("Delete file \"%s\"?", FTextName).toStdString(),
                       TMsgDlgBtn::mbYes)) {
     QFile::remove(FTextName);
     Memo->clear();

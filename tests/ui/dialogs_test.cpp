@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "ui/dialog_prompts.h"
 #include "ui/edit_hist_list_dialog.h"
 #include "ui/input_text_dialog.h"
 #include "ui/select_dialog.h"
@@ -94,6 +96,28 @@ TEST(ShowMsgDialogTest, EnterPressesTheDefaultButton) {
   EXPECT_EQ(TShowMsgDialog().Execute(kCenterOnScreen, "", 0, TMsgDialogType::mdtError,
                                      TMsgDlgBtn::mbYes),
             0);
+}
+
+// Presses the named button of the modal dialog that opens next.
+void PressWhenShown(const char* button) {
+  QTimer::singleShot(0, [button] {
+    QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+    QApplication::activeModalWidget()->findChild<TZkButton*>(button)->click();
+  });
+}
+
+TEST(DialogPromptsTest, CorePromptsAskThroughTheDialogs) {
+  TDialogDestinationPrompts destination;
+  ScopedDestinationPrompts scoped(destination);
+  PressWhenShown("btCenter");
+  EXPECT_TRUE(DestinationPrompts::Current().ConfirmRetry("Insert medium 2"));
+  PressWhenShown("btClose");
+  EXPECT_FALSE(DestinationPrompts::Current().ConfirmRetry("Insert medium 2"));
+  // Output with a delay closes by itself.
+  TDialogOutputViewer viewer;
+  ScopedOutputViewer scoped_viewer(viewer);
+  OutputViewer::Current().ShowText("Program output", "done", 1);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(SelectDialogTest, AnswersByButtonWithTheCheckBoxBit) {
