@@ -26,7 +26,19 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <fstream>
+
 #include "ui/check_boxes.h"
+#include "ui/dialog_support.h"
+#include "ui/edit_hist_list_dialog.h"
+#include "ui/input_text_dialog.h"
+#include "ui/select_dialog.h"
+#include "ui/select_from_list_dialog.h"
+#include "ui/show_msg_dialog.h"
+#include "ui/show_text_dialog.h"
+#include "ui/text_input_dialogs.h"
 #include "ui/image_loader.h"
 #include "ui/indicators.h"
 #include "ui/list_select_dialog.h"
@@ -359,6 +371,101 @@ void RenderIcons(Shot& shot, const TImageLoader& icons) {
   }
 }
 
+// The shared dialogs, prepared as their routines show them.
+void RenderDialogs(Shot& shot) {
+  const struct {
+    TMsgDialogType type;
+    const char* text;
+    const char* name;
+  } messages[] = {
+      {TMsgDialogType::mdtInformation, "Backup finished|All 1,204 files were copied.", "info"},
+      {TMsgDialogType::mdtError, "The destination \"/media/anna/Backup\" is not available.",
+       "error"},
+      {TMsgDialogType::mdtConfirmYesNo,
+       "Save changes|The task \"Documents\" was changed.\nSave the changes before closing?",
+       "yes-no"},
+      {TMsgDialogType::mdtConfirmRetry, "Insert the next medium and press Retry.", "retry"},
+      {TMsgDialogType::mdtCustom, "Creates the zip archive in the destination folder.", "custom"},
+  };
+  for (const auto& m : messages) {
+    TShowMsgDialog dialog;
+    dialog.Prepare(QPoint(100, 100), m.text, 0, m.type, TMsgDlgBtn::mbYes);
+    Show(dialog);
+    shot.Save(dialog, QString("msg-") + m.name);
+  }
+  {
+    TSelectDialog dialog;
+    dialog.Setup(QPoint(100, 100), "", "The task \"Documents\" is running.\nWhat should happen?",
+                 "", 0x100, 0, "Do this for all tasks", {"Wait", "Stop the task", "Skip", "Ask later"},
+                 QFont::Normal, 3);
+    Show(dialog);
+    shot.Save(dialog, "select-dialog");
+  }
+  {
+    TInputTextDialog dialog;
+    dialog.SetItems({"/home/anna/Documents", "/srv/backup"}, false);
+    dialog.Prepare(QPoint(100, 100), "Search", "Documents/Reports", "", "Folder to search:");
+    Show(dialog);
+    shot.Save(dialog, "input-text");
+  }
+  {
+    TInputStringDialog dialog;
+    dialog.Prepare(QPoint(100, 100), "Rename task", "New name of the task:", "Documents weekly");
+    Show(dialog);
+    shot.Save(dialog, "input-string");
+  }
+  {
+    TTextEingabe dialog;
+    dialog.Prepare(QPoint(100, 100), "Server account", "User name:", "Domain:",
+                   "Remember the account", "anna", "HOME", TSwitchMode::tsOn);
+    Show(dialog);
+    shot.Save(dialog, "text-eingabe");
+  }
+  {
+    TMemoDialog dialog;
+    dialog.Prepare(QPoint(100, 100), "File masks", "One mask per line:", "*.tmp\n*.bak\n~$*.docx");
+    dialog.show();
+    shot.Save(dialog, "memo-dialog");
+  }
+  {
+    TEditHistListDialog dialog;
+    dialog.Prepare(QPoint(100, 100), "", "Recently used destinations:",
+                   {"/media/anna/Backup", "/srv/nas/backup/anna", "ftp://backup.example.org/anna"},
+                   true, true, 1);
+    Show(dialog);
+    shot.Save(dialog, "edit-history");
+  }
+  {
+    TSelectFromListDialog dialog;
+    dialog.Prepare(QPoint(100, 100), "Excluded folders", "Folders left out of the backup:",
+                   "Masks may hold * and ?.", soEdit | soOrder | soDelAll | soPrompt, 1,
+                   "*.tmp,*.bak", {"/home/anna/.cache", "/home/anna/Downloads", "*/node_modules"},
+                   "/home/anna/Downloads", true, nullptr);
+    dialog.show();
+    shot.Save(dialog, "select-from-list");
+  }
+  {
+    QTemporaryDir dir;
+    const QString log = dir.filePath("Documents.log");
+    std::ofstream(log.toStdString(), std::ios::binary)
+        << "\xEF\xBB\xBF== Backup \"Documents\" started 2020-03-14 09:30:00\n"
+           "Copied: /home/anna/Documents/Reports/Quarterly summary.ods\n"
+           "Copied: /home/anna/Documents/Letters/Grüße an Jürgen.odt\n"
+           "*** Error: /home/anna/Documents/locked.db: Permission denied\n"
+           "== Backup finished: 2 files copied, 1 error\n";
+    TShowTextDialog viewer;
+    viewer.ReportError = [](const QString&, QPoint) {};
+    viewer.resize(720, 300);
+    viewer.Execute("Log file", log, "Previous section", "Next section", "== ", "Previous error",
+                   "Next error", "*** Error", "", QPoint(100, 100), 1, TShowDlgType::stShow,
+                   sbOpen | sbErase | sbPrint | sbSearch | sbSection | sbError | sbFont |
+                       sbCodepage,
+                   0);
+    shot.Save(viewer, "text-viewer");
+    viewer.hide();
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -390,6 +497,9 @@ int main(int argc, char** argv) {
     RenderStatusWindow(shot, icons);
     RenderIndicators(shot);
     RenderIcons(shot, icons);
+    InstallDialogIcons(&icons);
+    RenderDialogs(shot);
+    InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);
   return 0;

@@ -1,0 +1,31 @@
+// What every shared dialog does when it is made: its texts come from the
+// text domain "dialogs-svg", its glyphs from the icon group "dialogs" of the
+// program's icon loader. The program hands its loader to the application
+// object once (InstallDialogIcons); without one the dialogs keep their
+// built-in images.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QObject;
+
+namespace sv {
+
+class TImageLoader;
+class TSvgImageList;
+
+// A text of the shared dialogs, translated.
+QString DlgText(const char* text);
+// A translated format ("%s") with one text argument, by the safe formatter.
+QString DlgFormat(const char* format, const QString& arg);
+
+// The icon loader the dialogs use (stored on the application object).
+void InstallDialogIcons(const TImageLoader* icons);
+const TImageLoader* DialogIcons();
+
+// An image list of `owner` with the named icons of the group "dialogs",
+// sized `size` pixels.
+TSvgImageList* DialogGlyphs(QObject* owner, const QStringList& names, int size);
+
+}  // namespace sv
