@@ -1,0 +1,19 @@
+// The picture routines of the screenshot program, one group of windows each.
+#pragma once
+
+#include "tests/ui/screenshots/shot.h"
+#include "ui/image_loader.h"
+
+namespace sv::shots {
+
+void RenderButtons(Shot& shot, const TImageLoader& icons);
+void RenderProgress(Shot& shot);
+void RenderNumberEdits(Shot& shot);
+void RenderCheckBoxes(Shot& shot);
+void RenderListSelect(Shot& shot);
+void RenderStatusWindow(Shot& shot, const TImageLoader& icons);
+void RenderIndicators(Shot& shot);
+void RenderIcons(Shot& shot, const TImageLoader& icons);
+void RenderDialogs(Shot& shot);
+
+}  // namespace sv::shots
