@@ -15,6 +15,7 @@
 #include "foundation/translate.h"
 #include "platform/file_system.h"
 #include "tools/confirm_list.h"
+#include "tools/tool_workers.h"
 
 namespace sv {
 
@@ -74,35 +75,18 @@ TBuResult TCleanupEngine::StartClean(const std::string& tn, int PMode, int WtDel
   CuAction = SelAction;
   CJobName = tn;
   task_.ProtMode = PMode;
-  if (!XlFileExists(tn)) {
-    ctx_.Log.OpenLogFile(PMode, std::string(), false);
-    ctx_.Log.InitLog(_("Clean up backup directory"));
-    ctx_.SetExitState(1);
-    ReportStartFailure(Format(_("File\r\n\"%s\"\r\nnot found!"), {tn}), IaMode);
-    ctx_.Log.CloseLogFile(false, 1);
+  if (!ReadToolTaskForRun(
+          ctx_, tn, PMode, _("Clean up backup directory"),
+          [&](const std::string& f) { ReadCleanupTask(f, task_); },
+          [&](const std::string& message) { ReportStartFailure(message, IaMode); }))
     return brError;
-  }
-  try {
-    ReadCleanupTask(tn, task_);
-  } catch (const Exception& e) {
-    ctx_.Log.OpenLogFile(PMode, std::string(), false);
-    ctx_.Log.InitLog(_("Clean up backup directory"));
-    ctx_.SetExitState(6);
-    ReportStartFailure(e.what(), IaMode);
-    ctx_.Log.CloseLogFile(false, 6);
-    return brError;
-  }
   return RunTask(IaMode, WtDel);
 }
 
 TBuResult TCleanupEngine::RunTask(TInteraction IaMode, int wait) {
   const bool quiet = IsQuietInteraction(IaMode);
-  const std::string log_name = ExpandLogName(task_.TaskLogName, CJobName);
-  const bool mail_log = task_.MailMode != mmNone && ctx_.Mail && ctx_.Mail->Available() &&
-                        task_.MailData.LogMode != mmNone;
-  const int open = ctx_.Log.OpenLogFile(task_.ProtMode, log_name, mail_log);
-  if (!quiet) ctx_.Log.CheckLogError(open, false);
-  ctx_.Log.InitLog(_("Clean up backup directory"));
+  OpenToolRunLog(ctx_, task_.ProtMode, ExpandLogName(task_.TaskLogName, CJobName), task_.MailMode,
+                 task_.MailData, quiet, _("Clean up backup directory"));
   start_time_ = 0;
   TBuResult result = brError;
   if (task_.FtpBackup) {

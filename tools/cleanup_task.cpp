@@ -14,7 +14,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "tools/backup_location.h"
-#include "tools/tool_task_file.h"
+#include "tools/tool_task_common.h"
 #include "tools/verify_task.h"
 
 namespace sv {

@@ -14,68 +14,14 @@
 
 namespace sv {
 
-TRestoreDialog::TRestoreDialog() : Task(DefaultRestoreTask()) {}
+TRestoreDialog::TRestoreDialog()
+    : TToolDialog(DefaultRestoreTask(), ReadRestoreTask, WriteRestoreTask, "Save restore task") {}
 
-bool TRestoreDialog::LoadTask(const std::string& file_name) {
-  snapshot_ = Task;
-  TRestoreTask loaded = Task;
-  try {
-    ReadRestoreTask(file_name, loaded);
-  } catch (const Exception& e) {
-    LastError = e.what();
-    return false;
-  }
-  Task = loaded;
-  RJobName = file_name;
-  LoadedTask = true;
-  EditStatus = esSaved;
-  return true;
-}
-
-bool TRestoreDialog::SaveTask(const std::string& file_name) {
-  bool ok = true;
-  try {
-    WriteRestoreTask(file_name, Task);
-    RJobName = file_name;
-  } catch (const Exception&) {
-    LastError = Format(_("Error saving task \"%s\"!"), {file_name});
-    ok = false;
-  }
-  EditStatus = esSaved;
-  LoadedTask = true;
-  return ok;
-}
-
-void TRestoreDialog::RestoreOptions() {
-  if (!LoadedTask) return;
-  Task = snapshot_;
-  Task.CreationTime = Task.CopyPermissions = Task.CopySummary = Task.CopyAltStreams = false;
-  Task.AllowJunctions = Task.EmptyDirs = Task.SyncMode = Task.ClearDest = false;
-  Task.DefPwd.clear();
-  Task.MailMode = mmNone;
-  LoadedTask = false;
-  RJobName.clear();
-}
-
-int TRestoreDialog::QuerySaveChanges(const std::function<int(const std::string&)>& ask,
-                                     const std::function<std::string()>& save_as) {
-  if (EditStatus != esChanged) return 0;
-  const std::string question =
-      RJobName.empty() ? _("Save restore task") + "?"
-                       : Format(_("Save changed task to \"%s\"?"), {ExtractFileName(RJobName)});
-  switch (ask(question)) {
-    case 0: {
-      const std::string name = RJobName.empty() ? save_as() : RJobName;
-      if (name.empty()) return 2;
-      return SaveTask(name) ? 0 : 2;
-    }
-    case 1:
-      if (RJobName.empty()) return 1;
-      EditStatus = esSaved;
-      return 0;
-    default:
-      return 2;
-  }
+void TRestoreDialog::ClearTaskOptions(TRestoreTask& task) {
+  task.CreationTime = task.CopyPermissions = task.CopySummary = task.CopyAltStreams = false;
+  task.AllowJunctions = task.EmptyDirs = task.SyncMode = task.ClearDest = false;
+  task.DefPwd.clear();
+  task.MailMode = mmNone;
 }
 
 void TRestoreDialog::RestoreDir(const std::string& BuTask) {
@@ -85,7 +31,7 @@ void TRestoreDialog::RestoreDir(const std::string& BuTask) {
   Task.DriveIdent = CompleteDriveIdent(loc.DriveId);
   Task.ProtMode = GetActionLogMode(lmRestore);
   Task.TaskLogName.clear();
-  RJobName.clear();
+  JobName.clear();
   LoadedTask = false;
   SetUncompressOptions(Task, loc.TaskFound ? loc.UncompressKind : 2);
   InitFtpParams(Task.FtpPar);
@@ -122,7 +68,7 @@ void TRestoreDialog::SetAgeUnit(int unit) {
 
 std::string TRestoreDialog::Caption() const {
   std::string c = ProgramTitle() + " - " + _("Restore files from backup");
-  if (LoadedTask && !RJobName.empty()) c += " [" + RemoveExt(ExtractFileName(RJobName)) + "]";
+  if (LoadedTask && !JobName.empty()) c += " [" + RemoveExt(ExtractFileName(JobName)) + "]";
   return c;
 }
 
@@ -131,7 +77,7 @@ TBuResult TRestoreDialog::StartRestore(TToolRunContext& ctx, const std::string& 
   TRestoreEngine engine(Task, ctx);
   engine.Caption = Caption();
   const TBuResult result = engine.StartRestore(tn, PMode, WtDel, SelAction, IaMode);
-  RJobName = tn;
+  JobName = tn;
   LoadedTask = true;
   return result;
 }
@@ -140,7 +86,7 @@ TBuResult TRestoreDialog::RunInteractive(TToolRunContext& ctx) {
   if (EditStatus == esNew) EditStatus = esChanged;
   ctx.SetExitState(0);
   TRestoreEngine engine(Task, ctx);
-  engine.RJobName = LoadedTask ? RJobName : std::string();
+  engine.RJobName = LoadedTask ? JobName : std::string();
   engine.Caption = Caption();
   return engine.RunTask(iaPrompt, 0);
 }

@@ -5,45 +5,19 @@
 // RestoreOptionRules / ApplyRestoreOptionRules (tools/restore_task.h).
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/bu_consts.h"
 #include "tools/restore_task.h"
+#include "tools/tool_dialog.h"
 #include "tools/tool_run_context.h"
 
 namespace sv {
 
-class TRestoreDialog {
+class TRestoreDialog : public TToolDialog<TRestoreTask> {
  public:
   TRestoreDialog();
-
-  TRestoreTask Task;
-  TEditStatus EditStatus = esNew;
-  bool LoadedTask = false;
-  std::string RJobName;   // the .rsj; "" for an unsaved description
-  std::string BuJobName;  // the backup task the dialog was opened for
-  std::string LastError;  // the message of a failed load or save
-
-  // ---- Task files -------------------------------------------------------------------
-  // Keeps the interactive values (RestoreOptions brings them back), reads
-  // the file into Task; esSaved, LoadedTask. False with LastError when the
-  // file cannot be read (the task is then as before).
-  bool LoadTask(const std::string& file_name);
-  // Writes Task; esSaved and LoadedTask also after a failure ("Error saving
-  // task ..." in LastError, false).
-  bool SaveTask(const std::string& file_name);
-  // The values from before LoadTask, with the per-task options unchecked
-  // (creation time, permissions, summaries, streams, links, empty folders,
-  // synchronisation, mail) and without the task's password.
-  void RestoreOptions();
-  // Before the description is left: with unsaved changes `ask` gets the
-  // question and answers 0 Yes, 1 No, 2 Cancel; Yes saves to RJobName or to
-  // the name `save_as` returns. Returns 2 to stay, 1 when an unsaved
-  // description was dropped, 0 otherwise.
-  int QuerySaveChanges(const std::function<int(const std::string&)>& ask,
-                       const std::function<std::string()>& save_as);
 
   // ---- Program settings (the last interactive values) ---------------------------
   // Reads section "Restore" and the histories "RSource" and "RDestination"
@@ -57,9 +31,6 @@ class TRestoreDialog {
   void Init(const std::string& ini_name);
   // Writes them back (while Init named a file); raises EWriteError.
   void SaveToIni();
-  // Most recent first, at most kToolHistoryMax entries each.
-  std::vector<std::string> SourceHistory, DestHistory;
-  std::string LastSource;
 
   // ---- Presets ----------------------------------------------------------------------
   // For a backup task file (RestoreDir): its location cut before a
@@ -70,7 +41,6 @@ class TRestoreDialog {
   void RestoreDir(const std::string& BuTask);
 
   // ---- Rules of the controls ------------------------------------------------------------
-  bool SaveEnabled() const { return EditStatus == esChanged; }
   void SetAgeMode(int mode);
   void SetAgeUnit(int unit);
   void SetRestoreMode(int mode) { ApplyRestoreMode(Task, mode); }
@@ -85,9 +55,11 @@ class TRestoreDialog {
   // ConfirmFiles shows the list before anything is written).
   TBuResult RunInteractive(TToolRunContext& ctx);
 
- private:
-  TRestoreTask snapshot_;
-  std::string ini_name_;
+ protected:
+  // The per-task options (creation time, permissions, summaries, streams,
+  // links, empty folders, synchronisation, mail) are unchecked and the
+  // task's password goes.
+  void ClearTaskOptions(TRestoreTask& task) override;
 };
 
 // Runs a restore task file without a display (the command line's

@@ -109,15 +109,8 @@ bool TRestoreEngine::Stopped() const { return workers_.Stopped(); }
 
 void TRestoreEngine::ReportStartFailure(const std::string& message, TInteraction IaMode) {
   FailureText = message;
-  TRunLog& log = ctx_.Log;
-  log.BeginLog(Now(), _("Restore task") + ": " + RJobName);
-  log.WriteToLog(1, "  *** " + message);
-  if (IaMode == iaPrompt) ctx_.ShowError(message);
-  if (ctx_.Mail && ctx_.Mail->Available() && task_.MailMode != mmNone) {
-    std::string error;
-    ctx_.Mail->SendMail(_("Restore on "), RJobName, Now(), Now(), "  " + _("Status: ") + message,
-                        "  *** " + message, {"  *** " + message}, true, error);
-  }
+  ReportToolStartFailure(ctx_, message, IaMode, 0, _("Restore task") + ": " + RJobName,
+                         _("Restore on "), RJobName, task_.MailMode);
 }
 
 TBuResult TRestoreEngine::StartRestore(const std::string& tn, int PMode, int WtDel, int SelAction,
@@ -127,20 +120,11 @@ TBuResult TRestoreEngine::StartRestore(const std::string& tn, int PMode, int WtD
   RsAction = SelAction;
   task_.ProtMode = PMode;
   RJobName = tn;
-  auto fail = [&](int state, const std::string& message) {
-    ctx_.Log.OpenLogFile(PMode, std::string(), false);
-    ctx_.Log.InitLog(_("Restore files from backup"));
-    ctx_.SetExitState(state);
-    ReportStartFailure(message, IaMode);
-    ctx_.Log.CloseLogFile(false, state);
+  if (!ReadToolTaskForRun(
+          ctx_, tn, PMode, _("Restore files from backup"),
+          [&](const std::string& f) { ReadRestoreTask(f, task_); },
+          [&](const std::string& message) { ReportStartFailure(message, IaMode); }))
     return brError;
-  };
-  if (!XlFileExists(tn)) return fail(1, Format(_("File\r\n\"%s\"\r\nnot found!"), {tn}));
-  try {
-    ReadRestoreTask(tn, task_);
-  } catch (const Exception& e) {
-    return fail(6, e.what());
-  }
   const TBuResult result = RunTask(IaMode, WtDel);
   // The key is never acted on; it does not outlive the run either.
   task_.ClearDest = false;
@@ -149,12 +133,8 @@ TBuResult TRestoreEngine::StartRestore(const std::string& tn, int PMode, int WtD
 
 TBuResult TRestoreEngine::RunTask(TInteraction IaMode, int wait) {
   const bool quiet = IsQuietInteraction(IaMode);
-  const std::string log_name = ExpandLogName(task_.TaskLogName, RJobName);
-  const bool mail_log = task_.MailMode != mmNone && ctx_.Mail && ctx_.Mail->Available() &&
-                        task_.MailData.LogMode != mmNone;
-  const int open = ctx_.Log.OpenLogFile(task_.ProtMode, log_name, mail_log);
-  if (!quiet) ctx_.Log.CheckLogError(open, false);
-  ctx_.Log.InitLog(_("Restore files from backup"));
+  OpenToolRunLog(ctx_, task_.ProtMode, ExpandLogName(task_.TaskLogName, RJobName), task_.MailMode,
+                 task_.MailData, quiet, _("Restore files from backup"));
   TBuResult result = brError;
   if (task_.RsFtp) {
     ctx_.SetExitState(3);

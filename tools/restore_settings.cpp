@@ -24,13 +24,8 @@ void TRestoreDialog::Init(const std::string& ini_name) {
   Task.AllowJunctions = Task.EmptyDirs = Task.ArchBit = Task.SyncMode = false;
   if (!XlFileExists(ini_name)) return;
   const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(ini_name);
-  SourceHistory = ReadToolHistory(ini, "RSource");
-  DestHistory = ReadToolHistory(ini, "RDestination");
-  LastSource = ini.ReadString(kRestore, "Source", "");
-  AddToToolHistory(SourceHistory, LastSource);
-  if (!SourceHistory.empty()) Task.Source = SourceHistory.front();
-  AddToToolHistory(DestHistory, ini.ReadString(kRestore, "DestDir", ""));
-  if (!DestHistory.empty()) Task.DestDir = DestHistory.front();
+  ReadHistories(ini, "RSource", "RDestination", ini.ReadString(kRestore, "Source", ""),
+                ini.ReadString(kRestore, "DestDir", ""), Task.Source, Task.DestDir);
   Task.TimeCount = std::max(0, ini.ReadInteger(kRestore, "TimeCount", 0));
   const double date = ini.ReadDate(kRestore, "Date", NAN);
   Task.Date = std::isnan(date) ? Today() : std::floor(date);
@@ -51,10 +46,7 @@ void TRestoreDialog::Init(const std::string& ini_name) {
 void TRestoreDialog::SaveToIni() {
   if (ini_name_.empty()) return;
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(ini_name_, false);
-  AddToToolHistory(SourceHistory, Task.Source);
-  AddToToolHistory(DestHistory, Task.DestDir);
-  WriteToolHistory(ini, "RSource", SourceHistory);
-  WriteToolHistory(ini, "RDestination", DestHistory);
+  WriteHistories(ini, "RSource", "RDestination", Task.Source, Task.DestDir);
   ini.EraseSection(kRestore);
   ini.WriteString(kRestore, "Source", Task.Source);
   ini.WriteString(kRestore, "DestDir", Task.DestDir);

@@ -1,10 +1,9 @@
 // What the tool tasks (verify, restore, clean-up) share in their task files
-// and runs: the program's presets, the fixed-password encoding of the task
-// files, the name filter and mail keys, the security-copy exclusions of a
-// scan, and two small text routines.
+// and runs: the program's presets, the task password's codec, the name
+// filter keys, the FTP, mail and account sections, the security-copy
+// exclusions of a scan, the history lists of the settings file, and two
+// small text routines.
 #pragma once
-
-#include "tools/tool_task_file.h"
 
 #include <cstddef>
 #include <string>
@@ -13,10 +12,39 @@
 #include "backup/tasks/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/text_filter.h"
+#include "net/ftp_params.h"
 
 namespace sv {
 
-class TUnicodeIniFile;
+class TMemIniFile;
+
+// The filter of `Regular`, `FilterMode` and `Filter` of `section`. A text
+// the filter rejects keeps all three as they are.
+void ReadTaskFilter(const TMemIniFile& ini, const char* section, bool& regular,
+                    TFilterMode& mode, std::string& text);
+void WriteTaskFilter(TMemIniFile& ini, const char* section, bool regular, TFilterMode mode,
+                     const std::string& text);
+
+// `FtpBackup` stays with the caller; these are [Ftp] and [Proxy], the key
+// `SendMail` of `section` (taken only with a server and recipients), [Mail]
+// and [User] (the password decoded only when a user name is present).
+struct TToolTaskConnection {
+  TFtpParams* Ftp;
+  TMailMode* MailMode;
+  TMailData* MailData;
+  std::string* User;
+  std::string* Password;
+};
+void ReadToolTaskConnection(const TMemIniFile& ini, const char* section,
+                            const TToolTaskConnection& c);
+void WriteToolTaskConnection(TMemIniFile& ini, const char* section, const TFtpParams& ftp,
+                             TMailMode mail_mode, const TMailData& mail, const std::string& user,
+                             const std::string& password);
+
+// A password as task files store it (empty stays empty), and back.
+std::string EncodeTaskPassword(const std::string& pwd);
+std::string DecodeTaskPassword(const std::string& text);
+
 
 // The program's drive-folder template, with '?' appended when it has none.
 std::string ProgramDriveIdent();
@@ -27,7 +55,7 @@ void InitProgramSecNaming(TSecSettings& bak, TSecSettings& sync);
 
 // Section "Mail" and key SendMail of `section`: the mode reads as mmNone
 // unless the mail data has a server and recipients.
-void ReadTaskMail(const TUnicodeIniFile& ini, const char* section, TMailMode& mode,
+void ReadTaskMail(const TMemIniFile& ini, const char* section, TMailMode& mode,
                   TMailData& data);
 
 // The exclusions of a scan: for the kinds in `bak_excluded` and
@@ -43,7 +71,6 @@ void BuildSecCopyExclusions(const TSecSettings& bak, TSecSelections bak_excluded
 // section `section`, keys History0.. (a lone blank stored as "?"), most
 // recent first, at most kToolHistoryMax entries.
 inline constexpr size_t kToolHistoryMax = 50;
-class TMemIniFile;
 std::vector<std::string> ReadToolHistory(const TMemIniFile& ini, const char* section);
 void WriteToolHistory(TMemIniFile& ini, const char* section, const std::vector<std::string>& items);
 // Puts a text at the top of a history (moving it when present, ignoring

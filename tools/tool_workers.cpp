@@ -6,7 +6,9 @@
 
 #include "engine/copy_thread.h"
 #include "engine/zip_reader.h"
+#include "foundation/exceptions.h"
 #include "foundation/format.h"
+#include "foundation/long_path_files.h"
 #include "foundation/path_utils.h"
 #include "foundation/translate.h"
 
@@ -81,6 +83,57 @@ int TToolWorkers::EnsurePassword(std::string& crypt_pwd, const std::string& fixe
       cancelled_ = true;
       ctx_.Ui().Stop();
       return 2;
+  }
+}
+
+bool ReadToolTaskForRun(TToolRunContext& ctx, const std::string& tn, int log_mode,
+                        const std::string& title,
+                        const std::function<void(const std::string&)>& read,
+                        const std::function<void(const std::string&)>& report) {
+  int state = 0;
+  std::string message;
+  if (!XlFileExists(tn)) {
+    state = 1;
+    message = Format(_("File\r\n\"%s\"\r\nnot found!"), {tn});
+  } else {
+    try {
+      read(tn);
+      return true;
+    } catch (const Exception& e) {
+      state = 6;
+      message = e.what();
+    }
+  }
+  ctx.Log.OpenLogFile(log_mode, std::string(), false);
+  ctx.Log.InitLog(title);
+  ctx.SetExitState(state);
+  report(message);
+  ctx.Log.CloseLogFile(false, state);
+  return false;
+}
+
+void OpenToolRunLog(TToolRunContext& ctx, int prot_mode, const std::string& log_name,
+                    TMailMode mail_mode, const TMailData& mail, bool quiet,
+                    const std::string& title) {
+  const bool mail_log = mail_mode != mmNone && ctx.Mail && ctx.Mail->Available() &&
+                        mail.LogMode != mmNone;
+  const int open = ctx.Log.OpenLogFile(prot_mode, log_name, mail_log);
+  if (!quiet) ctx.Log.CheckLogError(open, false);
+  ctx.Log.InitLog(title);
+}
+
+void ReportToolStartFailure(TToolRunContext& ctx, const std::string& message, TInteraction IaMode,
+                            TDateTime start, const std::string& heading,
+                            const std::string& mail_subject, const std::string& job,
+                            TMailMode mail_mode) {
+  if (start == 0) start = Now();
+  ctx.Log.BeginLog(start, heading);
+  ctx.Log.WriteToLog(1, "  *** " + message);
+  if (IaMode == iaPrompt) ctx.ShowError(message);
+  if (ctx.Mail && ctx.Mail->Available() && mail_mode != mmNone) {
+    std::string error;
+    ctx.Mail->SendMail(mail_subject, job, start, Now(), "  " + _("Status: ") + message,
+                       "  *** " + message, {"  *** " + message}, true, error);
   }
 }
 

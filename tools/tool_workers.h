@@ -1,3 +1,7 @@
+// The parts every tool run (verify, restore, clean-up) goes through alike:
+// the start of an unattended run of a task file, the run log, the report of
+// a run that could not start.
+//
 // TToolWorkers: the worker a tool run (verify, restore) is waiting for, and
 // the archive whose entry worker runs, as the targets of the progress
 // window's pause and cancel; the wait itself with the message pump; the
@@ -7,11 +11,38 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "backup/tasks/mail_data.h"
+#include "foundation/date_time.h"
 #include "tools/tool_run_context.h"
 
 namespace sv {
+
+// An unattended run of task file `tn`: `read` reads it (raising on a file it
+// cannot read). When the file is missing (exit state 1) or unreadable (6) the
+// run log is opened with `log_mode` and headed `title`, `report` writes the
+// message, the log is closed with that state, and the answer is false.
+bool ReadToolTaskForRun(TToolRunContext& ctx, const std::string& tn, int log_mode,
+                        const std::string& title,
+                        const std::function<void(const std::string&)>& read,
+                        const std::function<void(const std::string&)>& report);
+
+// Opens the run log (`log_name` already expanded), kept for the mail report
+// when the task mails its log; a log that cannot be opened is shown unless
+// the run is quiet. Then the log's heading `title`.
+void OpenToolRunLog(TToolRunContext& ctx, int prot_mode, const std::string& log_name,
+                    TMailMode mail_mode, const TMailData& mail, bool quiet,
+                    const std::string& title);
+
+// A run that could not start: the log's heading `heading` (started at
+// `start`, now when 0) and the error line, the message for an interactive
+// run, and the mail report `mail_subject` of task `job` when the task mails.
+void ReportToolStartFailure(TToolRunContext& ctx, const std::string& message, TInteraction IaMode,
+                            TDateTime start, const std::string& heading,
+                            const std::string& mail_subject, const std::string& job,
+                            TMailMode mail_mode);
 
 class TCopyThread;
 class TZipRead;

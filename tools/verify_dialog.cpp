@@ -12,70 +12,16 @@
 
 namespace sv {
 
-TVerifyDialog::TVerifyDialog() : Task(DefaultVerifyTask()) {}
+TVerifyDialog::TVerifyDialog()
+    : TToolDialog(DefaultVerifyTask(), ReadVerifyTask, WriteVerifyTask, "Save verify task") {}
 
-bool TVerifyDialog::LoadTask(const std::string& file_name) {
-  snapshot_ = Task;
-  TVerifyTask loaded = Task;
-  try {
-    ReadVerifyTask(file_name, loaded);
-  } catch (const Exception& e) {
-    LastError = e.what();
-    return false;
-  }
-  Task = loaded;
-  VJobName = file_name;
-  LoadedTask = true;
-  EditStatus = esSaved;
-  return true;
-}
-
-bool TVerifyDialog::SaveTask(const std::string& file_name) {
-  bool ok = true;
-  try {
-    WriteVerifyTask(file_name, Task);
-    VJobName = file_name;
-  } catch (const Exception&) {
-    LastError = Format(_("Error saving task \"%s\"!"), {file_name});
-    ok = false;
-  }
-  EditStatus = esSaved;
-  LoadedTask = true;
-  return ok;
-}
-
-void TVerifyDialog::RestoreOptions() {
-  if (!LoadedTask) return;
-  Task = snapshot_;
-  Task.DefPwd.clear();
-  Task.MailMode = mmNone;
-  Task.BakSec.Selection.Include(ssDirs);
-  Task.BakSec.Selection.Include(ssFiles);
-  Task.SyncSec.Selection.Include(ssDirs);
-  Task.SyncSec.Selection.Include(ssFiles);
-  LoadedTask = false;
-  VJobName.clear();
-}
-
-int TVerifyDialog::QuerySaveChanges(const std::function<int(const std::string&)>& ask,
-                                    const std::function<std::string()>& save_as) {
-  if (EditStatus != esChanged) return 0;
-  const std::string question =
-      VJobName.empty() ? _("Save verify task") + "?"
-                       : Format(_("Save changed task to \"%s\"?"), {ExtractFileName(VJobName)});
-  switch (ask(question)) {
-    case 0: {
-      const std::string name = VJobName.empty() ? save_as() : VJobName;
-      if (name.empty()) return 2;
-      return SaveTask(name) ? 0 : 2;
-    }
-    case 1:
-      if (VJobName.empty()) return 1;
-      EditStatus = esSaved;
-      return 0;
-    default:
-      return 2;
-  }
+void TVerifyDialog::ClearTaskOptions(TVerifyTask& task) {
+  task.DefPwd.clear();
+  task.MailMode = mmNone;
+  task.BakSec.Selection.Include(ssDirs);
+  task.BakSec.Selection.Include(ssFiles);
+  task.SyncSec.Selection.Include(ssDirs);
+  task.SyncSec.Selection.Include(ssFiles);
 }
 
 void TVerifyDialog::VerifyDir(const std::string& BuTask, const std::string& ASource,
@@ -86,7 +32,7 @@ void TVerifyDialog::VerifyDir(const std::string& BuTask, const std::string& ASou
   InitFtpParams(Task.FtpPar);
   Task.VfFtp = false;
   Task.TaskLogName.clear();
-  VJobName.clear();
+  JobName.clear();
   LoadedTask = false;
   Task.ProtMode = GetActionLogMode(lmVerify);
   if (!ASource.empty()) Task.Source = CutAtPlaceholder(ASource);
@@ -135,7 +81,7 @@ void TVerifyDialog::SetDriveIdent(const std::string& ident) {
 
 std::string TVerifyDialog::Caption() const {
   std::string c = ProgramTitle() + " - " + _("Verify backed-up files");
-  if (LoadedTask && !VJobName.empty()) c += " [" + RemoveExt(ExtractFileName(VJobName)) + "]";
+  if (LoadedTask && !JobName.empty()) c += " [" + RemoveExt(ExtractFileName(JobName)) + "]";
   return c;
 }
 
@@ -144,7 +90,7 @@ TBuResult TVerifyDialog::StartVerify(TToolRunContext& ctx, const std::string& tn
   TVerifyEngine engine(Task, ctx);
   engine.Caption = Caption();
   const TBuResult result = engine.StartVerify(tn, PMode, WtDel, SelAction, IaMode);
-  VJobName = tn;
+  JobName = tn;
   LoadedTask = true;
   return result;
 }
@@ -153,7 +99,7 @@ TBuResult TVerifyDialog::RunInteractive(TToolRunContext& ctx) {
   if (EditStatus == esNew) EditStatus = esChanged;
   ctx.SetExitState(0);
   TVerifyEngine engine(Task, ctx);
-  engine.VJobName = LoadedTask ? VJobName : std::string();
+  engine.VJobName = LoadedTask ? JobName : std::string();
   engine.Caption = Caption();
   return engine.RunTask(iaPrompt, 0);
 }

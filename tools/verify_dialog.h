@@ -5,44 +5,19 @@
 // only in the view.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "foundation/bu_consts.h"
+#include "tools/tool_dialog.h"
 #include "tools/tool_run_context.h"
 #include "tools/verify_task.h"
 
 namespace sv {
 
-class TVerifyDialog {
+class TVerifyDialog : public TToolDialog<TVerifyTask> {
  public:
   TVerifyDialog();
-
-  TVerifyTask Task;
-  TEditStatus EditStatus = esNew;
-  bool LoadedTask = false;
-  std::string VJobName;   // the .vfj; "" for an unsaved description
-  std::string BuJobName;  // the backup task the dialog was opened for
-  std::string LastError;  // the message of a failed load or save
-
-  // ---- Task files -------------------------------------------------------------------
-  // Keeps the interactive values (RestoreOptions brings them back), reads
-  // the file into Task; esSaved, LoadedTask. False with LastError when the
-  // file cannot be read (the task is then as before).
-  bool LoadTask(const std::string& file_name);
-  // Writes Task; esSaved and LoadedTask also after a failure ("Error saving
-  // task ..." in LastError, false).
-  bool SaveTask(const std::string& file_name);
-  // The values from before LoadTask, without the task's password and mail.
-  void RestoreOptions();
-  // Before the description is left (closing, loading another task): with
-  // unsaved changes `ask` gets the question and answers 0 Yes, 1 No, 2
-  // Cancel; Yes saves to VJobName or, without one, to the name `save_as`
-  // returns ("" when the user cancelled). Returns 2 to stay, 1 when the
-  // unsaved description was dropped, 0 otherwise.
-  int QuerySaveChanges(const std::function<int(const std::string&)>& ask,
-                       const std::function<std::string()>& save_as);
 
   // ---- Program settings (the last interactive values) ---------------------------
   // Reads section "Verify" and the histories "VSource" and "VDestination"
@@ -53,12 +28,6 @@ class TVerifyDialog {
   void Init(const std::string& ini_name);
   // Writes them back (while Init named a file); raises EWriteError.
   void SaveToIni();
-  // Most recent first, at most kHistoryMax entries each.
-  std::vector<std::string> SourceHistory, DestHistory;
-  std::string LastSource;
-  static constexpr size_t kHistoryMax = 50;
-  // Puts a text at the top of a history (moving it when present).
-  static void AddToHistory(std::vector<std::string>& history, const std::string& text);
 
   // ---- Presets ----------------------------------------------------------------------
   // For a backup location: verify mode by DestMode (0-3: 0, 4-5: 2, 6-7: 1),
@@ -71,9 +40,6 @@ class TVerifyDialog {
   void VerifyNew(const std::string& BuTask);
 
   // ---- Rules of the controls ------------------------------------------------------------
-  // The Save button is enabled only for esChanged.
-  void SetEditStatus(TEditStatus s) { EditStatus = s; }
-  bool SaveEnabled() const { return EditStatus == esChanged; }
   void SetAgeMode(int mode);
   // The unit combo (0 days .. 3 years): keeps the older/newer direction.
   void SetAgeUnit(int unit);
@@ -89,9 +55,9 @@ class TVerifyDialog {
   // The "Verify files" button: the task as edited, interactive.
   TBuResult RunInteractive(TToolRunContext& ctx);
 
- private:
-  TVerifyTask snapshot_;
-  std::string ini_name_;
+ protected:
+  // The task's password and mail go; both security-copy kinds are selected.
+  void ClearTaskOptions(TVerifyTask& task) override;
 };
 
 // Runs a verify task file without a display (the command line's

@@ -59,17 +59,8 @@ bool TVerifyEngine::Stopped() const { return workers_.Stopped(); }
 
 void TVerifyEngine::ReportStartFailure(const std::string& message, TInteraction IaMode) {
   FailureText = message;
-  TRunLog& log = ctx_.Log;
-  log.BeginLog(start_time_ != 0 ? start_time_ : Now(),
-               _("Verify task") + ": " + VJobName);
-  log.WriteToLog(1, "  *** " + message);
-  if (IaMode == iaPrompt) ctx_.ShowError(message);
-  if (ctx_.Mail && ctx_.Mail->Available() && task_.MailMode != mmNone) {
-    std::string error;
-    ctx_.Mail->SendMail(_("Verified on "), VJobName, start_time_ != 0 ? start_time_ : Now(), Now(),
-                        "  " + _("Status: ") + message, "  *** " + message, {"  *** " + message},
-                        true, error);
-  }
+  ReportToolStartFailure(ctx_, message, IaMode, start_time_, _("Verify task") + ": " + VJobName,
+                         _("Verified on "), VJobName, task_.MailMode);
 }
 
 TBuResult TVerifyEngine::StartVerify(const std::string& tn, int PMode, int WtDel, int SelAction,
@@ -80,35 +71,18 @@ TBuResult TVerifyEngine::StartVerify(const std::string& tn, int PMode, int WtDel
   task_.ProtMode = PMode;
   VJobName = tn;
   start_time_ = 0;
-  if (!XlFileExists(tn)) {
-    ctx_.Log.OpenLogFile(PMode, std::string(), false);
-    ctx_.Log.InitLog(_("Verify backed-up files"));
-    ctx_.SetExitState(1);
-    ReportStartFailure(Format(_("File\r\n\"%s\"\r\nnot found!"), {tn}), IaMode);
-    ctx_.Log.CloseLogFile(false, 1);
+  if (!ReadToolTaskForRun(
+          ctx_, tn, PMode, _("Verify backed-up files"),
+          [&](const std::string& f) { ReadVerifyTask(f, task_); },
+          [&](const std::string& message) { ReportStartFailure(message, IaMode); }))
     return brError;
-  }
-  try {
-    ReadVerifyTask(tn, task_);
-  } catch (const Exception& e) {
-    ctx_.Log.OpenLogFile(PMode, std::string(), false);
-    ctx_.Log.InitLog(_("Verify backed-up files"));
-    ctx_.SetExitState(6);
-    ReportStartFailure(e.what(), IaMode);
-    ctx_.Log.CloseLogFile(false, 6);
-    return brError;
-  }
   return RunTask(IaMode, WtDel);
 }
 
 TBuResult TVerifyEngine::RunTask(TInteraction IaMode, int wait) {
   const bool quiet = IsQuietInteraction(IaMode);
-  const std::string log_name = ExpandLogName(task_.TaskLogName, VJobName);
-  const bool mail_log = task_.MailMode != mmNone && ctx_.Mail && ctx_.Mail->Available() &&
-                        task_.MailData.LogMode != mmNone;
-  const int open = ctx_.Log.OpenLogFile(task_.ProtMode, log_name, mail_log);
-  if (!quiet) ctx_.Log.CheckLogError(open, false);
-  ctx_.Log.InitLog(_("Verify backed-up files"));
+  OpenToolRunLog(ctx_, task_.ProtMode, ExpandLogName(task_.TaskLogName, VJobName), task_.MailMode,
+                 task_.MailData, quiet, _("Verify backed-up files"));
   TBuResult result = brError;
   if (task_.VfFtp) {
     ReportStartFailure(_("Connection to FTP server failed") + ": " + FtpParamsToUrl(task_.FtpPar) +

@@ -17,10 +17,6 @@ constexpr const char* kVerify = "Verify";
 
 }  // namespace
 
-void TVerifyDialog::AddToHistory(std::vector<std::string>& history, const std::string& text) {
-  AddToToolHistory(history, text);
-}
-
 void TVerifyDialog::Init(const std::string& ini_name) {
   if (!ini_name_.empty() || ini_name.empty()) return;
   ini_name_ = ini_name;
@@ -29,18 +25,11 @@ void TVerifyDialog::Init(const std::string& ini_name) {
   Task.ZipBase.clear();
   Task.AgeMode = 0;
   Task.ProtMode = 0;
-  Task.DriveIdent = CompleteDriveIdent(g.ProgramSettings.OtherSettings.DefDriveId.empty()
-                                           ? GetDefaultDriveId()
-                                           : g.ProgramSettings.OtherSettings.DefDriveId);
+  Task.DriveIdent = ProgramDriveIdent();
   if (!XlFileExists(ini_name)) return;
   const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(ini_name);
-  SourceHistory = ReadToolHistory(ini, "VSource");
-  DestHistory = ReadToolHistory(ini, "VDestination");
-  LastSource = ini.ReadString(kVerify, "Source", "");
-  AddToHistory(SourceHistory, LastSource);
-  if (!SourceHistory.empty()) Task.Source = SourceHistory.front();
-  AddToHistory(DestHistory, ini.ReadString(kVerify, "DestDir", ""));
-  if (!DestHistory.empty()) Task.DestDir = DestHistory.front();
+  ReadHistories(ini, "VSource", "VDestination", ini.ReadString(kVerify, "Source", ""),
+                ini.ReadString(kVerify, "DestDir", ""), Task.Source, Task.DestDir);
   Task.TimeCount = std::max(0, ini.ReadInteger(kVerify, "TimeCount", 0));
   const double date = ini.ReadDate(kVerify, "Date", NAN);
   Task.Date = std::isnan(date) ? Today() : std::floor(date);
@@ -59,10 +48,7 @@ void TVerifyDialog::Init(const std::string& ini_name) {
 void TVerifyDialog::SaveToIni() {
   if (ini_name_.empty()) return;
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(ini_name_, false);
-  AddToHistory(SourceHistory, Task.Source);
-  AddToHistory(DestHistory, Task.DestDir);
-  WriteToolHistory(ini, "VSource", SourceHistory);
-  WriteToolHistory(ini, "VDestination", DestHistory);
+  WriteHistories(ini, "VSource", "VDestination", Task.Source, Task.DestDir);
   ini.EraseSection(kVerify);
   ini.WriteString(kVerify, "Source", Task.Source);
   ini.WriteString(kVerify, "DestDir", Task.DestDir);

@@ -13,7 +13,6 @@
 #include "foundation/program_identity.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
-#include "tools/tool_task_file.h"
 #include "tools/tool_task_common.h"
 
 namespace sv {

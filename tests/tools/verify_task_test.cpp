@@ -269,7 +269,7 @@ TEST_F(VerifyTaskTest, QuerySaveChanges) {
   EXPECT_EQ(d.QuerySaveChanges(answer(1), no_name), 1);
   EXPECT_EQ(d.QuerySaveChanges(answer(0), no_name), 2);  // "Save as" cancelled
   EXPECT_EQ(d.QuerySaveChanges(answer(0), [&] { return file_; }), 0);
-  EXPECT_EQ(d.VJobName, file_);
+  EXPECT_EQ(d.JobName, file_);
   EXPECT_EQ(d.EditStatus, esSaved);
   d.SetEditStatus(esChanged);
   EXPECT_EQ(d.QuerySaveChanges(answer(1), no_name), 0);
@@ -283,7 +283,7 @@ TEST_F(VerifyTaskTest, LastValuesInTheProgramSettings) {
     TVerifyDialog d;
     d.Init(ini);  // no file yet: the defaults
     EXPECT_TRUE(d.Task.Origin);
-    for (int i = 0; i < 60; ++i) TVerifyDialog::AddToHistory(d.SourceHistory, "/b/" + std::to_string(i));
+    for (int i = 0; i < 60; ++i) AddToToolHistory(d.SourceHistory, "/b/" + std::to_string(i));
     d.Task.Source = "/backup/SV-Zip.zip";
     d.Task.VerifyMode = 2;
     d.Task.DestDir = "/home/me";
@@ -296,7 +296,7 @@ TEST_F(VerifyTaskTest, LastValuesInTheProgramSettings) {
   TVerifyDialog d;
   d.Init(ini);
   EXPECT_EQ(d.Task.Source, "/backup/SV-Zip.zip");
-  EXPECT_EQ(d.SourceHistory.size(), TVerifyDialog::kHistoryMax);
+  EXPECT_EQ(d.SourceHistory.size(), kToolHistoryMax);
   EXPECT_EQ(d.SourceHistory[1], "/b/59");
   EXPECT_EQ(d.Task.VerifyMode, 2);
   EXPECT_EQ(d.Task.DestDir, "/home/me");

@@ -1,0 +1,250 @@
+// The clean-up tool's window.
+#include "tools/forms/cleanup_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include "foundation/translate.h"
+#include "tools/forms/age_selector.h"
+
+namespace sv {
+
+namespace {
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+constexpr int64_t kMiB = 1024 * 1024;
+}  // namespace
+
+TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
+    : TToolWindow(parent, "cuj", "Load cleanup task", "Save cleanup task", "Cleanup tasks (*.%s)",
+                  "Show and delete selected files"),
+      core_(core) {
+  QVBoxLayout* layout = ControlsLayout();
+
+  auto* dir_group = new QGroupBox(Q(_("Clean up ")));
+  auto* dg = new QGridLayout(dir_group);
+  dir_ = new QComboBox;
+  dir_->setEditable(true);
+  auto* dir_button = new QPushButton("...");
+  dir_button->setToolTip(Q(_("Select directory to be cleaned up")));
+  subject_ = new QComboBox;
+  subject_->addItems({Q(_("Files")), Q(_("Root directories")), Q(_("Only security backups"))});
+  dg->addWidget(dir_, 0, 0, 1, 2);
+  dg->addWidget(dir_button, 0, 2);
+  dg->addWidget(new QLabel(Q(_("Delete"))), 1, 0);
+  dg->addWidget(subject_, 1, 1, Qt::AlignLeft);
+  dg->setColumnStretch(1, 1);
+  layout->addWidget(dir_group);
+
+  auto* row1 = new QHBoxLayout;
+  age_group_ = new QGroupBox(Q(_("Age of files")));
+  auto* ag = new QGridLayout(age_group_);
+  age_mode_ = new QComboBox;
+  age_mode_->addItems({Q(_("All")), Q(_("All older than")) + " " + Q(_("days")),
+                       Q(_("All older than")) + " " + Q(_("weeks")),
+                       Q(_("All older than")) + " " + Q(_("months")),
+                       Q(_("All older than")) + " " + Q(_("years")), Q(_("All before")),
+                       Q(_("All since"))});
+  count_ = new QSpinBox;
+  count_->setRange(0, 999);
+  date_ = new QDateEdit;
+  date_->setCalendarPopup(true);
+  date_->setMaximumDate(QDate::currentDate());
+  ag->addWidget(age_mode_, 0, 0, 1, 2);
+  ag->addWidget(count_, 1, 0);
+  ag->addWidget(date_, 1, 1);
+  row1->addWidget(age_group_, 1);
+  types_group_ = new QGroupBox(Q(_("Types selection")));
+  auto* tg = new QVBoxLayout(types_group_);
+  types_mode_ = new QComboBox;
+  types_mode_->addItems({Q(_("All")), Q(_("Only these")), Q(_("All except"))});
+  types_ = new QLineEdit;
+  types_->setToolTip(Q(_("Types to be deleted")));
+  tg->addWidget(types_mode_);
+  tg->addWidget(types_);
+  row1->addWidget(types_group_, 1);
+  layout->addLayout(row1);
+
+  auto* row2 = new QHBoxLayout;
+  sync_group_ = new QGroupBox(Q(_("Synchronize")));
+  auto* syg = new QGridLayout(sync_group_);
+  sync_ = new QComboBox;
+  sync_->addItems({Q(_("Off")), Q(_("With source directory")), Q(_("With selected directory"))});
+  sync_dir_ = new QComboBox;
+  sync_dir_->setEditable(true);
+  auto* sync_button = new QPushButton("...");
+  free_space_ = new QCheckBox(Q(_("Delete oldest files up to a free space of")));
+  space_mib_ = new QSpinBox;
+  space_mib_->setRange(1, 1 << 30);
+  space_mib_->setSuffix(" MiB");
+  syg->addWidget(sync_, 0, 0, 1, 2);
+  syg->addWidget(sync_dir_, 1, 0);
+  syg->addWidget(sync_button, 1, 1);
+  syg->addWidget(free_space_, 2, 0, 1, 2);
+  syg->addWidget(space_mib_, 3, 0, Qt::AlignLeft);
+  syg->setColumnStretch(0, 1);
+  row2->addWidget(sync_group_, 1);
+  sec_group_ = new QGroupBox(Q(_("Option for deleting security copies")));
+  auto* seg = new QGridLayout(sec_group_);
+  sec_on_ = new QCheckBox(Q(_("Delete security copies older than")));
+  sec_count_ = new QSpinBox;
+  sec_count_->setRange(1, 999);
+  sec_unit_ = new QComboBox;
+  sec_unit_->addItems({Q(_("weeks")), Q(_("months")), Q(_("years"))});
+  auto* sec_note = new QLabel(Q(_("Only applicable on backups with security copies using the "
+                                  "placeholder for the backup date")));
+  sec_note->setWordWrap(true);
+  seg->addWidget(sec_on_, 0, 0, 1, 2);
+  seg->addWidget(sec_count_, 1, 0);
+  seg->addWidget(sec_unit_, 1, 1);
+  seg->addWidget(sec_note, 2, 0, 1, 2);
+  row2->addWidget(sec_group_, 1);
+  auto* option_group = new QGroupBox(Q(_("Options")));
+  auto* og = new QVBoxLayout(option_group);
+  recycler_ = new QCheckBox(Q(_("Use Recycle Bin")));
+  retain_empty_ = new QCheckBox(Q(_("Retain empty directories")));
+  retain_root_ = new QCheckBox(Q(_("Retain empty root directories")));
+  unpack_ = new QCheckBox(Q(_("Examine compressed single files")));
+  consider_enc_ = new QCheckBox(Q(_("Consider enc files")));
+  for (QCheckBox* b : {recycler_, retain_empty_, retain_root_, unpack_, consider_enc_})
+    og->addWidget(b);
+  row2->addWidget(option_group, 1);
+  layout->addLayout(row2);
+  filter_group_ = MakeFilterGroup(_("Filter for filenames"), filter_);
+  layout->addWidget(filter_group_);
+
+  connect(dir_button, &QPushButton::clicked, this, [this] {
+    PickFolderInto(this, dir_, _("Select backup directory"));
+  });
+  connect(sync_button, &QPushButton::clicked, this, [this] {
+    PickFolderInto(this, sync_dir_, _("Select directory"));
+  });
+  connect(subject_, &QComboBox::currentIndexChanged, this, [this](int s) {
+    if (filling_) return;
+    ReadControls();
+    ApplyCleanupSubject(core_.Task, s);
+    filling_ = true;
+    ShowTask();
+    filling_ = false;
+  });
+  connect(sec_on_, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    ReadControls();
+    ApplySecOptionSwitch(core_.Task, on);
+    filling_ = true;
+    ShowTask();
+    filling_ = false;
+  });
+  connect(sync_, &QComboBox::currentIndexChanged, this, [this](int mode) {
+    if (filling_) return;
+    ReadControls();
+    ApplyCleanupSync(core_.Task, mode);
+    filling_ = true;
+    ShowTask();
+    filling_ = false;
+  });
+  connect(retain_empty_, &QCheckBox::toggled, this, [this](bool on) {
+    if (filling_) return;
+    ReadControls();
+    ApplyRetainEmptyDirs(core_.Task, on);
+    filling_ = true;
+    ShowTask();
+    filling_ = false;
+  });
+  for (QComboBox* c : {age_mode_, types_mode_})
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateView(); });
+  connect(free_space_, &QCheckBox::toggled, this, [this] { UpdateView(); });
+  WatchChanges(Controls());
+  filling_ = true;
+  ShowTask();
+  filling_ = false;
+  RefreshState();
+}
+
+void TCleanupWindow::ShowTask() {
+  const TCleanupTask& t = core_.Task;
+  FillHistoryCombo(dir_, core_.SourceHistory, t.Directory);
+  FillHistoryCombo(sync_dir_, core_.DestHistory, t.SyncDir);
+  subject_->setCurrentIndex(t.Subject);
+  age_mode_->setCurrentIndex(t.AgeMode < 0 || t.AgeMode > 6 ? 0 : t.AgeMode);
+  count_->setValue(t.TimeCount);
+  date_->setDate(t.Date > 0 ? ToQDate(t.Date) : QDate::currentDate());
+  types_mode_->setCurrentIndex(t.TypesMode);
+  types_->setText(Q(t.TypeList));
+  sync_->setCurrentIndex(t.SyncMode);
+  free_space_->setChecked(t.FreeSpace);
+  space_mib_->setValue(static_cast<int>(std::max<int64_t>(1, t.SpaceSize / kMiB)));
+  sec_on_->setChecked(SecOptionOn(t.SecOptions));
+  sec_count_->setValue(SecOptionCount(t.SecOptions));
+  sec_unit_->setCurrentIndex(SecOptionUnit(t.SecOptions));
+  recycler_->setChecked(t.UseRecycler);
+  retain_empty_->setChecked(!t.EmptyDirs);
+  retain_root_->setChecked(!t.EmptyRoot);
+  unpack_->setChecked(t.Unpack);
+  consider_enc_->setChecked(t.ConsiderEnc);
+  ShowFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText);
+  UpdateView();
+}
+
+void TCleanupWindow::ReadControls() {
+  TCleanupTask& t = core_.Task;
+  t.Directory = ComboText(dir_);
+  t.SyncDir = ComboText(sync_dir_);
+  t.Subject = subject_->currentIndex();
+  t.AgeMode = age_mode_->currentIndex();
+  t.TimeCount = count_->value();
+  t.Date = FromQDate(date_->date());
+  t.TypesMode = types_mode_->currentIndex();
+  t.TypeList = types_->text().toStdString();
+  if (t.TypeList.empty()) t.TypesMode = 0;
+  t.SyncMode = sync_->currentIndex();
+  t.FreeSpace = free_space_->isChecked();
+  t.SpaceSize = static_cast<int64_t>(space_mib_->value()) * kMiB;
+  t.SecOptions = PackSecOptions(sec_count_->value(), sec_unit_->currentIndex(), sec_on_->isChecked());
+  t.UseRecycler = recycler_->isChecked();
+  t.EmptyDirs = !retain_empty_->isChecked();
+  t.EmptyRoot = !retain_root_->isChecked();
+  t.Unpack = unpack_->isChecked();
+  t.ConsiderEnc = consider_enc_->isChecked();
+  std::string error;
+  ReadFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText, error);
+}
+
+int TCleanupWindow::CoreQuerySaveChanges() {
+  return core_.QuerySaveChanges([this](const std::string& q) { return AskSaveChanges(q); },
+                                [this] { return AskSaveAsName(); });
+}
+
+void TCleanupWindow::UpdateView() {
+  TCleanupTask probe = core_.Task;
+  probe.Subject = subject_->currentIndex();
+  probe.SecOptions = PackSecOptions(sec_count_->value(), sec_unit_->currentIndex(), sec_on_->isChecked());
+  const TCleanupSubjectView v = CleanupSubjectView(probe);
+  age_group_->setTitle(Q(v.AgeCaption));
+  age_group_->setVisible(v.ShowAgeGroup);
+  filter_group_->setTitle(Q(v.FilterCaption));
+  StartButton()->setText(Q(v.StartCaption).replace("\r\n", " "));
+  types_group_->setVisible(v.ShowTypes);
+  retain_empty_->setVisible(v.ShowTypes);
+  sync_group_->setVisible(v.ShowSyncPage);
+  sec_group_->setVisible(v.ShowSecOptionPage);
+  recycler_->setVisible(v.ShowRecycleAndFreeSpace);
+  free_space_->setVisible(v.ShowRecycleAndFreeSpace && v.ShowSyncPage);
+  space_mib_->setVisible(free_space_->isVisible());
+  const int age = age_mode_->currentIndex();
+  count_->setEnabled(age >= 1 && age <= 4);
+  date_->setEnabled(age >= 5);
+  types_->setEnabled(types_mode_->currentIndex() != 0);
+  sync_dir_->setEnabled(sync_->currentIndex() == sySelect);
+  space_mib_->setEnabled(free_space_->isChecked());
+  retain_root_->setEnabled(!retain_empty_->isChecked());
+}
+
+}  // namespace sv

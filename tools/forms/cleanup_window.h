@@ -1,0 +1,94 @@
+// TCleanupWindow: the clean-up tool's window on TCleanupDialog: the folder
+// to clean, what is deleted (files, root folders, security copies), the
+// types, age and name selection, synchronisation with the source or another
+// folder, the free-space target, how deleted data goes, and the run with
+// its confirmation list, messages and progress. What a subject shows is
+// CleanupSubjectView's.
+#pragma once
+
+#include "tools/cleanup_dialog.h"
+#include "tools/forms/tool_window.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QRadioButton;
+class QSpinBox;
+
+namespace sv {
+
+class TCleanupWindow : public TToolWindow {
+  Q_OBJECT
+
+ public:
+  // `core` is borrowed and must outlive the window.
+  TCleanupWindow(TCleanupDialog& core, QWidget* parent = nullptr);
+
+  TCleanupDialog& Core() { return core_; }
+  void ShowTask() override;
+  void ReadControls() override;
+
+  QComboBox* DirCombo() const { return dir_; }
+  QComboBox* SubjectCombo() const { return subject_; }
+  QComboBox* AgeCombo() const { return age_mode_; }
+  QSpinBox* CountSpin() const { return count_; }
+  QDateEdit* DateEdit() const { return date_; }
+  QComboBox* TypesCombo() const { return types_mode_; }
+  QLineEdit* TypesEdit() const { return types_; }
+  QComboBox* SyncCombo() const { return sync_; }
+  QComboBox* SyncDirCombo() const { return sync_dir_; }
+  QCheckBox* FreeSpaceBox() const { return free_space_; }
+  QSpinBox* FreeSpaceMiB() const { return space_mib_; }
+  QCheckBox* RecyclerBox() const { return recycler_; }
+  QCheckBox* RetainEmptyBox() const { return retain_empty_; }
+  QCheckBox* RetainRootBox() const { return retain_root_; }
+  QCheckBox* UnpackBox() const { return unpack_; }
+  QCheckBox* ConsiderEncBox() const { return consider_enc_; }
+  const TFilterControls& Filter() const { return filter_; }
+
+ protected:
+  bool CoreLoad(const std::string& f) override { return core_.LoadTask(f); }
+  bool CoreSave(const std::string& f) override { return core_.SaveTask(f); }
+  int CoreQuerySaveChanges() override;
+  void CoreRestoreOptions() override { core_.RestoreOptions(); }
+  std::string CoreJobName() const override { return core_.JobName; }
+  std::string CoreLastError() const override { return core_.LastError; }
+  TEditStatus CoreEditStatus() const override { return core_.EditStatus; }
+  void CoreSetEditStatus(TEditStatus s) override { core_.EditStatus = s; }
+  std::string CoreCaption() const override { return core_.Caption(); }
+  TBuResult CoreRun(TToolRunContext& ctx) override { return core_.RunInteractive(ctx); }
+
+ private:
+  void UpdateView();
+
+  TCleanupDialog& core_;
+  QComboBox* dir_;
+  QComboBox* subject_;
+  QGroupBox* age_group_;
+  QComboBox* age_mode_;
+  QSpinBox* count_;
+  QDateEdit* date_;
+  QGroupBox* types_group_;
+  QComboBox* types_mode_;
+  QLineEdit* types_;
+  QGroupBox* sync_group_;
+  QComboBox* sync_;
+  QComboBox* sync_dir_;
+  QCheckBox* free_space_;
+  QSpinBox* space_mib_;
+  QGroupBox* sec_group_;
+  QCheckBox* sec_on_;
+  QSpinBox* sec_count_;
+  QComboBox* sec_unit_;
+  QCheckBox* recycler_;
+  QCheckBox* retain_empty_;
+  QCheckBox* retain_root_;
+  QCheckBox* unpack_;
+  QCheckBox* consider_enc_;
+  QGroupBox* filter_group_;
+  TFilterControls filter_;
+};
+
+}  // namespace sv

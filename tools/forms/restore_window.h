@@ -1,0 +1,90 @@
+// TRestoreWindow: the restore tool's window on TRestoreDialog: where the
+// backup lies and how it was written, where its files go, how existing
+// files are treated, what is restored besides the data, the age and name
+// selection, security copies, and the run with its messages and progress.
+// The options a mode or source does not allow are disabled and cleared by
+// the core's rules.
+#pragma once
+
+#include "tools/forms/age_selector.h"
+#include "tools/forms/tool_window.h"
+#include "tools/restore_dialog.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace sv {
+
+class TRestoreWindow : public TToolWindow {
+  Q_OBJECT
+
+ public:
+  // `core` is borrowed and must outlive the window.
+  TRestoreWindow(TRestoreDialog& core, QWidget* parent = nullptr);
+
+  TRestoreDialog& Core() { return core_; }
+  void ShowTask() override;
+  void ReadControls() override;
+
+  QComboBox* SourceCombo() const { return source_; }
+  QComboBox* DestCombo() const { return dest_; }
+  QRadioButton* ModeRadio(int mode) const { return modes_[mode]; }
+  QRadioButton* OriginRadio() const { return origin_; }
+  QRadioButton* SelectRadio() const { return select_; }
+  QRadioButton* OverwriteRadio(int i) const { return overwrite_[i]; }
+  QSpinBox* ToleranceSpin() const { return tolerance_; }
+  TAgeSelector* Age() const { return age_; }
+  QCheckBox* Box(const char* name) const;
+  const TFilterControls& Filter() const { return filter_; }
+
+ protected:
+  bool CoreLoad(const std::string& f) override { return core_.LoadTask(f); }
+  bool CoreSave(const std::string& f) override { return core_.SaveTask(f); }
+  int CoreQuerySaveChanges() override;
+  void CoreRestoreOptions() override { core_.RestoreOptions(); }
+  std::string CoreJobName() const override { return core_.JobName; }
+  std::string CoreLastError() const override { return core_.LastError; }
+  TEditStatus CoreEditStatus() const override { return core_.EditStatus; }
+  void CoreSetEditStatus(TEditStatus s) override { core_.EditStatus = s; }
+  std::string CoreCaption() const override { return core_.Caption(); }
+  TBuResult CoreRun(TToolRunContext& ctx) override { return core_.RunInteractive(ctx); }
+
+ private:
+  void ModeClicked(int mode);
+  void UpdateOptions();
+  void PickSource();
+
+  TRestoreDialog& core_;
+  QComboBox* source_;
+  QRadioButton* modes_[3];
+  QRadioButton* origin_;
+  QRadioButton* select_;
+  QComboBox* dest_;
+  QPushButton* dest_button_;
+  QRadioButton* overwrite_[3];
+  QSpinBox* tolerance_;
+  QCheckBox* ignore_dst_;
+  QCheckBox* creation_;
+  QCheckBox* permissions_;
+  QCheckBox* summary_;
+  QCheckBox* junctions_;
+  QCheckBox* streams_;
+  QCheckBox* gz_;
+  QCheckBox* zip_;
+  QCheckBox* no_decrypt_;
+  QCheckBox* empty_dirs_;
+  QCheckBox* arch_bit_;
+  QCheckBox* sync_;
+  QGroupBox* sec_group_;
+  QLabel* bak_label_;
+  QLabel* sync_label_;
+  TAgeSelector* age_;
+  TFilterControls filter_;
+};
+
+}  // namespace sv

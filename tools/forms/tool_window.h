@@ -1,0 +1,133 @@
+// TToolWindow: what the windows of the tools share: the controls area above
+// the run panel, the row of task buttons (Load, Save, Save as, the start
+// button, Close), the task-file dialogs, the save-changes question when the
+// window closes or another task is loaded, and the run of the task in a
+// worker thread. A tool's window fills the controls area, moves values
+// between its controls and its core object (TToolDialog) and names its run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "foundation/bu_consts.h"
+#include "foundation/text_filter.h"
+#include "tools/tool_run_context.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace sv {
+
+class TToolRunPanel;
+
+class TToolWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  ~TToolWindow() override;
+
+  TToolRunPanel* RunPanel() const { return panel_; }
+  QPushButton* StartButton() const { return start_; }
+  QPushButton* SaveButton() const { return save_; }
+  // The controls area (disabled while a run goes on).
+  QWidget* Controls() const { return controls_; }
+
+  // Task files without their file dialogs (the buttons use these).
+  bool LoadTaskFile(const std::string& file_name);
+  bool SaveTaskFile(const std::string& file_name);
+  // The start button: the task as shown, run in a worker thread.
+  TBuResult StartRun();
+  // The folder of the task-file dialogs ("" the program's task folder).
+  std::string TaskFolder;
+
+ protected:
+  // `kind` names the task files: "vfj", "rsj", "cuj"; `load_title` and
+  // `save_title` the file dialogs, `filter_name` their filter ("Verify
+  // tasks").
+  TToolWindow(QWidget* parent, const char* kind, const char* load_title, const char* save_title,
+              const char* filter_name, const char* start_caption);
+
+  // The layout of the controls area, for the tool's groups.
+  QVBoxLayout* ControlsLayout() const { return controls_layout_; }
+
+  // ---- What the tool's window provides ----------------------------------
+  // Core values into the controls, and the controls into the core.
+  virtual void ShowTask() = 0;
+  virtual void ReadControls() = 0;
+  virtual bool CoreLoad(const std::string& file_name) = 0;
+  virtual bool CoreSave(const std::string& file_name) = 0;
+  virtual int CoreQuerySaveChanges() = 0;
+  virtual void CoreRestoreOptions() = 0;
+  virtual std::string CoreJobName() const = 0;
+  virtual std::string CoreLastError() const = 0;
+  virtual TEditStatus CoreEditStatus() const = 0;
+  virtual void CoreSetEditStatus(TEditStatus s) = 0;
+  virtual std::string CoreCaption() const = 0;
+  virtual TBuResult CoreRun(TToolRunContext& ctx) = 0;
+
+  // A control changed: esChanged (not while the controls are being filled).
+  void Changed();
+  // Wires the change signal of common controls to Changed().
+  void WatchChanges(QWidget* w);
+  // Shows caption and Save button as the core's state says.
+  void RefreshState();
+  // Asks the save-changes question with a Yes/No/Cancel dialog; the answer
+  // of the core's QuerySaveChanges.
+  int AskSaveChanges(const std::string& question);
+  std::string AskSaveAsName();
+  bool filling_ = false;
+
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+ private:
+  void OpenTask();
+  void SaveTask();
+  void SaveTaskAs();
+  QString Filter() const;
+
+  const char* kind_;
+  const char* load_title_;
+  const char* save_title_;
+  const char* filter_name_;
+  QWidget* busy_;
+  QWidget* controls_;
+  QVBoxLayout* controls_layout_;
+  TToolRunPanel* panel_;
+  QPushButton* save_;
+  QPushButton* start_;
+};
+
+// The name filter of a tool window: its mode (no filter, only matching
+// names, all except them), the masks and whether they are regular
+// expressions.
+struct TFilterControls {
+  QComboBox* Mode = nullptr;
+  QLineEdit* Text = nullptr;
+  QCheckBox* Regular = nullptr;
+};
+QGroupBox* MakeFilterGroup(const std::string& title, TFilterControls& controls);
+void ShowFilter(const TFilterControls& controls, bool regular, TFilterMode mode,
+                const std::string& text);
+// Into the task: a text the filter rejects keeps the task's filter and says
+// why in `error`.
+void ReadFilter(const TFilterControls& controls, bool& regular, TFilterMode& mode,
+                std::string& text, std::string& error);
+
+// An editable combo box with a history list (most recent first) and the
+// current text.
+void FillHistoryCombo(QComboBox* combo, const std::vector<std::string>& history,
+                      const std::string& current);
+std::string ComboText(const QComboBox* combo);
+
+// A folder picker behind a combo box's button: the chosen folder goes on
+// top of the combo's list.
+void PickFolderInto(QWidget* parent, QComboBox* combo, const std::string& title);
+
+}  // namespace sv
