@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 
 #include "foundation/translate.h"
 #include "tools/forms/age_selector.h"
@@ -32,7 +33,7 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   auto* dg = new QGridLayout(dir_group);
   dir_ = new QComboBox;
   dir_->setEditable(true);
-  auto* dir_button = new QPushButton("...");
+  auto* dir_button = BrowseButton();
   dir_button->setToolTip(Q(_("Select directory to be cleaned up")));
   subject_ = new QComboBox;
   subject_->addItems({Q(_("Files")), Q(_("Root directories")), Q(_("Only security backups"))});
@@ -47,19 +48,19 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   age_group_ = new QGroupBox(Q(_("Age of files")));
   auto* ag = new QGridLayout(age_group_);
   age_mode_ = new QComboBox;
-  age_mode_->addItems({Q(_("All")), Q(_("All older than")) + " " + Q(_("days")),
-                       Q(_("All older than")) + " " + Q(_("weeks")),
-                       Q(_("All older than")) + " " + Q(_("months")),
-                       Q(_("All older than")) + " " + Q(_("years")), Q(_("All before")),
+  age_mode_->addItems({Q(_("All")), Q(_("All older than")), Q(_("All before")),
                        Q(_("All since"))});
   count_ = new QSpinBox;
   count_->setRange(0, 999);
+  unit_ = new QComboBox;
+  unit_->addItems({Q(_("days")), Q(_("weeks")), Q(_("months")), Q(_("years"))});
   date_ = new QDateEdit;
   date_->setCalendarPopup(true);
   date_->setMaximumDate(QDate::currentDate());
   ag->addWidget(age_mode_, 0, 0, 1, 2);
   ag->addWidget(count_, 1, 0);
-  ag->addWidget(date_, 1, 1);
+  ag->addWidget(unit_, 1, 1);
+  ag->addWidget(date_, 2, 0, 1, 2, Qt::AlignLeft);
   row1->addWidget(age_group_, 1);
   types_group_ = new QGroupBox(Q(_("Types selection")));
   auto* tg = new QVBoxLayout(types_group_);
@@ -79,7 +80,7 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   sync_->addItems({Q(_("Off")), Q(_("With source directory")), Q(_("With selected directory"))});
   sync_dir_ = new QComboBox;
   sync_dir_->setEditable(true);
-  auto* sync_button = new QPushButton("...");
+  auto* sync_button = BrowseButton();
   free_space_ = new QCheckBox(Q(_("Delete oldest files up to a free space of")));
   space_mib_ = new QSpinBox;
   space_mib_->setRange(1, 1 << 30);
@@ -120,60 +121,53 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   filter_group_ = MakeFilterGroup(_("Filter for filenames"), filter_);
   layout->addWidget(filter_group_);
 
-  connect(dir_button, &QPushButton::clicked, this, [this] {
+  connect(dir_button, &QToolButton::clicked, this, [this] {
     PickFolderInto(this, dir_, _("Select backup directory"));
   });
-  connect(sync_button, &QPushButton::clicked, this, [this] {
+  connect(sync_button, &QToolButton::clicked, this, [this] {
     PickFolderInto(this, sync_dir_, _("Select directory"));
   });
   connect(subject_, &QComboBox::currentIndexChanged, this, [this](int s) {
     if (filling_) return;
     ReadControls();
     ApplyCleanupSubject(core_.Task, s);
-    filling_ = true;
     ShowTask();
-    filling_ = false;
   });
   connect(sec_on_, &QCheckBox::toggled, this, [this](bool on) {
     if (filling_) return;
     ReadControls();
     ApplySecOptionSwitch(core_.Task, on);
-    filling_ = true;
     ShowTask();
-    filling_ = false;
   });
   connect(sync_, &QComboBox::currentIndexChanged, this, [this](int mode) {
     if (filling_) return;
     ReadControls();
     ApplyCleanupSync(core_.Task, mode);
-    filling_ = true;
     ShowTask();
-    filling_ = false;
   });
   connect(retain_empty_, &QCheckBox::toggled, this, [this](bool on) {
     if (filling_) return;
     ReadControls();
     ApplyRetainEmptyDirs(core_.Task, on);
-    filling_ = true;
     ShowTask();
-    filling_ = false;
   });
   for (QComboBox* c : {age_mode_, types_mode_})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateView(); });
   connect(free_space_, &QCheckBox::toggled, this, [this] { UpdateView(); });
   WatchChanges(Controls());
-  filling_ = true;
   ShowTask();
-  filling_ = false;
   RefreshState();
 }
 
 void TCleanupWindow::ShowTask() {
+  TFillGuard guard(filling_);
   const TCleanupTask& t = core_.Task;
   FillHistoryCombo(dir_, core_.SourceHistory, t.Directory);
   FillHistoryCombo(sync_dir_, core_.DestHistory, t.SyncDir);
   subject_->setCurrentIndex(t.Subject);
-  age_mode_->setCurrentIndex(t.AgeMode < 0 || t.AgeMode > 6 ? 0 : t.AgeMode);
+  const int age = t.AgeMode < 0 || t.AgeMode > 6 ? 0 : t.AgeMode;
+  age_mode_->setCurrentIndex(age == 0 ? 0 : age <= 4 ? 1 : age - 3);
+  if (age >= 1 && age <= 4) unit_->setCurrentIndex(age - 1);
   count_->setValue(t.TimeCount);
   date_->setDate(t.Date > 0 ? ToQDate(t.Date) : QDate::currentDate());
   types_mode_->setCurrentIndex(t.TypesMode);
@@ -198,7 +192,8 @@ void TCleanupWindow::ReadControls() {
   t.Directory = ComboText(dir_);
   t.SyncDir = ComboText(sync_dir_);
   t.Subject = subject_->currentIndex();
-  t.AgeMode = age_mode_->currentIndex();
+  const int kind = age_mode_->currentIndex();
+  t.AgeMode = kind == 0 ? 0 : kind == 1 ? 1 + unit_->currentIndex() : kind + 3;
   t.TimeCount = count_->value();
   t.Date = FromQDate(date_->date());
   t.TypesMode = types_mode_->currentIndex();
@@ -236,11 +231,13 @@ void TCleanupWindow::UpdateView() {
   sync_group_->setVisible(v.ShowSyncPage);
   sec_group_->setVisible(v.ShowSecOptionPage);
   recycler_->setVisible(v.ShowRecycleAndFreeSpace);
-  free_space_->setVisible(v.ShowRecycleAndFreeSpace && v.ShowSyncPage);
-  space_mib_->setVisible(free_space_->isVisible());
-  const int age = age_mode_->currentIndex();
-  count_->setEnabled(age >= 1 && age <= 4);
-  date_->setEnabled(age >= 5);
+  const bool free_space = v.ShowRecycleAndFreeSpace && v.ShowSyncPage;
+  free_space_->setVisible(free_space);
+  space_mib_->setVisible(free_space);
+  const int kind = age_mode_->currentIndex();
+  count_->setEnabled(kind == 1);
+  unit_->setEnabled(kind == 1);
+  date_->setEnabled(kind >= 2);
   types_->setEnabled(types_mode_->currentIndex() != 0);
   sync_dir_->setEnabled(sync_->currentIndex() == sySelect);
   space_mib_->setEnabled(free_space_->isChecked());

@@ -32,7 +32,9 @@ class TCleanupWindow : public TToolWindow {
 
   QComboBox* DirCombo() const { return dir_; }
   QComboBox* SubjectCombo() const { return subject_; }
+  // All, all older than (count and unit), all before, all since (date).
   QComboBox* AgeCombo() const { return age_mode_; }
+  QComboBox* UnitCombo() const { return unit_; }
   QSpinBox* CountSpin() const { return count_; }
   QDateEdit* DateEdit() const { return date_; }
   QComboBox* TypesCombo() const { return types_mode_; }
@@ -69,6 +71,7 @@ class TCleanupWindow : public TToolWindow {
   QGroupBox* age_group_;
   QComboBox* age_mode_;
   QSpinBox* count_;
+  QComboBox* unit_;
   QDateEdit* date_;
   QGroupBox* types_group_;
   QComboBox* types_mode_;

@@ -17,6 +17,7 @@
 #include "foundation/format.h"
 #include "foundation/ini_file.h"
 #include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
 #include "foundation/shared_texts.h"
 #include "foundation/translate.h"
 #include "tools/forms/external_viewer_dialog.h"
@@ -92,6 +93,10 @@ TConfirmFilesDialog::TConfirmFilesDialog(QWidget* parent, const TConfirmRequest&
   splitter->addWidget(files_);
   splitter->setStretchFactor(1, 1);
   tree_->setVisible(!model_->DirMode());
+  files_->setColumnHidden(2, model_->DirMode());
+  const int chars = fontMetrics().averageCharWidth();
+  tree_->setMinimumSize(chars * 32, fontMetrics().height() * 14);
+  files_->setMinimumSize(chars * (model_->DirMode() ? 60 : 70), fontMetrics().height() * 14);
   layout->addWidget(splitter, 1);
 
   auto* bottom = new QHBoxLayout;
@@ -202,11 +207,24 @@ TConfirmFilesDialog::TConfirmFilesDialog(QWidget* parent, const TConfirmRequest&
   RefreshCounts();
   no->setDefault(true);
   no->setFocus();
-  resize(sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 110,
-                                     fontMetrics().height() * 28)));
 }
 
 TConfirmFilesDialog::~TConfirmFilesDialog() = default;
+
+std::string TConfirmFilesDialog::TopNodeName(int node) const {
+  // A root's top folder is named after the root the scan started at (the
+  // nearest ftRoot entry before it), else after the base folder.
+  const int entry = model_->Nodes()[static_cast<size_t>(node)].Entry;
+  std::string root = request_.Base;
+  for (int i = entry; i >= 0; --i)
+    if (list_.GetFileType(i) == ftRoot) {
+      root = list_.GetFileTransferInfo(i).FSource;
+      break;
+    }
+  while (root.size() > 1 && root.back() == '/') root.pop_back();
+  const std::string name = ExtractFileName(root);
+  return name.empty() ? root : name;
+}
 
 void TConfirmFilesDialog::BuildTree() {
   filling_ = true;
@@ -217,7 +235,7 @@ void TConfirmFilesDialog::BuildTree() {
     const int parent = nodes[n].Parent;
     auto* item = parent < 0 ? new QTreeWidgetItem(tree_)
                             : new QTreeWidgetItem(items[static_cast<size_t>(parent)]);
-    item->setText(0, Q(nodes[n].Name));
+    item->setText(0, Q(parent < 0 ? TopNodeName(static_cast<int>(n)) : nodes[n].Name));
     item->setData(0, kNodeRole, static_cast<int>(n));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(0, StateOf(nodes[n].State));

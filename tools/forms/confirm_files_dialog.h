@@ -47,6 +47,7 @@ class TConfirmFilesDialog : public QDialog {
   void FindNext();
 
  private:
+  std::string TopNodeName(int node) const;
   void BuildTree();
   void RefreshTree();
   void RefreshCounts();

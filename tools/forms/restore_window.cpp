@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QSpinBox>
 
 #include "foundation/destinations.h"
@@ -54,7 +55,7 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
   source_ = new QComboBox;
   source_->setEditable(true);
   source_->setToolTip(Q(_("Directories")));
-  auto* source_button = new QPushButton("...");
+  auto* source_button = BrowseButton();
   source_button->setToolTip(Q(_("Select backup directory")));
   sg->addWidget(source_, 0, 0, 1, 3);
   sg->addWidget(source_button, 0, 3);
@@ -73,7 +74,7 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
   select_ = new QRadioButton(Q(_("Selected directory")));
   dest_ = new QComboBox;
   dest_->setEditable(true);
-  dest_button_ = new QPushButton("...");
+  dest_button_ = BrowseButton();
   dest_button_->setToolTip(Q(_("Select directory to which to restore files")));
   dg->addWidget(origin_, 0, 0);
   dg->addWidget(select_, 1, 0);
@@ -153,8 +154,8 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
   layout->addWidget(age_);
   layout->addWidget(MakeFilterGroup(_("Filter for filenames"), filter_));
 
-  connect(source_button, &QPushButton::clicked, this, &TRestoreWindow::PickSource);
-  connect(dest_button_, &QPushButton::clicked, this, [this] {
+  connect(source_button, &QToolButton::clicked, this, &TRestoreWindow::PickSource);
+  connect(dest_button_, &QToolButton::clicked, this, [this] {
     PickFolderInto(this, dest_, _("Select directory to which to restore files"));
   });
   connect(origin_, &QRadioButton::toggled, this, [this] { UpdateOptions(); });
@@ -167,9 +168,7 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
     if (!filling_) UpdateOptions();
   });
   WatchChanges(Controls());
-  filling_ = true;
   ShowTask();
-  filling_ = false;
   RefreshState();
 }
 
@@ -190,6 +189,7 @@ QCheckBox* TRestoreWindow::Box(const char* name) const {
 }
 
 void TRestoreWindow::ShowTask() {
+  TFillGuard guard(filling_);
   const TRestoreTask& t = core_.Task;
   FillHistoryCombo(source_, core_.SourceHistory, t.Source);
   FillHistoryCombo(dest_, core_.DestHistory, t.DestDir);
@@ -255,9 +255,7 @@ int TRestoreWindow::CoreQuerySaveChanges() {
 void TRestoreWindow::ModeClicked(int mode) {
   ReadControls();
   core_.SetRestoreMode(mode);
-  filling_ = true;
   ShowTask();
-  filling_ = false;
   Changed();
   if (mode > 0 && !IsZipPath(core_.Task.Source)) PickSource();
 }

@@ -16,6 +16,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 class QSpinBox;
 
 namespace sv {
@@ -65,7 +66,7 @@ class TRestoreWindow : public TToolWindow {
   QRadioButton* origin_;
   QRadioButton* select_;
   QComboBox* dest_;
-  QPushButton* dest_button_;
+  QToolButton* dest_button_;
   QRadioButton* overwrite_[3];
   QSpinBox* tolerance_;
   QCheckBox* ignore_dst_;

@@ -183,7 +183,8 @@ TToolRunPanel::TToolRunPanel(QWidget* parent) : QWidget(parent) {
   log_ = new QPlainTextEdit;
   log_->setReadOnly(true);
   log_->setMaximumBlockCount(5000);
-  log_->setMinimumHeight(fontMetrics().height() * 5);
+  log_->setMinimumHeight(fontMetrics().height() * 8);
+  caption_->hide();
   cancel_ = new QPushButton(Q(_("Cancel")));
   cancel_->setEnabled(false);
   connect(cancel_, &QPushButton::clicked, this, &TToolRunPanel::CancelRun);
@@ -221,8 +222,10 @@ void TToolRunPanel::PostProgress(int total, int step) {
 
 void TToolRunPanel::PostCaption(const std::string& text) {
   const QString caption = Q(text);
-  QMetaObject::invokeMethod(this, [this, caption] { caption_->setText(caption); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this, caption] {
+    caption_->setText(caption);
+    caption_->setVisible(!caption.isEmpty());
+  }, Qt::QueuedConnection);
 }
 
 TBuResult TToolRunPanel::Run(const std::function<TBuResult(TToolRunContext&)>& job,

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "foundation/bu_consts.h"
@@ -129,9 +130,7 @@ bool TToolWindow::LoadTaskFile(const std::string& file_name) {
     ErrorDialog(CoreLastError());
     return false;
   }
-  filling_ = true;
   ShowTask();
-  filling_ = false;
   RefreshState();
   return true;
 }
@@ -186,9 +185,7 @@ void TToolWindow::closeEvent(QCloseEvent* event) {
   }
   CoreRestoreOptions();
   CoreSetEditStatus(esSaved);
-  filling_ = true;
   ShowTask();
-  filling_ = false;
   RefreshState();
   event->accept();
 }
@@ -251,6 +248,12 @@ void FillHistoryCombo(QComboBox* combo, const std::vector<std::string>& history,
 }
 
 std::string ComboText(const QComboBox* combo) { return combo->currentText().toStdString(); }
+
+QToolButton* BrowseButton() {
+  auto* b = new QToolButton;
+  b->setText("...");
+  return b;
+}
 
 void PickFolderInto(QWidget* parent, QComboBox* combo, const std::string& title) {
   const QString start = combo->currentText();

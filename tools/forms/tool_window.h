@@ -20,6 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace sv {
@@ -82,6 +83,19 @@ class TToolWindow : public QDialog {
   int AskSaveChanges(const std::string& question);
   std::string AskSaveAsName();
   bool filling_ = false;
+  // While the controls are being filled (ShowTask) their signals change
+  // nothing.
+  class TFillGuard {
+   public:
+    explicit TFillGuard(bool& flag) : flag_(flag), was_(flag) { flag = true; }
+    ~TFillGuard() { flag_ = was_; }
+    TFillGuard(const TFillGuard&) = delete;
+    TFillGuard& operator=(const TFillGuard&) = delete;
+
+   private:
+    bool& flag_;
+    bool was_;
+  };
 
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
@@ -125,6 +139,9 @@ void ReadFilter(const TFilterControls& controls, bool& regular, TFilterMode& mod
 void FillHistoryCombo(QComboBox* combo, const std::vector<std::string>& history,
                       const std::string& current);
 std::string ComboText(const QComboBox* combo);
+
+// The small "..." button beside a path.
+QToolButton* BrowseButton();
 
 // A folder picker behind a combo box's button: the chosen folder goes on
 // top of the combo's list.

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
@@ -40,7 +41,7 @@ TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
   source_ = new QComboBox;
   source_->setEditable(true);
   source_->setToolTip(Q(_("Directories")));
-  auto* source_button = new QPushButton("...");
+  auto* source_button = BrowseButton();
   source_button->setToolTip(Q(_("Select backup directory")));
   sg->addWidget(source_, 0, 0, 1, 3);
   sg->addWidget(source_button, 0, 3);
@@ -59,7 +60,7 @@ TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
   select_ = new QRadioButton(Q(_("Selected directory")));
   dest_ = new QComboBox;
   dest_->setEditable(true);
-  dest_button_ = new QPushButton("...");
+  dest_button_ = BrowseButton();
   dest_button_->setToolTip(Q(_("Select directory to which to restore files")));
   drive_button_ = new QPushButton(Q(_("Drive identifier")) + "...");
   dg->addWidget(origin_, 0, 0);
@@ -97,21 +98,20 @@ TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
   layout->addLayout(options);
   layout->addWidget(MakeFilterGroup(_("Filter for filenames"), filter_));
 
-  connect(source_button, &QPushButton::clicked, this, &TVerifyWindow::PickSource);
-  connect(dest_button_, &QPushButton::clicked, this, [this] {
+  connect(source_button, &QToolButton::clicked, this, &TVerifyWindow::PickSource);
+  connect(dest_button_, &QToolButton::clicked, this, [this] {
     PickFolderInto(this, dest_, _("Select directory to which to restore files"));
   });
   connect(origin_, &QRadioButton::toggled, this, [this] { UpdateModeControls(); });
   connect(password_, &QPushButton::clicked, this, &TVerifyWindow::EditPassword);
   connect(drive_button_, &QPushButton::clicked, this, &TVerifyWindow::EditDriveIdent);
   WatchChanges(Controls());
-  filling_ = true;
   ShowTask();
-  filling_ = false;
   RefreshState();
 }
 
 void TVerifyWindow::ShowTask() {
+  TFillGuard guard(filling_);
   const TVerifyTask& t = core_.Task;
   FillHistoryCombo(source_, core_.SourceHistory, t.Source);
   FillHistoryCombo(dest_, core_.DestHistory, t.DestDir);
@@ -152,9 +152,7 @@ int TVerifyWindow::CoreQuerySaveChanges() {
 void TVerifyWindow::ModeClicked(int mode) {
   ReadControls();
   core_.SetVerifyMode(mode);
-  filling_ = true;
   ShowTask();
-  filling_ = false;
   Changed();
   if (mode > 0 && !IsZipPath(core_.Task.Source)) PickSource();
 }
@@ -206,9 +204,7 @@ void TVerifyWindow::EditPassword() {
   if (!InputStringDlg(kCenterOnMainForm, Q(_("Use fixed password")), Q(_("Password")), pwd))
     return;
   core_.Task.DefPwd = pwd.toStdString();
-  filling_ = true;
   ShowTask();
-  filling_ = false;
   Changed();
 }
 

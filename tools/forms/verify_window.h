@@ -14,6 +14,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class QToolButton;
 
 namespace sv {
 
@@ -64,7 +65,7 @@ class TVerifyWindow : public TToolWindow {
   QRadioButton* origin_;
   QRadioButton* select_;
   QComboBox* dest_;
-  QPushButton* dest_button_;
+  QToolButton* dest_button_;
   QPushButton* drive_button_;
   TAgeSelector* age_;
   QCheckBox* uncompress_;

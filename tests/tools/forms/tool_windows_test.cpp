@@ -169,7 +169,8 @@ TEST_F(ToolWindowTest, CleanupTaskRoundTripsThroughTheWindow) {
   TCleanupDialog core;
   TCleanupWindow w(core);
   w.DirCombo()->setEditText(QString::fromStdString(dest_));
-  w.AgeCombo()->setCurrentIndex(3);
+  w.AgeCombo()->setCurrentIndex(1);
+  w.UnitCombo()->setCurrentIndex(2);  // months
   w.CountSpin()->setValue(6);
   w.TypesCombo()->setCurrentIndex(2);
   w.TypesEdit()->setText("tmp,bak");
@@ -183,7 +184,9 @@ TEST_F(ToolWindowTest, CleanupTaskRoundTripsThroughTheWindow) {
   TCleanupWindow w2(core2);
   ASSERT_TRUE(w2.LoadTaskFile(task_file_ + ".cuj"));
   EXPECT_EQ(w2.DirCombo()->currentText().toStdString(), dest_);
-  EXPECT_EQ(w2.AgeCombo()->currentIndex(), 3);
+  EXPECT_EQ(core2.Task.AgeMode, 3);
+  EXPECT_EQ(w2.AgeCombo()->currentIndex(), 1);
+  EXPECT_EQ(w2.UnitCombo()->currentIndex(), 2);
   EXPECT_EQ(w2.CountSpin()->value(), 6);
   EXPECT_EQ(w2.TypesCombo()->currentIndex(), 2);
   EXPECT_EQ(w2.TypesEdit()->text(), "tmp,bak");
@@ -281,7 +284,8 @@ TEST_F(ToolWindowTest, CleanupFromTheWindowDeletesOnlyWhatStaysTicked) {
   core.CleanupDir(task_);
   TCleanupWindow w(core);
   w.DirCombo()->setEditText(QString::fromStdString(dest_));
-  w.AgeCombo()->setCurrentIndex(4);  // older than N years
+  w.AgeCombo()->setCurrentIndex(1);
+  w.UnitCombo()->setCurrentIndex(3);  // older than N years
   w.CountSpin()->setValue(3);
   w.RunPanel()->MessageHook = AnswerYes;
   w.RunPanel()->ConfirmHook = [&](const TConfirmRequest& r, TFileTransferList& list) {

@@ -15,5 +15,6 @@ void RenderStatusWindow(Shot& shot, const TImageLoader& icons);
 void RenderIndicators(Shot& shot);
 void RenderIcons(Shot& shot, const TImageLoader& icons);
 void RenderDialogs(Shot& shot);
+void RenderTools(Shot& shot);
 
 }  // namespace sv::shots

@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     RenderIcons(shot, icons);
     InstallDialogIcons(&icons);
     RenderDialogs(shot);
+    RenderTools(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);
