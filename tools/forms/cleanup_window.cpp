@@ -24,9 +24,8 @@ constexpr int64_t kMiB = 1024 * 1024;
 }  // namespace
 
 TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
-    : TToolWindow(parent, "cuj", "Load cleanup task", "Save cleanup task", "Cleanup tasks (*.%s)",
-                  "Show and delete selected files"),
-      core_(core) {
+    : TToolWindowOf(core, parent, "cuj", "Load cleanup task", "Save cleanup task", "Cleanup tasks (*.%s)",
+                  "Show and delete selected files") {
   QVBoxLayout* layout = ControlsLayout();
 
   auto* dir_group = new QGroupBox(Q(_("Clean up ")));
@@ -210,11 +209,6 @@ void TCleanupWindow::ReadControls() {
   t.ConsiderEnc = consider_enc_->isChecked();
   std::string error;
   ReadFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText, error);
-}
-
-int TCleanupWindow::CoreQuerySaveChanges() {
-  return core_.QuerySaveChanges([this](const std::string& q) { return AskSaveChanges(q); },
-                                [this] { return AskSaveAsName(); });
 }
 
 void TCleanupWindow::UpdateView() {

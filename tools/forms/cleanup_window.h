@@ -19,14 +19,11 @@ class QSpinBox;
 
 namespace sv {
 
-class TCleanupWindow : public TToolWindow {
-  Q_OBJECT
-
+class TCleanupWindow : public TToolWindowOf<TCleanupDialog> {
  public:
   // `core` is borrowed and must outlive the window.
   TCleanupWindow(TCleanupDialog& core, QWidget* parent = nullptr);
 
-  TCleanupDialog& Core() { return core_; }
   void ShowTask() override;
   void ReadControls() override;
 
@@ -50,22 +47,9 @@ class TCleanupWindow : public TToolWindow {
   QCheckBox* ConsiderEncBox() const { return consider_enc_; }
   const TFilterControls& Filter() const { return filter_; }
 
- protected:
-  bool CoreLoad(const std::string& f) override { return core_.LoadTask(f); }
-  bool CoreSave(const std::string& f) override { return core_.SaveTask(f); }
-  int CoreQuerySaveChanges() override;
-  void CoreRestoreOptions() override { core_.RestoreOptions(); }
-  std::string CoreJobName() const override { return core_.JobName; }
-  std::string CoreLastError() const override { return core_.LastError; }
-  TEditStatus CoreEditStatus() const override { return core_.EditStatus; }
-  void CoreSetEditStatus(TEditStatus s) override { core_.EditStatus = s; }
-  std::string CoreCaption() const override { return core_.Caption(); }
-  TBuResult CoreRun(TToolRunContext& ctx) override { return core_.RunInteractive(ctx); }
-
  private:
   void UpdateView();
 
-  TCleanupDialog& core_;
   QComboBox* dir_;
   QComboBox* subject_;
   QGroupBox* age_group_;

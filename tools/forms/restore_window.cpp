@@ -26,10 +26,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-bool IsZipPath(const std::string& path) {
-  return path.size() > 4 && SameText(path.substr(path.size() - 4), ".zip");
-}
-
 // A line of "Take security copies into account".
 std::string SecLine(bool enabled, const TSecSettings& sec) {
   if (!enabled) return _("Disabled");
@@ -45,43 +41,14 @@ std::string SecLine(bool enabled, const TSecSettings& sec) {
 }  // namespace
 
 TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
-    : TToolWindow(parent, "rsj", "Load restore task", "Save restore task", "Restore tasks (*.%s)",
-                  "Show selected files and start restore"),
-      core_(core) {
+    : TToolWindowOf(core, parent, "rsj", "Load restore task", "Save restore task", "Restore tasks (*.%s)",
+                  "Show selected files and start restore") {
   QVBoxLayout* layout = ControlsLayout();
 
-  auto* source_group = new QGroupBox(Q(_("Restore from")));
-  auto* sg = new QGridLayout(source_group);
-  source_ = new QComboBox;
-  source_->setEditable(true);
-  source_->setToolTip(Q(_("Directories")));
-  auto* source_button = BrowseButton();
-  source_button->setToolTip(Q(_("Select backup directory")));
-  sg->addWidget(source_, 0, 0, 1, 3);
-  sg->addWidget(source_button, 0, 3);
-  const char* mode_names[] = {"Separated files", "Zip archives per directory", "Single zip archive"};
-  for (int m = 0; m < 3; ++m) {
-    modes_[m] = new QRadioButton(Q(_(mode_names[m])));
-    sg->addWidget(modes_[m], 1, m);
-    connect(modes_[m], &QRadioButton::clicked, this, [this, m] { ModeClicked(m); });
-  }
-  sg->setColumnStretch(2, 1);
-  layout->addWidget(source_group);
-
-  auto* dest_group = new QGroupBox(Q(_("Restore to")));
-  auto* dg = new QGridLayout(dest_group);
-  origin_ = new QRadioButton(Q(_("Source directory")));
-  select_ = new QRadioButton(Q(_("Selected directory")));
-  dest_ = new QComboBox;
-  dest_->setEditable(true);
-  dest_button_ = BrowseButton();
-  dest_button_->setToolTip(Q(_("Select directory to which to restore files")));
-  dg->addWidget(origin_, 0, 0);
-  dg->addWidget(select_, 1, 0);
-  dg->addWidget(dest_, 1, 1);
-  dg->addWidget(dest_button_, 1, 2);
-  dg->setColumnStretch(1, 1);
-  layout->addWidget(dest_group);
+  layout->addWidget(MakeSourceGroup(_("Restore from"), loc_));
+  for (int m = 0; m < 3; ++m)
+    connect(loc_.Modes[m], &QRadioButton::clicked, this, [this, m] { ModeClicked(m); });
+  layout->addWidget(MakeTargetGroup(_("Restore to"), loc_));
 
   auto* middle = new QHBoxLayout;
   auto* overwrite_group = new QGroupBox(Q(_("Overwrite")));
@@ -154,17 +121,14 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
   layout->addWidget(age_);
   layout->addWidget(MakeFilterGroup(_("Filter for filenames"), filter_));
 
-  connect(source_button, &QToolButton::clicked, this, &TRestoreWindow::PickSource);
-  connect(dest_button_, &QToolButton::clicked, this, [this] {
-    PickFolderInto(this, dest_, _("Select directory to which to restore files"));
-  });
-  connect(origin_, &QRadioButton::toggled, this, [this] { UpdateOptions(); });
+  connect(loc_.SourceButton, &QToolButton::clicked, this, &TRestoreWindow::PickSource);
+  connect(loc_.Origin, &QRadioButton::toggled, this, [this] { UpdateOptions(); });
   connect(overwrite_[roOlder], &QRadioButton::toggled, this, [this] { UpdateOptions(); });
   connect(sec_group_, &QGroupBox::toggled, this, [this](bool on) {
     bak_label_->setText(Q(SecLine(on, core_.Task.BakSec)));
     sync_label_->setText(Q(SecLine(on, core_.Task.SyncSec)));
   });
-  connect(source_, &QComboBox::currentTextChanged, this, [this] {
+  connect(loc_.Source, &QComboBox::currentTextChanged, this, [this] {
     if (!filling_) UpdateOptions();
   });
   WatchChanges(Controls());
@@ -191,10 +155,10 @@ QCheckBox* TRestoreWindow::Box(const char* name) const {
 void TRestoreWindow::ShowTask() {
   TFillGuard guard(filling_);
   const TRestoreTask& t = core_.Task;
-  FillHistoryCombo(source_, core_.SourceHistory, t.Source);
-  FillHistoryCombo(dest_, core_.DestHistory, t.DestDir);
-  modes_[t.RestMode < 0 || t.RestMode > 2 ? 0 : t.RestMode]->setChecked(true);
-  (t.Origin ? origin_ : select_)->setChecked(true);
+  FillHistoryCombo(loc_.Source, core_.SourceHistory, t.Source);
+  FillHistoryCombo(loc_.Dest, core_.DestHistory, t.DestDir);
+  loc_.Modes[t.RestMode < 0 || t.RestMode > 2 ? 0 : t.RestMode]->setChecked(true);
+  (t.Origin ? loc_.Origin : loc_.Select)->setChecked(true);
   overwrite_[t.Overwrite < 0 || t.Overwrite > 2 ? roNone : t.Overwrite]->setChecked(true);
   tolerance_->setValue(t.DeltaTime);
   ignore_dst_->setChecked(t.DstIgnore);
@@ -219,11 +183,10 @@ void TRestoreWindow::ShowTask() {
 
 void TRestoreWindow::ReadControls() {
   TRestoreTask& t = core_.Task;
-  t.Source = ComboText(source_);
-  t.DestDir = ComboText(dest_);
-  for (int m = 0; m < 3; ++m)
-    if (modes_[m]->isChecked()) t.RestMode = m;
-  t.Origin = origin_->isChecked() && t.RestMode < 2;
+  t.Source = ComboText(loc_.Source);
+  t.DestDir = ComboText(loc_.Dest);
+  t.RestMode = loc_.Mode();
+  t.Origin = loc_.Origin->isChecked() && t.RestMode < 2;
   for (int i = 0; i < 3; ++i)
     if (overwrite_[i]->isChecked()) t.Overwrite = i;
   t.DeltaTime = tolerance_->value();
@@ -247,11 +210,6 @@ void TRestoreWindow::ReadControls() {
   ApplyRestoreOptionRules(t, GetDestFileSystem(t.Source));
 }
 
-int TRestoreWindow::CoreQuerySaveChanges() {
-  return core_.QuerySaveChanges([this](const std::string& q) { return AskSaveChanges(q); },
-                                [this] { return AskSaveAsName(); });
-}
-
 void TRestoreWindow::ModeClicked(int mode) {
   ReadControls();
   core_.SetRestoreMode(mode);
@@ -262,15 +220,10 @@ void TRestoreWindow::ModeClicked(int mode) {
 
 void TRestoreWindow::UpdateOptions() {
   TRestoreTask probe = core_.Task;
-  probe.Source = ComboText(source_);
-  for (int m = 0; m < 3; ++m)
-    if (modes_[m]->isChecked()) probe.RestMode = m;
+  probe.Source = ComboText(loc_.Source);
+  probe.RestMode = loc_.Mode();
   const TRestoreOptionRules r = RestoreOptionRules(probe, GetDestFileSystem(probe.Source));
-  origin_->setVisible(r.TargetChoice);
-  select_->setVisible(r.TargetChoice);
-  const bool selected = !r.TargetChoice || select_->isChecked();
-  dest_->setEnabled(selected);
-  dest_button_->setEnabled(selected);
+  loc_.ShowTargetChoice(r.TargetChoice);
   gz_->setVisible(r.Uncompress);
   zip_->setVisible(r.Uncompress);
   sync_->setVisible(r.Synchronize);
@@ -288,26 +241,16 @@ void TRestoreWindow::UpdateOptions() {
 }
 
 void TRestoreWindow::PickSource() {
-  int mode = 0;
-  for (int m = 0; m < 3; ++m)
-    if (modes_[m]->isChecked()) mode = m;
-  QString chosen;
-  if (mode == 0) {
-    chosen = QFileDialog::getExistingDirectory(
-        this, Q(_("Select directory from which to restore files")), source_->currentText());
-  } else {
-    const std::string current = ComboText(source_);
-    chosen = QFileDialog::getOpenFileName(
-        this,
-        Q(mode == 1 ? _("Select zip archive in root folder for restore")
-                    : _("Select zip archive for restore")),
-        Q(current.empty() ? core_.LastSource : ExtractFilePath(current)),
-        Q(_("Zip archives")) + " (*.zip);;" + Q(_("all")) + " (*)");
-  }
+  const std::string current = ComboText(loc_.Source);
+  const std::string start = loc_.Mode() == 0 ? current
+                            : current.empty() ? core_.LastSource
+                                              : ExtractFilePath(current);
+  const QString chosen = loc_.PickSource(this, _("Select directory from which to restore files"),
+                                         _("Select zip archive in root folder for restore"),
+                                         _("Select zip archive for restore"), start);
   if (chosen.isEmpty()) return;
   AddToToolHistory(core_.SourceHistory, chosen.toStdString());
-  source_->insertItem(0, chosen);
-  source_->setCurrentIndex(0);
+  loc_.PutSource(chosen);
   Changed();
 }
 

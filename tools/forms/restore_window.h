@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tools/forms/age_selector.h"
+#include "tools/forms/location_controls.h"
 #include "tools/forms/tool_window.h"
 #include "tools/restore_dialog.h"
 
@@ -21,52 +22,31 @@ class QSpinBox;
 
 namespace sv {
 
-class TRestoreWindow : public TToolWindow {
-  Q_OBJECT
-
+class TRestoreWindow : public TToolWindowOf<TRestoreDialog> {
  public:
   // `core` is borrowed and must outlive the window.
   TRestoreWindow(TRestoreDialog& core, QWidget* parent = nullptr);
 
-  TRestoreDialog& Core() { return core_; }
   void ShowTask() override;
   void ReadControls() override;
 
-  QComboBox* SourceCombo() const { return source_; }
-  QComboBox* DestCombo() const { return dest_; }
-  QRadioButton* ModeRadio(int mode) const { return modes_[mode]; }
-  QRadioButton* OriginRadio() const { return origin_; }
-  QRadioButton* SelectRadio() const { return select_; }
+  QComboBox* SourceCombo() const { return loc_.Source; }
+  QComboBox* DestCombo() const { return loc_.Dest; }
+  QRadioButton* ModeRadio(int mode) const { return loc_.Modes[mode]; }
+  QRadioButton* OriginRadio() const { return loc_.Origin; }
+  QRadioButton* SelectRadio() const { return loc_.Select; }
   QRadioButton* OverwriteRadio(int i) const { return overwrite_[i]; }
   QSpinBox* ToleranceSpin() const { return tolerance_; }
   TAgeSelector* Age() const { return age_; }
   QCheckBox* Box(const char* name) const;
   const TFilterControls& Filter() const { return filter_; }
 
- protected:
-  bool CoreLoad(const std::string& f) override { return core_.LoadTask(f); }
-  bool CoreSave(const std::string& f) override { return core_.SaveTask(f); }
-  int CoreQuerySaveChanges() override;
-  void CoreRestoreOptions() override { core_.RestoreOptions(); }
-  std::string CoreJobName() const override { return core_.JobName; }
-  std::string CoreLastError() const override { return core_.LastError; }
-  TEditStatus CoreEditStatus() const override { return core_.EditStatus; }
-  void CoreSetEditStatus(TEditStatus s) override { core_.EditStatus = s; }
-  std::string CoreCaption() const override { return core_.Caption(); }
-  TBuResult CoreRun(TToolRunContext& ctx) override { return core_.RunInteractive(ctx); }
-
  private:
   void ModeClicked(int mode);
   void UpdateOptions();
   void PickSource();
 
-  TRestoreDialog& core_;
-  QComboBox* source_;
-  QRadioButton* modes_[3];
-  QRadioButton* origin_;
-  QRadioButton* select_;
-  QComboBox* dest_;
-  QToolButton* dest_button_;
+  TLocationControls loc_;
   QRadioButton* overwrite_[3];
   QSpinBox* tolerance_;
   QCheckBox* ignore_dst_;

@@ -185,6 +185,7 @@ TToolRunPanel::TToolRunPanel(QWidget* parent) : QWidget(parent) {
   log_->setMaximumBlockCount(5000);
   log_->setMinimumHeight(fontMetrics().height() * 8);
   caption_->hide();
+  status_->hide();
   cancel_ = new QPushButton(Q(_("Cancel")));
   cancel_->setEnabled(false);
   connect(cancel_, &QPushButton::clicked, this, &TToolRunPanel::CancelRun);
@@ -209,6 +210,7 @@ void TToolRunPanel::PostStatus(const std::string& text) {
   line.replace("\r\n", " ");
   QMetaObject::invokeMethod(this, [this, line] {
     status_->setText(line);
+    status_->show();
     log_->appendPlainText(line);
   }, Qt::QueuedConnection);
 }
@@ -234,6 +236,7 @@ TBuResult TToolRunPanel::Run(const std::function<TBuResult(TToolRunContext&)>& j
   running_ = true;
   cancel_requested_ = false;
   log_->clear();
+  status_->hide();
   total_->setValue(0);
   step_->setValue(0);
   if (busy) busy->setEnabled(false);

@@ -118,6 +118,37 @@ class TToolWindow : public QDialog {
   QPushButton* start_;
 };
 
+// A tool window on its core object (a TToolDialog with Caption and
+// RunInteractive): the task files, the save-changes question and the run go
+// to the core.
+template <class TCore>
+class TToolWindowOf : public TToolWindow {
+ public:
+  TCore& Core() { return core_; }
+
+ protected:
+  TToolWindowOf(TCore& core, QWidget* parent, const char* kind, const char* load_title,
+                const char* save_title, const char* filter_name, const char* start_caption)
+      : TToolWindow(parent, kind, load_title, save_title, filter_name, start_caption),
+        core_(core) {}
+
+  bool CoreLoad(const std::string& f) override { return core_.LoadTask(f); }
+  bool CoreSave(const std::string& f) override { return core_.SaveTask(f); }
+  int CoreQuerySaveChanges() override {
+    return core_.QuerySaveChanges([this](const std::string& q) { return AskSaveChanges(q); },
+                                  [this] { return AskSaveAsName(); });
+  }
+  void CoreRestoreOptions() override { core_.RestoreOptions(); }
+  std::string CoreJobName() const override { return core_.JobName; }
+  std::string CoreLastError() const override { return core_.LastError; }
+  TEditStatus CoreEditStatus() const override { return core_.EditStatus; }
+  void CoreSetEditStatus(TEditStatus s) override { core_.SetEditStatus(s); }
+  std::string CoreCaption() const override { return core_.Caption(); }
+  TBuResult CoreRun(TToolRunContext& ctx) override { return core_.RunInteractive(ctx); }
+
+  TCore& core_;
+};
+
 // The name filter of a tool window: its mode (no filter, only matching
 // names, all except them), the masks and whether they are regular
 // expressions.

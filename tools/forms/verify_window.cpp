@@ -25,51 +25,19 @@ namespace sv {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-bool IsZipPath(const std::string& path) {
-  return path.size() > 4 && SameText(path.substr(path.size() - 4), ".zip");
-}
 }  // namespace
 
 TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
-    : TToolWindow(parent, "vfj", "Load verify task", "Save verify task", "Verify tasks (*.%s)",
-                  "Verify files"),
-      core_(core) {
+    : TToolWindowOf(core, parent, "vfj", "Load verify task", "Save verify task", "Verify tasks (*.%s)",
+                  "Verify files") {
   QVBoxLayout* layout = ControlsLayout();
 
-  auto* source_group = new QGroupBox(Q(_("Backup directory to be verified")));
-  auto* sg = new QGridLayout(source_group);
-  source_ = new QComboBox;
-  source_->setEditable(true);
-  source_->setToolTip(Q(_("Directories")));
-  auto* source_button = BrowseButton();
-  source_button->setToolTip(Q(_("Select backup directory")));
-  sg->addWidget(source_, 0, 0, 1, 3);
-  sg->addWidget(source_button, 0, 3);
-  const char* mode_names[] = {"Separated files", "Zip archives per directory", "Single zip archive"};
-  for (int m = 0; m < 3; ++m) {
-    modes_[m] = new QRadioButton(Q(_(mode_names[m])));
-    sg->addWidget(modes_[m], 1, m);
-    connect(modes_[m], &QRadioButton::clicked, this, [this, m] { ModeClicked(m); });
-  }
-  sg->setColumnStretch(2, 1);
-  layout->addWidget(source_group);
-
-  auto* dest_group = new QGroupBox(Q(_("Compare to")));
-  auto* dg = new QGridLayout(dest_group);
-  origin_ = new QRadioButton(Q(_("Source directory")));
-  select_ = new QRadioButton(Q(_("Selected directory")));
-  dest_ = new QComboBox;
-  dest_->setEditable(true);
-  dest_button_ = BrowseButton();
-  dest_button_->setToolTip(Q(_("Select directory to which to restore files")));
+  layout->addWidget(MakeSourceGroup(_("Backup directory to be verified"), loc_));
+  for (int m = 0; m < 3; ++m)
+    connect(loc_.Modes[m], &QRadioButton::clicked, this, [this, m] { ModeClicked(m); });
+  layout->addWidget(MakeTargetGroup(_("Compare to"), loc_));
   drive_button_ = new QPushButton(Q(_("Drive identifier")) + "...");
-  dg->addWidget(origin_, 0, 0);
-  dg->addWidget(drive_button_, 0, 1, Qt::AlignLeft);
-  dg->addWidget(select_, 1, 0);
-  dg->addWidget(dest_, 1, 1);
-  dg->addWidget(dest_button_, 1, 2);
-  dg->setColumnStretch(1, 1);
-  layout->addWidget(dest_group);
+  loc_.TargetGrid->addWidget(drive_button_, 0, 1, Qt::AlignLeft);
 
   age_ = new TAgeSelector;
   layout->addWidget(age_);
@@ -98,11 +66,8 @@ TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
   layout->addLayout(options);
   layout->addWidget(MakeFilterGroup(_("Filter for filenames"), filter_));
 
-  connect(source_button, &QToolButton::clicked, this, &TVerifyWindow::PickSource);
-  connect(dest_button_, &QToolButton::clicked, this, [this] {
-    PickFolderInto(this, dest_, _("Select directory to which to restore files"));
-  });
-  connect(origin_, &QRadioButton::toggled, this, [this] { UpdateModeControls(); });
+  connect(loc_.SourceButton, &QToolButton::clicked, this, &TVerifyWindow::PickSource);
+  connect(loc_.Origin, &QRadioButton::toggled, this, [this] { UpdateModeControls(); });
   connect(password_, &QPushButton::clicked, this, &TVerifyWindow::EditPassword);
   connect(drive_button_, &QPushButton::clicked, this, &TVerifyWindow::EditDriveIdent);
   WatchChanges(Controls());
@@ -113,10 +78,10 @@ TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
 void TVerifyWindow::ShowTask() {
   TFillGuard guard(filling_);
   const TVerifyTask& t = core_.Task;
-  FillHistoryCombo(source_, core_.SourceHistory, t.Source);
-  FillHistoryCombo(dest_, core_.DestHistory, t.DestDir);
-  modes_[t.VerifyMode < 0 || t.VerifyMode > 2 ? 0 : t.VerifyMode]->setChecked(true);
-  (t.Origin ? origin_ : select_)->setChecked(true);
+  FillHistoryCombo(loc_.Source, core_.SourceHistory, t.Source);
+  FillHistoryCombo(loc_.Dest, core_.DestHistory, t.DestDir);
+  loc_.Modes[t.VerifyMode < 0 || t.VerifyMode > 2 ? 0 : t.VerifyMode]->setChecked(true);
+  (t.Origin ? loc_.Origin : loc_.Select)->setChecked(true);
   age_->SetValues(t.AgeMode, t.TimeCount, t.Date);
   uncompress_->setChecked(t.UnCompress);
   no_decrypt_->setChecked(t.NoDecrypt);
@@ -130,11 +95,10 @@ void TVerifyWindow::ShowTask() {
 
 void TVerifyWindow::ReadControls() {
   TVerifyTask& t = core_.Task;
-  t.Source = ComboText(source_);
-  t.DestDir = ComboText(dest_);
-  for (int m = 0; m < 3; ++m)
-    if (modes_[m]->isChecked()) t.VerifyMode = m;
-  t.Origin = origin_->isChecked() && VerifyModeOptions(t.VerifyMode).CompareChoice;
+  t.Source = ComboText(loc_.Source);
+  t.DestDir = ComboText(loc_.Dest);
+  t.VerifyMode = loc_.Mode();
+  t.Origin = loc_.Origin->isChecked() && VerifyModeOptions(t.VerifyMode).CompareChoice;
   t.AgeMode = age_->AgeMode();
   t.TimeCount = age_->Count();
   t.Date = age_->Date();
@@ -142,11 +106,6 @@ void TVerifyWindow::ReadControls() {
   t.NoDecrypt = no_decrypt_->isChecked() && VerifyModeOptions(t.VerifyMode).SingleFileOptions;
   std::string error;
   ReadFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText, error);
-}
-
-int TVerifyWindow::CoreQuerySaveChanges() {
-  return core_.QuerySaveChanges([this](const std::string& q) { return AskSaveChanges(q); },
-                                [this] { return AskSaveAsName(); });
 }
 
 void TVerifyWindow::ModeClicked(int mode) {
@@ -158,44 +117,27 @@ void TVerifyWindow::ModeClicked(int mode) {
 }
 
 void TVerifyWindow::UpdateModeControls() {
-  int mode = 0;
-  for (int m = 0; m < 3; ++m)
-    if (modes_[m]->isChecked()) mode = m;
-  const TVerifyModeOptions o = VerifyModeOptions(mode);
-  origin_->setVisible(o.CompareChoice);
-  select_->setVisible(o.CompareChoice);
+  const TVerifyModeOptions o = VerifyModeOptions(loc_.Mode());
+  loc_.ShowTargetChoice(o.CompareChoice);
   drive_button_->setVisible(o.CompareChoice);
+  drive_button_->setEnabled(!loc_.Select->isChecked());
   uncompress_->setVisible(o.SingleFileOptions);
   no_decrypt_->setVisible(o.SingleFileOptions);
   sec_group_->setVisible(o.SingleFileOptions);
-  const bool selected = !o.CompareChoice || select_->isChecked();
-  dest_->setEnabled(selected);
-  dest_button_->setEnabled(selected);
-  drive_button_->setEnabled(!selected);
 }
 
 void TVerifyWindow::PickSource() {
-  int mode = 0;
-  for (int m = 0; m < 3; ++m)
-    if (modes_[m]->isChecked()) mode = m;
-  QString chosen;
-  if (mode == 0) {
-    chosen = QFileDialog::getExistingDirectory(this, Q(_("Select directory for verification")),
-                                               source_->currentText());
-  } else {
-    const std::string start = core_.Task.ZipBase.empty() ? ExtractFilePath(ComboText(source_))
-                                                         : core_.Task.ZipBase;
-    chosen = QFileDialog::getOpenFileName(
-        this,
-        Q(mode == 1 ? _("Select zip archive in root folder for verification")
-                    : _("Select zip archive for verification")),
-        Q(start), Q(_("Zip archives")) + " (*.zip);;" + Q(_("all")) + " (*)");
-    if (!chosen.isEmpty() && mode == 1) core_.Task.ZipBase = ExtractFilePath(chosen.toStdString());
-  }
+  const std::string current = ComboText(loc_.Source);
+  const std::string start = loc_.Mode() == 0 ? current
+                            : !core_.Task.ZipBase.empty() ? core_.Task.ZipBase
+                                                          : ExtractFilePath(current);
+  const QString chosen = loc_.PickSource(this, _("Select directory for verification"),
+                                         _("Select zip archive in root folder for verification"),
+                                         _("Select zip archive for verification"), start);
   if (chosen.isEmpty()) return;
+  if (loc_.Mode() == 1) core_.Task.ZipBase = ExtractFilePath(chosen.toStdString());
   AddToToolHistory(core_.SourceHistory, chosen.toStdString());
-  source_->insertItem(0, chosen);
-  source_->setCurrentIndex(0);
+  loc_.PutSource(chosen);
   Changed();
 }
 
