@@ -126,29 +126,22 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   connect(sync_button, &QToolButton::clicked, this, [this] {
     PickFolderInto(this, sync_dir_, _("Select directory"));
   });
-  connect(subject_, &QComboBox::currentIndexChanged, this, [this](int s) {
+  // A rule of the task applied to the values as shown, then shown again.
+  const auto apply = [this](void (*rule)(TCleanupTask&, int), int value) {
     if (filling_) return;
     ReadControls();
-    ApplyCleanupSubject(core_.Task, s);
+    rule(core_.Task, value);
     ShowTask();
+  };
+  connect(subject_, &QComboBox::currentIndexChanged, this,
+          [apply](int s) { apply(ApplyCleanupSubject, s); });
+  connect(sync_, &QComboBox::currentIndexChanged, this,
+          [apply](int mode) { apply(ApplyCleanupSync, mode); });
+  connect(sec_on_, &QCheckBox::toggled, this, [apply](bool on) {
+    apply([](TCleanupTask& t, int v) { ApplySecOptionSwitch(t, v != 0); }, on);
   });
-  connect(sec_on_, &QCheckBox::toggled, this, [this](bool on) {
-    if (filling_) return;
-    ReadControls();
-    ApplySecOptionSwitch(core_.Task, on);
-    ShowTask();
-  });
-  connect(sync_, &QComboBox::currentIndexChanged, this, [this](int mode) {
-    if (filling_) return;
-    ReadControls();
-    ApplyCleanupSync(core_.Task, mode);
-    ShowTask();
-  });
-  connect(retain_empty_, &QCheckBox::toggled, this, [this](bool on) {
-    if (filling_) return;
-    ReadControls();
-    ApplyRetainEmptyDirs(core_.Task, on);
-    ShowTask();
+  connect(retain_empty_, &QCheckBox::toggled, this, [apply](bool on) {
+    apply([](TCleanupTask& t, int v) { ApplyRetainEmptyDirs(t, v != 0); }, on);
   });
   for (QComboBox* c : {age_mode_, types_mode_})
     connect(c, &QComboBox::currentIndexChanged, this, [this] { UpdateView(); });

@@ -76,6 +76,13 @@ bool PruneAndConfirm(QWidget* parent, const TConfirmRequest& request, TFileTrans
   return dialog.result() == QDialog::Accepted;
 }
 
+// The window restores into `folder`, answering every message with yes.
+void RestoreInto(TRestoreWindow& w, const std::string& folder) {
+  w.SelectRadio()->setChecked(true);
+  w.DestCombo()->setEditText(QString::fromStdString(folder));
+  w.RunPanel()->MessageHook = [](const std::string&) { return true; };
+}
+
 class ToolWindowTest : public test::BackupRunFixture {
  protected:
   ToolWindowTest() {
@@ -221,10 +228,8 @@ TEST_F(ToolWindowTest, RestoreFromTheWindowWritesOnlyWhatStaysTicked) {
   TRestoreDialog core;
   core.RestoreDir(task_);
   TRestoreWindow w(core);
-  w.SelectRadio()->setChecked(true);
-  w.DestCombo()->setEditText(QString::fromStdString(restored_));
+  RestoreInto(w, restored_);
   w.OverwriteRadio(roAll)->setChecked(true);
-  w.RunPanel()->MessageHook = AnswerYes;
   w.RunPanel()->ConfirmHook = [&](const TConfirmRequest& r, TFileTransferList& list) {
     return PruneAndConfirm(&w, r, list, {"b.txt"});
   };
@@ -246,9 +251,7 @@ TEST_F(ToolWindowTest, NoInTheConfirmationListWritesNothing) {
   TRestoreDialog core;
   core.RestoreDir(task_);
   TRestoreWindow w(core);
-  w.SelectRadio()->setChecked(true);
-  w.DestCombo()->setEditText(QString::fromStdString(restored_));
-  w.RunPanel()->MessageHook = AnswerYes;
+  RestoreInto(w, restored_);
   w.RunPanel()->ConfirmHook = [](const TConfirmRequest&, TFileTransferList&) { return false; };
   w.StartRun();
   EXPECT_TRUE(FilesBelow(restored_).empty());
@@ -260,9 +263,7 @@ TEST_F(ToolWindowTest, CancelDuringTheRunStopsIt) {
   TRestoreDialog core;
   core.RestoreDir(task_);
   TRestoreWindow w(core);
-  w.SelectRadio()->setChecked(true);
-  w.DestCombo()->setEditText(QString::fromStdString(restored_));
-  w.RunPanel()->MessageHook = AnswerYes;
+  RestoreInto(w, restored_);
   // The user presses Cancel while the list is shown and then answers Yes:
   // the run must still stop before writing.
   w.RunPanel()->ConfirmHook = [&](const TConfirmRequest&, TFileTransferList&) {
