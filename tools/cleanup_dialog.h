@@ -18,6 +18,16 @@ class TCleanupDialog : public TToolDialog<TCleanupTask> {
  public:
   TCleanupDialog();
 
+  // ---- Program settings (the last interactive values) ---------------------------
+  // Reads section "Cleanup" and the histories "CSource" and "CSyncDir" of
+  // the settings file with the task file's defaults; the free-space target
+  // starts off (100 MiB), the empty root folder is deleted, synchronisation
+  // is off and the drive identifier is the program's. Nothing more when the
+  // file is missing.
+  void Init(const std::string& ini_name);
+  // Writes them back (while Init named a file); raises EWriteError.
+  void SaveToIni();
+
   // For a backup task file (NewCleanUpTask): its destination, drive
   // identifier, security-copy naming and account, subject "Files"; esNew.
   void CleanupDir(const std::string& BuTask);

@@ -61,12 +61,10 @@ TCleanupTask DefaultCleanupTask() {
   return t;
 }
 
-void ReadCleanupTask(const std::string& file_name, TCleanupTask& task) {
-  const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(file_name);
+void ReadCleanupSelection(const TMemIniFile& ini, const char* section, TCleanupTask& task) {
   const TSvSecCopySettings& sec = TSuiteGlobals::Current().ProgramSettings.SecCopySettings;
-  task.Directory = ini.ReadString(kCleanup, "Directory", "");
-  int mode = ini.ReadInteger(kCleanup, "Mode", 2);
-  int count = ini.ReadInteger(kCleanup, "TimeCount", 0);
+  int mode = ini.ReadInteger(section, "Mode", 2);
+  int count = ini.ReadInteger(section, "TimeCount", 0);
   if (count == 0) {
     // The old form knew fixed ages only.
     switch (mode) {
@@ -79,12 +77,33 @@ void ReadCleanupTask(const std::string& file_name, TCleanupTask& task) {
   }
   task.AgeMode = Clamp(mode, 0, 6, 2);
   task.TimeCount = std::clamp(count, 1, 999);
-  const double date = ini.ReadDate(kCleanup, "Date", NAN);
+  const double date = ini.ReadDate(section, "Date", NAN);
   task.Date = std::isnan(date) ? Today() : std::floor(date);
-  task.TypesMode = Clamp(ini.ReadInteger(kCleanup, "Types", 0), 0, 2, 0);
-  task.Subject = Clamp(ini.ReadInteger(kCleanup, "Subject", 0), 0, 2, 0);
-  task.Unpack = ini.ReadBool(kCleanup, "Compressed", true);
-  task.ConsiderEnc = ini.ReadBool(kCleanup, "IgnoreEnc", true);
+  task.TypesMode = Clamp(ini.ReadInteger(section, "Types", 0), 0, 2, 0);
+  task.Subject = Clamp(ini.ReadInteger(section, "Subject", 0), 0, 2, 0);
+  task.Unpack = ini.ReadBool(section, "Compressed", true);
+  task.ConsiderEnc = ini.ReadBool(section, "IgnoreEnc", true);
+  task.TypeList = ini.ReadString(section, "TypeList", "");
+  task.UseRecycler = ini.ReadBool(section, "UseRecycler", false);
+  task.EmptyDirs = ini.ReadBool(section, "EmptyDirs", true);
+  SetSelection(task.BakSec, ini.ReadBool(section, "BakDirs", false),
+               ini.ReadBool(section, "BakFiles", false));
+  task.BakSec.DirPrefix = ini.ReadString(section, "BakPrefix", sec.BakPrefix);
+  task.BakSec.FileSuffix = ini.ReadString(section, "BakSuffix", sec.BakSuffix);
+  SetSelection(task.SyncSec, ini.ReadBool(section, "SyncDirs", false),
+               ini.ReadBool(section, "SyncFiles", false));
+  task.SyncSec.DirPrefix = ini.ReadString(section, "SyncPrefix", sec.SyncPrefix);
+  task.SyncSec.FileSuffix = ini.ReadString(section, "SyncSuffix", sec.SyncSuffix);
+  SetBDateSeparator(task.BakSec);
+  SetBDateSeparator(task.SyncSec);
+  task.SecOptions = ini.ReadInteger(section, "SecOptions", kDefaultSecOptions);
+  ReadTaskFilter(ini, section, task.FilterRegular, task.FilterMode, task.FilterText);
+}
+
+void ReadCleanupTask(const std::string& file_name, TCleanupTask& task) {
+  const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(file_name);
+  task.Directory = ini.ReadString(kCleanup, "Directory", "");
+  ReadCleanupSelection(ini, kCleanup, task);
   task.FreeSpace = ini.ReadBool(kCleanup, "FreeSpace", false);
   const std::string size = Trim(ini.ReadString(kCleanup, "SpaceSize", ""));
   if (size.empty()) {
@@ -93,25 +112,10 @@ void ReadCleanupTask(const std::string& file_name, TCleanupTask& task) {
     int64_t value = 0;
     task.SpaceSize = TryStrToInt64(size, value) && value > 0 ? value : 0;
   }
-  task.TypeList = ini.ReadString(kCleanup, "TypeList", "");
   task.DriveIdent = CompleteDriveIdent(ini.ReadString(kCleanup, "DriveId", task.DriveIdent));
   task.SyncMode = Clamp(ini.ReadInteger(kCleanup, "Sync", 0), 0, 2, 0);
   task.SyncDir = ini.ReadString(kCleanup, "SyncDir", "");
-  task.UseRecycler = ini.ReadBool(kCleanup, "UseRecycler", false);
-  task.EmptyDirs = ini.ReadBool(kCleanup, "EmptyDirs", true);
   task.EmptyRoot = ini.ReadBool(kCleanup, "EmptyRoot", true);
-  SetSelection(task.BakSec, ini.ReadBool(kCleanup, "BakDirs", false),
-               ini.ReadBool(kCleanup, "BakFiles", false));
-  task.BakSec.DirPrefix = ini.ReadString(kCleanup, "BakPrefix", sec.BakPrefix);
-  task.BakSec.FileSuffix = ini.ReadString(kCleanup, "BakSuffix", sec.BakSuffix);
-  SetSelection(task.SyncSec, ini.ReadBool(kCleanup, "SyncDirs", false),
-               ini.ReadBool(kCleanup, "SyncFiles", false));
-  task.SyncSec.DirPrefix = ini.ReadString(kCleanup, "SyncPrefix", sec.SyncPrefix);
-  task.SyncSec.FileSuffix = ini.ReadString(kCleanup, "SyncSuffix", sec.SyncSuffix);
-  SetBDateSeparator(task.BakSec);
-  SetBDateSeparator(task.SyncSec);
-  task.SecOptions = ini.ReadInteger(kCleanup, "SecOptions", kDefaultSecOptions);
-  ReadTaskFilter(ini, kCleanup, task.FilterRegular, task.FilterMode, task.FilterText);
   task.ProtMode = ini.ReadInteger(kCleanup, "LogFile", task.ProtMode & 7);
   task.TaskLogName = ini.ReadString(kCleanup, "LogName", "");
   task.FtpBackup = ini.ReadBool(kCleanup, "FtpBackup", false);

@@ -78,6 +78,12 @@ TCleanupTask DefaultCleanupTask();
 // filter; mail only with a server and recipients. Raises EIniError or
 // EReadError when the file cannot be read.
 void ReadCleanupTask(const std::string& file_name, TCleanupTask& task);
+// The keys of the selection that the task file and the dialog's settings
+// section share (age, types, subject, unpacking, trash, empty folders,
+// security copies, filter), read from `section` with the task file's
+// defaults and corrections.
+class TMemIniFile;
+void ReadCleanupSelection(const TMemIniFile& ini, const char* section, TCleanupTask& task);
 // Writes the .cuj (the file's other sections are kept); a size that is not
 // valid is written as the default size. Raises EWriteError when the file
 // cannot be stored.

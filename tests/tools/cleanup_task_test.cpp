@@ -1,6 +1,6 @@
 // The clean-up task file (.cuj): what is written and read back, what a file
 // without keys and a file of the old form read as, dates independent of the
-// locale, and the rules of the dialog.
+// locale, the rules of the dialog, and its settings section.
 #include <clocale>
 #include <filesystem>
 
@@ -11,6 +11,7 @@
 #include "foundation/program_identity.h"
 #include "foundation/unicode.h"
 #include "tests/support/test_support.h"
+#include "tools/cleanup_dialog.h"
 #include "tools/cleanup_task.h"
 
 namespace sv {
@@ -226,6 +227,69 @@ TEST_F(CleanupTaskTest, NewTaskFromABackupTaskCutsAtThePlaceholder) {
   EXPECT_EQ(t.Directory, "/media/usb/Backup/");
   EXPECT_EQ(t.DriveIdent, "Disk?");
   EXPECT_EQ(NewCleanupTaskFromBackup(tmp_ / "none.buj").Directory, GetUserDocumentsDir());
+}
+
+TEST_F(CleanupTaskTest, ProgramSettingsKeepTheInteractiveValuesNotThePerTaskOptions) {
+  const std::string ini = tmp_ / "SvMain.ini";
+  {
+    TCleanupDialog dialog;
+    dialog.Init(ini);
+    EXPECT_FALSE(dialog.Task.FreeSpace);
+    EXPECT_EQ(dialog.Task.SyncMode, syOff);
+    dialog.Task.Directory = "/media/usb/Backup";
+    dialog.Task.SyncDir = "/home/me/Docs";
+    dialog.Task.Subject = csSecCopies;
+    dialog.Task.AgeMode = 3;
+    dialog.Task.TimeCount = 6;
+    dialog.Task.Date = EncodeDate(2020, 5, 9);
+    dialog.Task.TypesMode = 1;
+    dialog.Task.TypeList = "tmp,bak";
+    dialog.Task.UseRecycler = true;
+    dialog.Task.EmptyDirs = false;
+    dialog.Task.ConsiderEnc = false;
+    dialog.Task.SecOptions = PackSecOptions(3, 2, true);
+    dialog.Task.BakSec.Selection.Include(ssFiles);
+    dialog.Task.FilterMode = fmExclude;
+    dialog.Task.FilterText = "*.iso";
+    // Per-task values that the settings do not keep.
+    dialog.Task.FreeSpace = true;
+    dialog.Task.SyncMode = sySelect;
+    dialog.Task.EmptyRoot = false;
+    dialog.SaveToIni();
+    dialog.Task.Directory = "/media/other";
+    dialog.SaveToIni();
+  }
+  const std::string text = Utf16LeToUtf8(std::string_view(ReadFile(ini)).substr(2));
+  EXPECT_EQ(text.find("LogFile"), std::string::npos) << text;
+  TCleanupDialog dialog;
+  dialog.Init(ini);
+  EXPECT_EQ(dialog.Task.Directory, "/media/other");
+  EXPECT_EQ(dialog.SourceHistory, (std::vector<std::string>{"/media/other", "/media/usb/Backup"}));
+  EXPECT_EQ(dialog.Task.SyncDir, "/home/me/Docs");
+  EXPECT_EQ(dialog.Task.Subject, csSecCopies);
+  EXPECT_EQ(dialog.Task.AgeMode, 3);
+  EXPECT_EQ(dialog.Task.TimeCount, 6);
+  EXPECT_EQ(dialog.Task.Date, EncodeDate(2020, 5, 9));
+  EXPECT_EQ(dialog.Task.TypesMode, 1);
+  EXPECT_EQ(dialog.Task.TypeList, "tmp,bak");
+  EXPECT_TRUE(dialog.Task.UseRecycler);
+  EXPECT_FALSE(dialog.Task.EmptyDirs);
+  EXPECT_FALSE(dialog.Task.ConsiderEnc);
+  EXPECT_EQ(dialog.Task.SecOptions, PackSecOptions(3, 2, true));
+  EXPECT_TRUE(dialog.Task.BakSec.Selection.Contains(ssFiles));
+  EXPECT_EQ(dialog.Task.FilterMode, fmExclude);
+  EXPECT_EQ(dialog.Task.FilterText, "*.iso");
+  EXPECT_FALSE(dialog.Task.FreeSpace);
+  EXPECT_EQ(dialog.Task.SyncMode, syOff);
+  EXPECT_TRUE(dialog.Task.EmptyRoot);
+}
+
+TEST_F(CleanupTaskTest, SettingsWithoutATypeListSelectAllTypes) {
+  const std::string ini = tmp_ / "SvMain.ini";
+  WriteFile(ini, "\xEF\xBB\xBF[Cleanup]\r\nTypes=2\r\nTypeList=\r\n");
+  TCleanupDialog dialog;
+  dialog.Init(ini);
+  EXPECT_EQ(dialog.Task.TypesMode, 0);
 }
 
 }  // namespace
