@@ -41,14 +41,7 @@ void TCleanupDialog::SaveToIni() {
   ini.WriteBool(kCleanup, "Compressed", Task.Unpack);
   ini.WriteBool(kCleanup, "IgnoreEnc", Task.ConsiderEnc);
   ini.WriteString(kCleanup, "TypeList", Task.TypeList);
-  ini.WriteBool(kCleanup, "BakDirs", Task.BakSec.Selection.Contains(ssDirs));
-  ini.WriteBool(kCleanup, "BakFiles", Task.BakSec.Selection.Contains(ssFiles));
-  ini.WriteString(kCleanup, "BakPrefix", Task.BakSec.DirPrefix);
-  ini.WriteString(kCleanup, "BakSuffix", Task.BakSec.FileSuffix);
-  ini.WriteBool(kCleanup, "SyncDirs", Task.SyncSec.Selection.Contains(ssDirs));
-  ini.WriteBool(kCleanup, "SyncFiles", Task.SyncSec.Selection.Contains(ssFiles));
-  ini.WriteString(kCleanup, "SyncPrefix", Task.SyncSec.DirPrefix);
-  ini.WriteString(kCleanup, "SyncSuffix", Task.SyncSec.FileSuffix);
+  WriteCleanupSecKeys(ini, kCleanup, Task);
   ini.WriteInteger(kCleanup, "SecOptions", Task.SecOptions);
   WriteTaskFilter(ini, kCleanup, Task.FilterRegular, Task.FilterMode, Task.FilterText);
   ini.DeleteKey(kCleanup, "LogFile");

@@ -122,6 +122,17 @@ void ReadCleanupTask(const std::string& file_name, TCleanupTask& task) {
   ReadToolTaskConnection(ini, kCleanup, Connection(task));
 }
 
+void WriteCleanupSecKeys(TMemIniFile& ini, const char* section, const TCleanupTask& task) {
+  ini.WriteBool(section, "BakDirs", task.BakSec.Selection.Contains(ssDirs));
+  ini.WriteBool(section, "BakFiles", task.BakSec.Selection.Contains(ssFiles));
+  ini.WriteString(section, "BakPrefix", task.BakSec.DirPrefix);
+  ini.WriteString(section, "BakSuffix", task.BakSec.FileSuffix);
+  ini.WriteBool(section, "SyncDirs", task.SyncSec.Selection.Contains(ssDirs));
+  ini.WriteBool(section, "SyncFiles", task.SyncSec.Selection.Contains(ssFiles));
+  ini.WriteString(section, "SyncPrefix", task.SyncSec.DirPrefix);
+  ini.WriteString(section, "SyncSuffix", task.SyncSec.FileSuffix);
+}
+
 void WriteCleanupTask(const std::string& file_name, const TCleanupTask& task) {
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(file_name, false);
   ini.EraseSectionValues("Global");
@@ -145,14 +156,7 @@ void WriteCleanupTask(const std::string& file_name, const TCleanupTask& task) {
   ini.WriteBool(kCleanup, "UseRecycler", task.UseRecycler);
   ini.WriteBool(kCleanup, "EmptyDirs", task.EmptyDirs);
   ini.WriteBool(kCleanup, "EmptyRoot", task.EmptyRoot);
-  ini.WriteBool(kCleanup, "BakDirs", task.BakSec.Selection.Contains(ssDirs));
-  ini.WriteBool(kCleanup, "BakFiles", task.BakSec.Selection.Contains(ssFiles));
-  ini.WriteString(kCleanup, "BakPrefix", task.BakSec.DirPrefix);
-  ini.WriteString(kCleanup, "BakSuffix", task.BakSec.FileSuffix);
-  ini.WriteBool(kCleanup, "SyncDirs", task.SyncSec.Selection.Contains(ssDirs));
-  ini.WriteBool(kCleanup, "SyncFiles", task.SyncSec.Selection.Contains(ssFiles));
-  ini.WriteString(kCleanup, "SyncPrefix", task.SyncSec.DirPrefix);
-  ini.WriteString(kCleanup, "SyncSuffix", task.SyncSec.FileSuffix);
+  WriteCleanupSecKeys(ini, kCleanup, task);
   ini.WriteInteger(kCleanup, "SecOptions", task.SecOptions);
   WriteTaskFilter(ini, kCleanup, task.FilterRegular, task.FilterMode, task.FilterText);
   ini.WriteInteger(kCleanup, "LogFile", task.ProtMode);

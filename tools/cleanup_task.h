@@ -84,6 +84,8 @@ void ReadCleanupTask(const std::string& file_name, TCleanupTask& task);
 // defaults and corrections.
 class TMemIniFile;
 void ReadCleanupSelection(const TMemIniFile& ini, const char* section, TCleanupTask& task);
+// The eight security-copy keys (BakDirs .. SyncSuffix) in that order.
+void WriteCleanupSecKeys(TMemIniFile& ini, const char* section, const TCleanupTask& task);
 // Writes the .cuj (the file's other sections are kept); a size that is not
 // valid is written as the default size. Raises EWriteError when the file
 // cannot be stored.
