@@ -475,8 +475,13 @@ bool IsDiskAccessible(const std::string& Path) {
   return QueryVolumeSpace(local, free_bytes, total_bytes, name_max) == 0;
 }
 
-bool CanWriteToDirectory(const std::string& Dir) {
-  if (Dir.empty()) return false;
+namespace {
+
+// One try of CanWriteToDirectory. `vanished` tells that the folder was gone
+// when the probe was written: a parallel run that made it for its own probe
+// removed it again, and the caller tries once more.
+bool ProbeDirectory(const std::string& Dir, bool& vanished) {
+  vanished = false;
   FileSystem& fs = FileSystem::Current();
   std::vector<std::string> created;  // outermost first
   auto remove_created = [&] {
@@ -532,10 +537,25 @@ bool CanWriteToDirectory(const std::string& Dir) {
       break;
     }
     // Someone else's file of that name: leave it alone, try the next name.
-    if (rc != ERROR_FILE_EXISTS && rc != ERROR_ALREADY_EXISTS) break;
+    if (rc != ERROR_FILE_EXISTS && rc != ERROR_ALREADY_EXISTS) {
+      vanished = rc == ERROR_PATH_NOT_FOUND || rc == ERROR_FILE_NOT_FOUND;
+      break;
+    }
   }
   remove_created();
   return written;
+}
+
+}  // namespace
+
+bool CanWriteToDirectory(const std::string& Dir) {
+  if (Dir.empty()) return false;
+  bool vanished = false;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (ProbeDirectory(Dir, vanished)) return true;
+    if (!vanished) return false;
+  }
+  return false;
 }
 
 void SetUserAccount(const std::string& User, const std::string& Password, TUserAccount& Account) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/fake_process_runner.h"
+#include "platform/file_system.h"
 #include "platform/mounts.h"
 #include "platform/system_services.h"
 #include "platform/win_errors.h"
@@ -309,6 +310,37 @@ TEST(CanWriteToDirectoryTest, NeverTouchesFilesOfTheUser) {
   EXPECT_FALSE(CanWriteToDirectory(dir.path().string()));
   EXPECT_EQ(test::ReadFile(dir / "test-537.tmp"), "keep too");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1000);
+}
+
+// A parallel run made the folder for its own probe and removes it again just
+// before this run writes its probe into it.
+class VanishingFolderFileSystem : public FileSystemWrapper {
+ public:
+  explicit VanishingFolderFileSystem(const fs::path& folder)
+      : FileSystemWrapper(FileSystem::Posix()), folder_(folder) {}
+  int Open(const std::string& path, const OpenOptions& options,
+           std::unique_ptr<FileHandle>* out) override {
+    if (!removed_ && path.find("/test-") != std::string::npos) {
+      removed_ = true;
+      fs::remove(folder_);
+    }
+    return FileSystemWrapper::Open(path, options, out);
+  }
+
+ private:
+  fs::path folder_;
+  bool removed_ = false;
+};
+
+TEST(CanWriteToDirectoryTest, AFolderRemovedByAParallelProbeIsTriedAgain) {
+  test::TempDir dir;
+  fs::create_directory(dir / "shared");
+  VanishingFolderFileSystem vanishing(dir / "shared");
+  {
+    ScopedFileSystem use(vanishing);
+    EXPECT_TRUE(CanWriteToDirectory(dir / "shared"));
+  }
+  EXPECT_FALSE(fs::exists(dir / "shared"));
 }
 
 TEST(CanWriteToDirectoryTest, MissingFoldersAreMadeAndRemoved) {
