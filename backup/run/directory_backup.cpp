@@ -37,12 +37,6 @@ namespace sv {
 
 namespace {
 
-bool IsInside(const std::string& path, const std::string& root) {
-  if (root.empty()) return false;
-  const std::string p = AddPathDelimiter(path), r = AddPathDelimiter(root);
-  return p.compare(0, r.size(), r) == 0;
-}
-
 std::string TargetName(const std::string& name, const TBackupTaskData& task) {
   std::string s = name;
   if (task.FnMode == tcLower) s = LowerCase(s);
@@ -177,9 +171,10 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
   const bool is_root = RelDir.empty();
   const std::string src_dir = AddPathDelimiter(SourceRoot) + (is_root ? "" : AddPathDelimiter(RelDir));
   const std::string dest_dir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
-  bool included = List.IncludeDirs ? (is_root || ParentIncluded || List.SubDirList.Contains(src_dir))
-                                   : !List.SubDirList.Contains(src_dir);
-  std::string link_root = LinkRoot.empty() ? RemovePathDelimiters(src_dir) : LinkRoot;
+  const bool included = IsDirIncluded(List, src_dir, is_root, ParentIncluded);
+  // What this folder passes to its sub-folders as the place a link must not
+  // lead into: its own path, or for a followed link the link's target.
+  std::string link_root = RemovePathDelimiters(src_dir);
   // Links below the root.
   if (!is_root && (DirAttr & faSymLink)) {
     std::string target;
@@ -192,9 +187,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     const std::string text = Format(_(fmt), {RemovePathDelimiters(src_dir), target});
     if (task.UseJunctions) {
       const std::string holder = LinkRoot.empty() ? RemovePathDelimiters(SourceRoot) : LinkRoot;
-      // A target inside the followed tree, or one that holds the link, would
-      // lead the walk round in a circle.
-      if (target.empty() || IsInside(target, holder) || IsInside(src_dir, target)) {
+      if (TSourceWalkGuard::IsRecursiveLink(src_dir, target, holder)) {
         Log.WriteToLog(3, "      " + text + " - " + _("recursive (skipped)"));
         return;
       }

@@ -21,6 +21,12 @@ bool TSourceWalkGuard::IdOf(const std::string& path, bool follow, TId& id) {
   return true;
 }
 
+bool TSourceWalkGuard::IsPathInside(const std::string& path, const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::string p = AddPathDelimiter(path), f = AddPathDelimiter(folder);
+  return p.compare(0, f.size(), f) == 0;
+}
+
 std::string TSourceWalkGuard::Canonical(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path p = std::filesystem::weakly_canonical(RemovePathDelimiters(path), ec);
@@ -66,6 +72,15 @@ TSourceWalkGuard::TRefusal TSourceWalkGuard::Enter(const std::string& path) {
 
 void TSourceWalkGuard::Leave() {
   if (!open_.empty()) open_.pop_back();
+}
+
+bool TSourceWalkGuard::IsRecursiveLink(const std::string& link, const std::string& target,
+                                       const std::string& holder) {
+  if (target.empty()) return true;
+  const std::string real_target = Canonical(target);
+  const std::string link_path = RemovePathDelimiters(link);
+  const std::string parent = Canonical(link_path.substr(0, link_path.find_last_of('/') + 1));
+  return IsPathInside(real_target, Canonical(holder)) || IsPathInside(parent, real_target);
 }
 
 bool TSourceWalkGuard::IsOwnFile(const std::string& path) const {

@@ -55,6 +55,15 @@ class TSourceWalkGuard {
     TSourceWalkGuard* guard_;
   };
 
+  // Whether following the folder link `link` (its path as walked) to
+  // `target` (its resolved path) would lead the walk round: the target is
+  // unknown, lies inside `holder` (the folder that holds the link, or the
+  // target of the link followed above it) or holds the link itself. A link
+  // to a sibling folder is none of these and is followed. Paths are compared
+  // with their links resolved.
+  static bool IsRecursiveLink(const std::string& link, const std::string& target,
+                              const std::string& holder);
+
   // The file is one of the run's own (its log, an archive being written).
   bool IsOwnFile(const std::string& path) const;
 
@@ -74,6 +83,8 @@ class TSourceWalkGuard {
   };
   static bool IdOf(const std::string& path, bool follow, TId& id);
   static std::string Canonical(const std::string& path);
+  // `path` is `folder` or lies below it.
+  static bool IsPathInside(const std::string& path, const std::string& folder);
 
   std::vector<TId> own_folders_, own_files_;
   std::vector<std::string> own_folder_names_;

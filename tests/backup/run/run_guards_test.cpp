@@ -129,7 +129,63 @@ TEST(DestinationLinksTest, FindsTheFirstLinkBelowTheDestination) {
   EXPECT_EQ(FindDestinationLink(dir / "chosen", dir / "chosen/a/b"), "");
 }
 
+// Links followed by a backup: only a link that leads back to where it
+// stands (or into the folder holding it) is skipped.
+TEST(SourceWalkGuardTest, OnlyARealCycleIsRecursive) {
+  TempDir dir;
+  const std::string src = dir / "src";
+  for (const char* d : {"a/deep", "b/inner", "c"}) fs::create_directories(src + "/" + d);
+  const struct {
+    const char* link;    // below src
+    const char* target;  // below src ("" = the source root)
+    const char* holder;  // below src: the folder's link root
+    bool recursive;
+  } cases[] = {
+      {"a/to_b", "b", "a", false},              // a sibling folder
+      {"a/deep/to_inner", "b/inner", "a/deep", false},
+      {"c/to_a_deep", "a/deep", "c", false},    // a cousin below a sibling
+      {"a/up", "", "a", true},                  // the root: an ancestor
+      {"a/deep/up", "a", "a/deep", true},       // the parent
+      {"a/self", "a", "a", true},               // the folder holding it
+      {"a/down", "a/deep", "a", true},          // inside the folder holding it
+      {"b/inner/to_b", "b", "b/inner", true},   // an ancestor two levels up
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.link);
+    const std::string link = src + "/" + c.link;
+    const std::string target = c.target[0] ? src + "/" + c.target : src;
+    fs::create_directory_symlink(target, link);
+    std::string resolved = fs::canonical(link).string();
+    EXPECT_EQ(TSourceWalkGuard::IsRecursiveLink(link + "/", resolved, src + "/" + c.holder), c.recursive);
+  }
+  EXPECT_TRUE(TSourceWalkGuard::IsRecursiveLink(src + "/a/gone/", "", src + "/a"));
+}
+
 class DeepTreeRunTest : public test::BackupRunFixture {};
+
+// A backup that follows links takes the content of a link to a sibling
+// folder and ends at links that lead back.
+TEST_F(DeepTreeRunTest, LinksToSiblingFoldersAreFollowed) {
+  for (const char* f : {"a/f.txt", "b/g.txt", "b/inner/h.txt"}) WriteFile(fs::path(src_) / f, f);
+  fs::create_directory_symlink(src_ + "/b", src_ + "/a/to_b");
+  fs::create_directory_symlink(src_, src_ + "/a/up");
+  fs::create_directory_symlink(src_ + "/a", src_ + "/b/inner/to_a");  // a -> b -> a
+  WritePlainTask({src_}, [](TBackupTaskData& t) {
+    t.IgnoreJunctions = false;
+    t.UseJunctions = true;
+    t.TaskProtMode = 3;
+  });
+  THeadlessRunInterface ui;
+  EXPECT_EQ(RunTask(ui), 0) << Log();
+  const std::string d = dest_ + "/Docs";
+  EXPECT_EQ(ReadFile(fs::path(d) / "a/to_b/g.txt"), "b/g.txt");
+  EXPECT_EQ(ReadFile(fs::path(d) / "a/to_b/inner/h.txt"), "b/inner/h.txt");
+  EXPECT_EQ(ReadFile(fs::path(d) / "b/inner/to_a/f.txt"), "a/f.txt");
+  EXPECT_FALSE(fs::exists(fs::path(d) / "a/up"));
+  EXPECT_TRUE(Has(Log(), "recursive (skipped)")) << Log();
+  // Through a -> b -> a the walk comes back to a folder it is in: left out.
+  EXPECT_FALSE(fs::exists(fs::path(d) / "a/to_b/inner/to_a"));
+}
 
 TEST_F(DeepTreeRunTest, TreeDeeperThanTheBoundEndsWithAnErrorNotACrash) {
   std::string deep = src_;
