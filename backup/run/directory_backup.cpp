@@ -256,7 +256,8 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     if (IsSnapshotName(d.Name)) continue;  // a snapshot of a run, taken of this tree
     TFileTimestamps times;
     XlGetDirTimestamps(src_dir + d.Name, false, times);
-    BackupDirectory(SourceRoot, DestRoot, List, C, Interactive, included, d.Attr, times, link_root,
+    BackupDirectory(SourceRoot, DestRoot, List, C, Interactive,
+                    InclusionPassedDown(List, src_dir, is_root, included), d.Attr, times, link_root,
                     AddPathDelimiter(RelDir) + d.Name);
     if (BuStatus != bsOK) break;
   }

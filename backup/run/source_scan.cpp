@@ -51,4 +51,10 @@ bool IsDirIncluded(const TExtensionList& List, const std::string& path, bool is_
   return !List.SubDirList.Contains(path);
 }
 
+bool InclusionPassedDown(const TExtensionList& List, const std::string& path, bool is_root,
+                         bool included) {
+  if (List.IncludeDirs && is_root) return List.SubDirList.Contains(path);
+  return included;
+}
+
 }  // namespace sv

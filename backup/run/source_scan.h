@@ -41,4 +41,10 @@ bool IsFileSelected(const TFileInfo& Info, TExtensionList& List, const TSelectio
 bool IsDirIncluded(const TExtensionList& List, const std::string& path, bool is_root,
                    bool parent_included);
 
+// What a folder passes to its sub-folders as their parent's inclusion: its
+// own, except that the source root in "Tagged only" mode passes on only a
+// tag of its own (the root is walked, but that selects nothing below it).
+bool InclusionPassedDown(const TExtensionList& List, const std::string& path, bool is_root,
+                         bool included);
+
 }  // namespace sv

@@ -352,7 +352,8 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   const int added_before = A ? A->FilesAdded : 0;
   for (const TEntry& d : dirs) {
     if (Stopped()) return;
-    ZipDirectory(A, SourceRoot, DestRoot, List, C, included, AddPathDelimiter(RelDir) + d.Name);
+    ZipDirectory(A, SourceRoot, DestRoot, List, C, InclusionPassedDown(List, src_dir, is_root, included),
+                 AddPathDelimiter(RelDir) + d.Name);
   }
   if (Stopped()) return;
   // Modes 6 and 7: the folder's own archive is opened at its first selected

@@ -172,6 +172,9 @@ class TBackupForm {
   std::vector<std::string> LogLines;
 
  private:
+  // The sub-folder filters of every ticked folder tag their folders again
+  // (the tags of filters are not stored in the file).
+  void ApplyLoadedDirMasks();
   void ReadGlobal(const TMemIniFile& ini, const std::string& FileName);
   void WriteGlobal(TMemIniFile& ini);
   void ReadDirSection(const TMemIniFile& ini, const std::string& section,

@@ -6,6 +6,7 @@
 
 #include "backup/tasks/backup_form.h"
 #include "backup/tasks/comma_text.h"
+#include "backup/tasks/dir_masks.h"
 #include "backup/tasks/security_copy_names.h"
 #include "backup/tasks/task_limits.h"
 #include "engine/password_codec.h"
@@ -382,6 +383,13 @@ void TBackupForm::ReadDirSection(const TMemIniFile& ini, const std::string& s, T
   }
 }
 
+void TBackupForm::ApplyLoadedDirMasks() {
+  for (TSourceDir& dir : SelectedDirBox) {
+    TExtensionList& e = *dir.Entry;
+    if (e.Selected && !e.DirMask.empty() && e.SubDirMode == sdmNormal) ApplyDirMasks(e, true);
+  }
+}
+
 bool TBackupForm::ReadTaskFile(const std::string& FileName, bool WholeTask,
                                TInteraction Interaction) {
   if (!FileExists(FileName)) return false;
@@ -451,6 +459,7 @@ bool TBackupForm::ReadTaskFile(const std::string& FileName, bool WholeTask,
   }
   ini.reset();
   if (aborted) return false;
+  ApplyLoadedDirMasks();
 
   if (WholeTask) {
     if (!Task.TaskLogName.empty() && DirCount() > 0) {
