@@ -87,6 +87,8 @@ int TGZipThread::WriteSingleZip(bool compress) {
   const bool ae2 = size < kZipAe2Limit;
   uint32_t attr = SourceFileData.FileAttr;
   if (ResetArchiveBit) attr &= ~static_cast<uint32_t>(faArchive);
+  // Made on Unix with the source's mode, so that unzip restores it.
+  const uint32_t unix_mode = ZipUnixModeOf(SourceNameXL);
   const uint32_t time =
       static_cast<uint32_t>(FileTimeToLocalDosTime(SourceFileData.TimeStamps.LastWriteTime));
   bool utf8 = false;
@@ -159,7 +161,7 @@ int TGZipThread::WriteSingleZip(bool compress) {
     AppendZipUnicodePath(cextra, name, utf8);
     std::vector<uint8_t> dir;
     ZipPut32(dir, kZipCentralSig);
-    ZipPut16(dir, version);
+    ZipPut16(dir, unix_mode != 0 ? static_cast<uint16_t>(kZipHostUnix << 8 | version) : version);
     ZipPut16(dir, version);
     ZipPut16(dir, flags);
     ZipPut16(dir, method);
@@ -172,7 +174,7 @@ int TGZipThread::WriteSingleZip(bool compress) {
     ZipPut16(dir, 0);  // comment
     ZipPut16(dir, 0);  // disk
     ZipPut16(dir, 0);  // internal attributes
-    ZipPut32(dir, attr & 0xFFFF);
+    ZipPut32(dir, (unix_mode & 0xFFFF) << 16 | (attr & 0xFFFF));
     ZipPut32(dir, 0);  // local header offset
     ZipPutBytes(dir, name);
     dir.insert(dir.end(), cextra.begin(), cextra.end());

@@ -3,6 +3,7 @@
 #include "engine/compression_streams.h"
 #include "engine/copy_result.h"
 #include "engine/zip_names.h"
+#include "platform/file_system.h"
 
 namespace sv {
 
@@ -289,5 +290,11 @@ void ApplyZipCentralExtra(const uint8_t* extra, size_t length, const TZipCentral
 
 EZipError::EZipError(const std::string& ErrString, const std::string& SysErrMsg, int ErrCode)
     : EInOutError(ErrString, ErrCode | etZip), ZipError(ErrCode | etZip), SysErrorMsg(SysErrMsg) {}
+
+uint32_t ZipUnixModeOf(const std::string& path) {
+  FileStat st;
+  if (FileSystem::Current().Stat(path, true, &st) != 0) return 0;
+  return st.mode & 0xFFFF;
+}
 
 }  // namespace sv

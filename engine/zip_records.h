@@ -60,6 +60,9 @@ constexpr uint16_t kZipVersionAes = 51;
 // in the low half of the external attributes only), 3 Unix (the st_mode
 // bits in the high half as well, which unzip restores).
 constexpr uint16_t kZipHostUnix = 3;
+// The type and permission bits of `path` (a link followed: the entry holds
+// what it points to), for unzip to restore; 0 when they cannot be read.
+uint32_t ZipUnixModeOf(const std::string& path);
 
 // A file larger than this gets the zip64 field in its local header, so that
 // compressed data a little larger than the source still fits.

@@ -74,14 +74,6 @@ struct Staging {
   }
 };
 
-// The type and permission bits of `path` (a link followed: the entry holds
-// what it points to), for unzip to restore; 0 when they cannot be read.
-uint32_t UnixModeOf(const std::string& path) {
-  FileStat st;
-  if (FileSystem::Current().Stat(path, true, &st) != 0) return 0;
-  return st.mode & 0xFFFF;
-}
-
 uint16_t StoredAttr(int32_t attr, uint32_t fallback, bool reset_archive) {
   uint32_t a = attr >= 0 ? static_cast<uint32_t>(attr) : fallback;
   if (reset_archive) a &= ~static_cast<uint32_t>(faArchive);
@@ -418,7 +410,7 @@ int TZipWrite::AddFileEntry(const std::string& SourceName, const std::string& Fi
       FEncrypt ? aes.Method : 0, entry_offset, csize, usize);
   // A central header with zip64 values needs version 4.5.
   if (entry->Zip64 && entry->PkVersion < kZipVersionZip64) entry->PkVersion = kZipVersionZip64;
-  entry->UnixMode = UnixModeOf(MakeXlPath(SourceName));
+  entry->UnixMode = ZipUnixModeOf(MakeXlPath(SourceName));
   FileList.push_back({FileName, std::move(entry)});
   return 0;
 }
@@ -547,7 +539,7 @@ void TZipWrite::AddDir(const std::string& DirName) {
       header_name, std::move(blob), 0, time, 0, version, flags,
       StoredAttr(XlFileGetAttr(xl, true), faDirectory, FResetArchive), kZipStored, 0,
       static_cast<uint16_t>(FCurSeg), 0, enc_names ? 2 : 0, 0, offset, 0, 0);
-  entry->UnixMode = UnixModeOf(xl);
+  entry->UnixMode = ZipUnixModeOf(xl);
   FileList.push_back({rel, std::move(entry)});
 }
 

@@ -2,6 +2,8 @@
 // the standard tools accept it, its verification and its restore.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
@@ -138,6 +140,38 @@ TEST(OneEntryZip, StandardToolsAcceptIt) {
     r.Overwrite = true;
     ASSERT_EQ(test::Run(r), 0) << r.SysErrorMsg();
     EXPECT_EQ(test::ReadFile(back), test::Pattern(c.size, 7));
+  }
+}
+
+// The entry says it was made on Unix and carries the source's mode, so
+// unzip gives the file back as private as it was.
+TEST(OneEntryZip, UnzipRestoresTheMode) {
+  if (!test::HaveTool("/usr/bin/unzip")) GTEST_SKIP() << "unzip missing";
+  test::TempDir dir;
+  for (const unsigned mode : {0600u, 0640u, 0755u, 0444u}) {
+    SCOPED_TRACE(mode);
+    const std::string src = dir / "in/private data.txt";
+    const std::string dst = dir / "private data.txt.zip";
+    fs::remove(dst);
+    fs::remove_all(dir / "out");
+    test::WriteFile(src, test::Pattern(5000, 3));
+    fs::permissions(src, static_cast<fs::perms>(mode));
+    for (const bool compress : {true, false}) {
+      TWinCopyThread w(src, dst, nullptr, ZipOptions(compress, false), 4096);
+      w.Overwrite = true;
+      ASSERT_EQ(test::Run(w), 0) << w.SysErrorMsg();
+      const std::string z = test::ReadFile(dst);
+      const size_t central = z.rfind(std::string("PK\x01\x02", 4));
+      ASSERT_NE(central, std::string::npos);
+      EXPECT_EQ(U16(z, central + 4) >> 8, kZipHostUnix);
+      EXPECT_EQ(U32(z, central + 38) >> 16, 0100000u | mode);
+      fs::remove_all(dir / "out");
+      ASSERT_EQ(Sh("unzip -qo " + Quote(dst) + " -d " + Quote(dir / "out")), 0);
+      struct stat st {};
+      ASSERT_EQ(::stat((dir / "out/private data.txt").c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, mode);
+      EXPECT_EQ(test::ReadFile(dir / "out/private data.txt"), test::Pattern(5000, 3));
+    }
   }
 }
 
