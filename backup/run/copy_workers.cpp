@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "backup/run/copy_extras.h"
 #include "backup/run/security_copies.h"
 #include "engine/aes_encryption.h"
 #include "engine/copy_result.h"
@@ -185,6 +186,7 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
     }
   }
   // 5. Replace the old version only now that the new one is complete.
+  if (!CopyFileExtras(task, SourceType, Props.RName, Props.TName, Log)) result = fcWarning;
   std::string final_name = Props.EName;
   if (Props.DExist && Props.TName != Props.EName) {
     Log.WriteToLog(3, "      " + Format(_("Temporary file was copied successfully: \"%s\""), {Props.TName}));

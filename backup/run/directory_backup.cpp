@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "backup/run/copy_extras.h"
 #include "backup/run/copy_temp_names.h"
 #include "backup/run/dest_links.h"
 #include "backup/run/security_copies.h"
@@ -499,6 +500,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
       if (!task.CopyNoAttributes)
         file_ops_.SetAttributesLogged(dest_dir, (DirAttr & 0x31A7) | faDirectory, "B", false);
       if (task.DestMode < 4) FolderModeLogged(src_dir, dest_dir, false, false);
+      if (task.DestMode < 4) CopyFolderPermissions(task, SourceType, src_dir, dest_dir, Log);
       if (DirTimestamps.Valid) {
         const int error = XlSetDirTimestamps(dest_dir, DirTimestamps, true, task.CreationTime);
         if (error != 0) Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), dest_dir), error);
