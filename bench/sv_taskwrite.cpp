@@ -4,8 +4,10 @@
 //   MODE: plain | gz | enc | gze | zip | zipaes | archive
 //   (zip and zipaes: a zip file per file; archive: all files in one zip
 //   archive named "bench"; enc, gze and zipaes use AES-256 with PASSWORD).
+// The environment variable TASK_SPEED sets the task's speed limit (kByte/s).
 // Exit status 0 on success; the error on standard error otherwise.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   }
   t.TaskProtMode = 2;
   t.CreationTime = false;
+  if (const char* speed = std::getenv("TASK_SPEED")) t.MaxRate = std::atoi(speed);
   auto entry = std::make_unique<sv::TExtensionList>(form.NewPeriod, sv::sdmNormal);
   entry->VPath = argv[2];
   entry->SPath = argv[2];

@@ -59,6 +59,8 @@ class TCopyThread {
   void Start();
   // Asks the worker to stop after the current buffer; it ends with 128.
   virtual void CancelThread();
+  // True once CancelThread was called (any thread may ask).
+  bool Cancelled() const { return FUserBreak.load(); }
   // True once the worker has finished (the result fields are final).
   bool Done() const { return FDone.load(); }
   // Waits until Done or the time-out passed; returns Done. Wakes on a

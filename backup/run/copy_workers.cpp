@@ -12,6 +12,7 @@
 #include "backup/run/security_copies.h"
 #include "engine/aes_encryption.h"
 #include "engine/copy_result.h"
+#include "engine/speed_limit.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
 #include "foundation/format.h"
@@ -59,6 +60,19 @@ int SetSourceMode(const std::string& source, const std::string& copy) {
   return fs.Chmod(copy, st.mode & 07777);
 }
 
+// The progress handler of a worker: every report shows the copy alive (also
+// while the task's speed limit holds it back), and reports that run ahead
+// of the limit wait, until the worker is cancelled.
+TFileProgressEvent ThrottledProgress(int32_t max_rate, std::shared_ptr<std::atomic<int64_t>> tick,
+                                     const TCopyThread* worker) {
+  auto limit = std::make_shared<TSpeedLimit>(max_rate);
+  return [tick, limit, worker](TFileAction, int64_t count, bool speed_limit) {
+    tick->store(NowMs());
+    limit->Report(count, speed_limit, [worker] { return worker->Cancelled(); },
+                  [tick] { tick->store(NowMs()); });
+  };
+}
+
 }  // namespace
 
 // Another form of the file just copied may be the copy of another source
@@ -89,7 +103,7 @@ void TBackupRun::StartCopy(TCopyProps& Props, bool Compress) {
   CopyThread->VerifyDelay = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
   auto tick = ProgressTick;
   tick->store(NowMs());
-  CopyThread->SetOnProgress([tick](TFileAction, int64_t, bool) { tick->store(NowMs()); });
+  CopyThread->SetOnProgress(ThrottledProgress(task.MaxRate, tick, CopyThread.get()));
   CopyThread->Start();
   Pending = Props;
   HasPending = true;
@@ -172,6 +186,7 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
     Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwAttributes), Props.TName), error);
     result = fcWarning;
   }
+  if (!CopyFileExtras(task, SourceType, Props.RName, Props.TName, Log)) result = fcWarning;
   if (!task.CopyNoAttributes) {
     uint32_t attr = Props.SInfo.Attr & 0x31A7;
     if (task.ResetArchiveDest) attr &= ~faArchive;
@@ -186,7 +201,6 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
     }
   }
   // 5. Replace the old version only now that the new one is complete.
-  if (!CopyFileExtras(task, SourceType, Props.RName, Props.TName, Log)) result = fcWarning;
   std::string final_name = Props.EName;
   if (Props.DExist && Props.TName != Props.EName) {
     Log.WriteToLog(3, "      " + Format(_("Temporary file was copied successfully: \"%s\""), {Props.TName}));
