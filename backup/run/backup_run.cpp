@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "backup/run/source_rescan.h"
 #include "backup/run/zip_backup.h"
 #include "engine/aes_encryption.h"
 #include "engine/staging_stream.h"
@@ -124,6 +125,7 @@ TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::stri
   if (form_.ReadTaskFile(ATaskPath, true, InterAct)) {
     ActTaskName = ATaskPath;
     LoadedTaskName = ATaskPath;
+    RescanBeforeRun(*this);
     const std::string dest = form_.Task.BuFtp ? std::string() : form_.Task.Destination;
     const std::string volume = form_.GetFirstSourceVolume();
     const std::string log_name =

@@ -8,6 +8,7 @@
 #include "backup/run/backup_run.h"
 #include "backup/run/security_copies.h"
 #include "backup/run/source_scan.h"
+#include "backup/run/sync_count.h"
 #include "backup/tasks/extension_list.h"
 #include "backup/tasks/security_copy_names.h"
 #include "backup/tasks/sync_copy_names.h"
@@ -574,6 +575,7 @@ bool RunLocalSync(TBackupRun& Run, TExtensionList& List, const std::string& Sour
   Run.Mail1("  ->  " + _("Synchronize") + ": " + RemovePathDelimiters(DestDir));
   Run.Ui().SetPrompt(_("is being synchronized"), RemovePathDelimiters(DestDir));
   Run.Ui().SetStepProgress(0);
+  CountSyncFilesOnce(Run, SourceDir, DestDir, List);
   int examined = 0, removed = 0, failures = 0;
   const bool ok = SyncLocalDir(Run, SourceDir, DestDir, List, examined, removed, failures, false,
                                false, std::string()) && failures == 0;
