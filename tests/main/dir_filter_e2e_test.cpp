@@ -78,24 +78,15 @@ class DirFilterE2ETest : public test::SvMainFixture {
 
   // A task with one source folder and this sub-folder selection.
   std::string WriteFilterTask(const std::string& name, const FilterCase& c, int sync_mode) {
-    TBackupForm form;
-    form.NewEmptyTask();
-    form.Task.Destination = tmp_ / ("backup/" + name);
-    form.Task.DestMode = 3;
-    form.Task.Compress = false;
-    form.Task.CompressAsZip = false;
-    form.Task.TaskProtMode = 3;
-    form.Task.TaskLogName = tmp_ / ("logs/" + name + ".log");
-    form.Task.SyncMode = sync_mode;
-    form.Task.MaskExprs = c.dir_mask;
-    test::AddSourceFolders(form, {src_});
-    TExtensionList& e = form.Dir(0);
-    e.DirMask = c.dir_mask;
-    e.IncludeDirs = c.include_dirs;
-    for (const std::string& t : c.tagged) e.SubDirList.Add(src_ + "/" + t + "/");
-    const std::string file = tmp_ / ("tasks/" + name + ".buj");
-    EXPECT_TRUE(form.WriteTaskFile(file));
-    return file;
+    return WriteFormTask(name, {src_}, [&](TBackupForm& form) {
+      form.Task.TaskProtMode = 3;
+      form.Task.SyncMode = sync_mode;
+      form.Task.MaskExprs = c.dir_mask;
+      TExtensionList& e = form.Dir(0);
+      e.DirMask = c.dir_mask;
+      e.IncludeDirs = c.include_dirs;
+      for (const std::string& t : c.tagged) e.SubDirList.Add(src_ + "/" + t + "/");
+    });
   }
 
   std::set<std::string> Backup(const std::string& name) {

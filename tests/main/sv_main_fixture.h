@@ -30,6 +30,14 @@ class SvMainFixture : public ::testing::Test {
   // Writes tasks/<name>.buj backing up `sources` into backup/<name>.
   std::string WriteTask(const std::string& name, const std::vector<std::string>& sources,
                         const std::function<void(TBackupTaskData&)>& change = nullptr) {
+    return WriteFormTask(name, sources, [&change](TBackupForm& form) {
+      if (change) change(form.Task);
+    });
+  }
+
+  // As WriteTask, with the whole form (its source folders too) to change.
+  std::string WriteFormTask(const std::string& name, const std::vector<std::string>& sources,
+                            const std::function<void(TBackupForm&)>& change) {
     TBackupForm form;
     form.NewEmptyTask();
     form.Task.Destination = tmp_ / ("backup/" + name);
@@ -40,7 +48,7 @@ class SvMainFixture : public ::testing::Test {
     form.Task.TaskLogName = tmp_ / ("logs/" + name + ".log");
     form.Task.CreationTime = false;
     test::AddSourceFolders(form, sources);
-    if (change) change(form.Task);
+    if (change) change(form);
     const std::string file = tmp_ / ("tasks/" + name + ".buj");
     EXPECT_TRUE(form.WriteTaskFile(file));
     return file;
