@@ -477,9 +477,9 @@ bool IsDiskAccessible(const std::string& Path) {
 
 namespace {
 
-// One try of CanWriteToDirectory. `vanished` tells that the folder was gone
-// when the probe was written: a parallel run that made it for its own probe
-// removed it again, and the caller tries once more.
+// One try of CanWriteToDirectory. `vanished` tells that the folder or one of
+// its parents was gone when it was needed: a parallel run that made it for
+// its own probe removed it again, and the caller tries once more.
 bool ProbeDirectory(const std::string& Dir, bool& vanished) {
   vanished = false;
   FileSystem& fs = FileSystem::Current();
@@ -499,10 +499,13 @@ bool ProbeDirectory(const std::string& Dir, bool& vanished) {
       p = p.parent_path();
     }
     for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-      if (fs.MakeDir(*it, 0777) != 0) {
+      const int rc = fs.MakeDir(*it, 0777);
+      if (rc != 0) {
         // Another process (a parallel run into the same parent) made it
         // meanwhile: it is not ours to remove, but it serves.
         if (fs.Stat(*it, true, &st) == 0 && st.IsDirectory()) continue;
+        // Or it removed the parent it had made for its own probe.
+        vanished = rc == ERROR_PATH_NOT_FOUND || rc == ERROR_FILE_NOT_FOUND;
         remove_created();
         return false;
       }

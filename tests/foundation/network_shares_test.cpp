@@ -320,14 +320,19 @@ class VanishingFolderFileSystem : public FileSystemWrapper {
       : FileSystemWrapper(FileSystem::Posix()), folder_(folder) {}
   int Open(const std::string& path, const OpenOptions& options,
            std::unique_ptr<FileHandle>* out) override {
-    if (!removed_ && path.find("/test-") != std::string::npos) {
-      removed_ = true;
-      fs::remove(folder_);
-    }
+    if (path.find("/test-") != std::string::npos) RemoveOnce();
     return FileSystemWrapper::Open(path, options, out);
+  }
+  int MakeDir(const std::string& path, uint32_t mode) override {
+    if (path.starts_with(folder_.string() + "/")) RemoveOnce();
+    return FileSystemWrapper::MakeDir(path, mode);
   }
 
  private:
+  void RemoveOnce() {
+    if (!removed_) fs::remove(folder_);
+    removed_ = true;
+  }
   fs::path folder_;
   bool removed_ = false;
 };
@@ -339,6 +344,14 @@ TEST(CanWriteToDirectoryTest, AFolderRemovedByAParallelProbeIsTriedAgain) {
   {
     ScopedFileSystem use(vanishing);
     EXPECT_TRUE(CanWriteToDirectory(dir / "shared"));
+  }
+  EXPECT_FALSE(fs::exists(dir / "shared"));
+  // The parent goes while this run makes the folder below it.
+  fs::create_directory(dir / "shared");
+  VanishingFolderFileSystem parent_goes(dir / "shared");
+  {
+    ScopedFileSystem use(parent_goes);
+    EXPECT_TRUE(CanWriteToDirectory(dir / "shared/run"));
   }
   EXPECT_FALSE(fs::exists(dir / "shared"));
 }
