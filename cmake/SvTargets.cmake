@@ -40,15 +40,30 @@ function(sv_tests name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} sv_test_support GTest::gtest_main GTest::gmock)
   set(environment "SV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LC_ALL=C;TZ=UTC")
+  # Discovery hands its PROPERTIES on as a flat list, which would split the
+  # list value of ENVIRONMENT; so discovery only names the cases (one list
+  # for the slow ones, one for the rest) and a script CTest reads after the
+  # discovered names sets the environment and the time-outs.
   set(filter "*")
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
+  file(WRITE ${script} "")
   if(ARG_SLOW)
     list(JOIN ARG_SLOW ":" slow)
     set(filter "-${slow}")
-    gtest_discover_tests(${name} TEST_FILTER "${slow}"
-      PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${SV_SLOW_TEST_TIMEOUT}
+    gtest_discover_tests(${name} TEST_FILTER "${slow}" TEST_LIST ${name}_SLOW_TESTS
       DISCOVERY_TIMEOUT 60)
+    file(APPEND ${script} "if(${name}_SLOW_TESTS)
+  set_tests_properties(\${${name}_SLOW_TESTS} PROPERTIES
+    ENVIRONMENT \"${environment}\" TIMEOUT ${SV_SLOW_TEST_TIMEOUT})
+endif()
+")
   endif()
-  gtest_discover_tests(${name} TEST_FILTER "${filter}"
-    PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${SV_TEST_TIMEOUT}
+  gtest_discover_tests(${name} TEST_FILTER "${filter}" TEST_LIST ${name}_TESTS
     DISCOVERY_TIMEOUT 60)
+  file(APPEND ${script} "if(${name}_TESTS)
+  set_tests_properties(\${${name}_TESTS} PROPERTIES
+    ENVIRONMENT \"${environment}\" TIMEOUT ${SV_TEST_TIMEOUT})
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
