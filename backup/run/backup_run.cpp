@@ -12,6 +12,7 @@
 #include "foundation/format.h"
 #include "foundation/log_names.h"
 #include "foundation/long_path_files.h"
+#include "foundation/network_shares.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "foundation/settings_location.h"
@@ -20,6 +21,7 @@
 #include "foundation/translate.h"
 #include "foundation/win_api_services.h"
 #include "platform/power.h"
+#include "platform/secure_wipe.h"
 #include "platform/time_source.h"
 
 namespace sv {
@@ -327,9 +329,12 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   auto cleanup = [&]() {
     if (own_lock) RemoveLockFile();
     DestLock.Release();
+    // A connection the run made with the task's account never outlives it
+    // (the end of the run has cancelled it already when it got there).
+    CloseNetConnection();
     Encryption.reset();
     RetiredEncryptions.clear();
-    if (!ActPwd.empty()) std::fill(ActPwd.begin(), ActPwd.end(), '\0');
+    WipeString(ActPwd);
     ActPwd.clear();
     VssThread.reset();  // never leave a snapshot behind
   };
@@ -446,7 +451,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     }
     // 15. Destination.
     std::string folder;
-    const bool ready = PrepareLocalDestination(folder);
+    const bool ready = PrepareLocalDestination(folder, wait == 0);
     // 16. Backup mode and destination folder.
     if (ready) {
       BaseDir = folder;
@@ -476,7 +481,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
       AfterAllFolders();
     }
     // 19. End of the run.
-    result = EndOfRun(Nr, wait, SyncAllowed);
+    result = EndOfRun(Nr, wait, SyncAllowed, InterAct);
   } catch (const std::exception& e) {
     Log.WriteToLog("  *** " + _("Unexpected error during backup") + " (" + e.what() + ")");
     ui_.ShowResult(psError, _("Backup completed"), wait, 7, " ", _("Unexpected error during backup"));

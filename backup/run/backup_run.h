@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "backup/run/copy_decision.h"
 #include "backup/run/copy_workers.h"
 #include "backup/run/dest_lock.h"
 #include "backup/run/external_programs.h"
@@ -136,7 +137,14 @@ class TBackupRun {
                                const std::string& RelPath, std::string& DriveLevelDir) const;
 
   // Destination preparation (dest_prepare.cpp).
-  bool PrepareLocalDestination(std::string& Folder);
+  // Prompt: the password and logon prompts of a network share may be shown.
+  bool PrepareLocalDestination(std::string& Folder, bool Prompt);
+  // Connects the share of a network destination with the task's account (the
+  // logged-on user's default without one); a UNC text becomes the share's
+  // local path. 0 or the system's code.
+  int ConnectNetworkDestination(std::string& Dest, bool Prompt);
+  // Cancels the connection made with the task's account, with its log line.
+  void DisconnectNetworkDestination();
   bool CheckDestDirForSource(const std::string& DestRoot, const std::string& Source) const;
   int ResolveSourceDir(const TExtensionList& Entry, std::string& RelPath, std::string& Drive,
                        std::string& Resolved, bool Prompt);
@@ -146,6 +154,10 @@ class TBackupRun {
                        TExtensionList& List, TRunCounters& C, bool Interactive,
                        bool ParentIncluded, uint32_t DirAttr, const TFileTimestamps& DirTimestamps,
                        const std::string& LinkRoot, const std::string& RelDir);
+  // The log lines and the small work for a selected file whose copy is up
+  // to date: pruned security copies, the copy's attributes, the source's
+  // archive bit.
+  void FileUpToDate(const TCopyProps& Props, const TFileInfo& DestInfo, const TCopyDecision& Decision);
   // Enters a source folder on the walk guard (source_walk_guard.h); false,
   // with a log line, when the walk must not go in (the caller leaves it with
   // a TSourceWalkGuard::TScope when it may).
@@ -190,7 +202,9 @@ class TBackupRun {
   void EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
                        uint32_t attr, const TFileTimestamps& times);
   void AfterAllFolders();
-  TBuResult EndOfRun(int Nr, int wait, bool sync_allowed);
+  // InterAct: the run's interaction mode (the after-command may prompt
+  // where the run may).
+  TBuResult EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction InterAct);
   void LogFolderHeader(int index, const TExtensionList& entry, const std::string& resolved,
                        const std::string& rel, const std::string& drive);
   TCommandContext CommandContext() const;

@@ -188,7 +188,7 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
   }
   if (!CopyFileExtras(task, SourceType, Props.RName, Props.TName, Log)) result = fcWarning;
   if (!task.CopyNoAttributes) {
-    uint32_t attr = Props.SInfo.Attr & 0x31A7;
+    uint32_t attr = Props.SInfo.Attr & kSettableAttributes;
     if (task.ResetArchiveDest) attr &= ~faArchive;
     if (file_ops_.SetAttributesLogged(Props.TName, attr, "B", true, false) != 0) result = fcWarning;
   }
@@ -217,23 +217,15 @@ int TBackupRun::FinishCopy(TCopyProps& Props) {
       }
     }
     // The new copy replaces the old one in one step, so that the name never
-    // stands empty; only when that is refused is the old one removed first.
-    std::error_code ec;
-    std::filesystem::rename(Props.TName, final_name, ec);
-    if (ec) {
-      if (XlFileExists(Props.EName, false) && XlDeleteFile(Props.EName, true) != 0) {
-        final_name = WithoutExtension(Props.EName) + "-dup" + ExtensionOf(Props.EName);
-        Log.WriteErrorToLog(3, "B", _("Copying to replacement file") + ": " + final_name);
-        XlDeleteFileIfExists(final_name, true);
-        result = fcWarning;
-      }
-      std::string err;
-      if (file_ops_.RenameFileLogged(Props.DDir, Props.TName, -1, 3, err, final_name) != 0)
-        return fcNotRenamed;
-    } else {
-      Log.WriteToLog(3, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""),
-                                         {_("File"), Props.TName, final_name}));
+    // stands empty. Refused, the old copy stays as it is: it is still a good
+    // copy of an earlier state, and the new one is given up.
+    if (const int error = FileSystem::Current().Rename(Props.TName, final_name)) {
+      Log.WriteErrorToLog("B", Format(_("Error renaming %s: \"%s\" to \"%s\""), {_("File"), Props.TName, final_name}),
+                          error);
+      XlDeleteFile(Props.TName, true);
+      return fcNotRenamed;
     }
+    Log.WriteToLog(3, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""), {_("File"), Props.TName, final_name}));
   }
   if (!Props.DExist) {
     // Never over a file that appeared meanwhile (another name that the

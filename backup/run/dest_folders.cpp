@@ -9,8 +9,10 @@
 
 #include "backup/run/dest_links.h"
 #include "backup/run/dest_sync.h"
+#include "backup/run/run_files.h"
 #include "backup/run/security_copies.h"
 #include "backup/run/zip_backup.h"
+#include "backup/tasks/selection_description.h"
 #include "foundation/destinations.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
@@ -70,35 +72,29 @@ bool TBackupRun::IsNotInEarlierSource(const std::string& Path, int Index) const 
 }
 
 bool TBackupRun::HoldsOnlyTimeStamp(const std::string& Folder) {
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(Folder, ec)) {
-    if (entry.path().filename() != kTimeStampFile) return false;
-  }
-  return !ec;
+  std::vector<DirEntry> entries;
+  if (FileSystem::Current().ListDir(Folder, &entries) != 0) return false;
+  for (const DirEntry& entry : entries)
+    if (entry.name != kTimeStampFile) return false;
+  return true;
 }
 
 bool TBackupRun::WriteTimeStampFile(const std::string& Folder, TDateTime Time) {
   const std::string name = AddPathDelimiter(Folder) + kTimeStampFile;
   if (XlFileExists(name) && XlDeleteFile(name, true) != 0) return false;
-  {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    char bytes[8];
-    static_assert(sizeof(double) == 8);
-    std::memcpy(bytes, &Time, 8);
-    out.write(bytes, 8);
-    if (!out) return false;
-  }
+  static_assert(sizeof(double) == 8);
+  std::string bytes(8, '\0');
+  std::memcpy(bytes.data(), &Time, 8);
+  if (WriteWholeFile(name, bytes) != 0) return false;
   XlSetFileTime(name, DateTimeToFileTime(Time));
   return true;
 }
 
 TDateTime TBackupRun::ReadTimeStampFile(const std::string& Folder) {
-  std::ifstream in(AddPathDelimiter(Folder) + kTimeStampFile, std::ios::binary);
-  char bytes[8];
-  if (!in || !in.read(bytes, 8)) return 0;
+  std::string bytes;
+  if (ReadFileStart(AddPathDelimiter(Folder) + kTimeStampFile, 8, bytes) != 0 || bytes.size() != 8) return 0;
   TDateTime t;
-  std::memcpy(&t, bytes, 8);
+  std::memcpy(&t, bytes.data(), 8);
   return t;
 }
 
@@ -237,6 +233,20 @@ void TBackupRun::AfterAllFolders() {
   }
 }
 
+std::vector<std::string> SourceFileSystemWarnings(const TBackupTaskData& task, TFileSystem source) {
+  std::vector<std::string> warnings;
+  const std::string where = _("source");
+  if (task.CopyAltStreams && source != fsNtfs)
+    warnings.push_back(Format(_("The file system at the %s does not support alternate data streams!"), {where}));
+  if (task.CopySummary && source != fsNtfs)
+    warnings.push_back(Format(_("The file system at the %s does not support document summaries!"), {where}));
+  const bool keeps_permissions = source == fsNtfs || source == fsLtfs || source == fsRemote ||
+                                 source == fsReFS || source == fsBTRFS;
+  if (task.CopyPermissions && !keeps_permissions)
+    warnings.push_back(Format(_("The file system at the %s does not support file permissions!"), {where}));
+  return warnings;
+}
+
 bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts) {
   TBackupTaskData& task = form_.Task;
   TExtensionList& entry = form_.Dir(index);
@@ -271,15 +281,23 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     DstIgnore = (SourceType == TargetType || (!fat_s && !fat_t)) ? 2 : 3;
   }
   LogFolderHeader(index, entry, resolved, rel, drive);
-  if (Log.CurrentLogMode() >= 2 && entry.IncludeDirs)
-    Log.WriteToLog(2, "    " + _("Subdirectories") + ": " + _("Selected only"));
-  // Destination folder.
+  if (Log.CurrentLogMode() >= 2) {
+    if (entry.IncludeDirs) Log.WriteToLog(2, "    " + _("Subdirectories") + ": " + _("Selected only"));
+    Log.WriteToLog(2, "    " + Format(_("Filter: %s"), {DescribeSelection(entry)}));
+  }
+  if (!ZipRun || task.DestMode >= 6)
+    for (const std::string& warning : SourceFileSystemWarnings(task, SourceType))
+      Log.WriteToLog(2, "  *** " + warning);
+  // Destination folder; in the zip modes of one archive per task or per
+  // folder the destination line names the archive.
   std::string drive_level;
   const std::string dest_dir = DestDirForSource(resolved, drive, rel, drive_level);
   DriveLevelDir = drive_level;
   ui_.SetDestination(dest_dir);
-  Mail1("  " + _("Dest.: ") + RemovePathDelimiters(dest_dir), 0);
-  Log.WriteToLog(1, "    " + _("Dest.: ") + RemovePathDelimiters(dest_dir));
+  const std::string archive = ZipRun ? ZipRun->ArchiveName(AddPathDelimiter(resolved)) : std::string();
+  const std::string dest_shown = archive.empty() ? RemovePathDelimiters(dest_dir) : archive;
+  Mail1("  " + _("Dest.: ") + dest_shown, 0);
+  Log.WriteToLog(1, "    " + _("Dest.: ") + dest_shown);
   Log.LogTime = true;
   // Nothing is cleared, synchronised or written through a link planted
   // between the destination and this folder's place in it.

@@ -6,11 +6,18 @@
 // each source folder by the layout, clearing and the end-of-folder work.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "backup/run/backup_run.h"
 
 namespace sv {
 
 // The time-stamp file of a backup destination.
 inline constexpr const char* kTimeStampFile = "$TimeStamp.svu";
+
+// The warnings of the log for copy options the source's file system cannot
+// serve (streams, document summaries, permissions).
+std::vector<std::string> SourceFileSystemWarnings(const TBackupTaskData& task, TFileSystem source);
 
 }  // namespace sv

@@ -14,6 +14,8 @@
 #include "foundation/translate.h"
 #include "foundation/volumes.h"
 #include "foundation/win_api_services.h"
+#include "platform/file_system.h"
+#include "platform/secure_wipe.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -43,7 +45,40 @@ bool TBackupRun::CheckDestDirForSource(const std::string& DestRoot, const std::s
   }
 }
 
-bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
+int TBackupRun::ConnectNetworkDestination(std::string& Dest, bool Prompt) {
+  const TBackupTaskData& task = form_.Task;
+  std::string password = task.UserPwd;
+  // Without a stored password only a run that may prompt asks for one; an
+  // unattended run connects without it.
+  if (!task.UserAccount.empty() && password.empty() && Prompt) {
+    const std::string text = Format(_("Network connection to \"%s\" for user \"%s\" requires a password!"),
+                                    {Dest, task.UserAccount});
+    if (!DestinationPrompts::Current().QueryPassword(Title, text, password)) return ERROR_CANCELLED;
+  }
+  TUserAccount account{task.UserAccount, password};
+  WipeString(password);
+  const int code = ConnectNetResource(Dest, TSuiteGlobals::Current().LogonUserName, account, Prompt, false);
+  WipeString(account.Password);
+  if (code == 0 && IsUncPath(Dest)) {
+    // The share is written through its mount, never through the UNC text.
+    const std::string local = UncToLocalPath(Dest);
+    if (local.empty()) return ERROR_NOT_CONNECTED;
+    Dest = local;
+  }
+  return code;
+}
+
+void TBackupRun::DisconnectNetworkDestination() {
+  std::string share, user;
+  const int code = DisconnectNetResource(share, user);
+  if (code == 0)
+    Log.WriteToLog(1, "  ==> " + Format(_("Connection as \"%1:s\" to \"%0:s\" was terminated"), {share, user}));
+  else if (code > 0)
+    Log.WriteToLog(1, "  *** " + Format(_("Error on terminating the connection as \"%1:s\" to \"%0:s\": %2:s"),
+                                        {share, user, SystemErrorMessage(code)}));
+}
+
+bool TBackupRun::PrepareLocalDestination(std::string& Folder, bool Prompt) {
   std::string dest = BaseDest;
   if (!form_.BuDir.empty()) {
     if (form_.BuDir[0] == '/' || form_.BuDir.find(':') != std::string::npos)
@@ -71,17 +106,17 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
       // The medium is not mounted: what is there is the bare mount folder on
       // another disk, which must receive nothing.
       failure = Format(_("Drive \"%s\" not ready!"), {dest});
-    } else if (kind == pkNetwork || kind == pkRemovable) {
-      // Shares are connected with the task's account; a removable drive must
-      // hold its medium. Without prompts: the headless run never waits for a
-      // medium or a password it does not have.
+    } else if (kind == pkNetwork) {
+      const int code = ConnectNetworkDestination(dest, Prompt);
+      if (code != 0) failure = _("Error connecting to network resource: ") + SystemErrorMessage(code);
+    } else if (kind == pkRemovable) {
+      // A removable drive must hold its medium; the headless run never
+      // waits for one.
       std::string path = dest;
-      if (!ConnectDestination(Title, form_.Task.UserAccount, form_.Task.UserPwd, true, path)) {
-        failure = kind == pkRemovable ? Format(_("Drive \"%s\" not ready!"), {GetPathDrive(dest)})
-                                      : _("Error connecting to network resource: ") + dest;
-      } else {
+      if (!ConnectDestination(Title, form_.Task.UserAccount, form_.Task.UserPwd, true, path))
+        failure = Format(_("Drive \"%s\" not ready!"), {GetPathDrive(dest)});
+      else
         dest = path;
-      }
     }
     if (failure.empty()) {
       ready = CheckDestDirForSource(dest, first_source);
@@ -110,10 +145,15 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder) {
     file_ops_.TargetType = TargetType;
     const int64_t free_bytes = GetDiskFree(dest);
     const int64_t total_bytes = GetDiskSize(dest);
-    Mail1("  " + _("Destination volume: ") + FormatSizeText(free_bytes) + " " + _("free of") + " " +
-          FormatSizeText(total_bytes));
+    const std::string remote = GetConnectedRemoteName();
+    Mail1("  " + _("Destination volume: ") + (remote.empty() ? std::string() : remote + " - ") +
+          FormatSizeText(free_bytes) + " " + _("free of") + " " + FormatSizeText(total_bytes));
     Log.WriteToLog(2, "  " + _("File system: ") + FileSystemText(TargetType));
-    Log.WriteToLog(2, "  " + _("User name: ") + GetUserLoginName());
+    std::string user;
+    if (GetConnectedUser(user))
+      Log.WriteToLog(1, "  ==> " + Format(_("Connected as \"%s\""), {user}));
+    else
+      Log.WriteToLog(2, "  " + _("User name: ") + GetUserLoginName());
     Folder = RemovePathDelimiters(dest);
     return true;
   }
@@ -134,9 +174,9 @@ int TBackupRun::ResolveSourceDir(const TExtensionList& Entry, std::string& RelPa
   // available: read as it stands it is empty, and synchronisation would
   // delete its whole backup.
   if (IsUnmountedMediaPath(RemovePathDelimiters(Resolved))) return ERROR_INVALID_DRIVE;
-  std::error_code ec;
-  if (!fs::is_directory(Resolved, ec)) return fs::exists(RemovePathDelimiters(Resolved), ec) ? 267 : 3;
-  return 0;
+  FileStat st;
+  if (FileSystem::Current().Stat(RemovePathDelimiters(Resolved), true, &st) != 0) return ERROR_PATH_NOT_FOUND;
+  return st.IsDirectory() ? 0 : ERROR_DIRECTORY;
 }
 
 }  // namespace sv

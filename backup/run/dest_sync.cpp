@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/run/backup_run.h"
+#include "backup/run/run_files.h"
 #include "backup/run/security_copies.h"
 #include "backup/run/source_scan.h"
 #include "backup/run/sync_count.h"
@@ -66,14 +67,12 @@ bool InList(const std::vector<std::string>& list, const std::string& type) {
   return false;
 }
 
+// The files of a folder tree (links count as files and are not followed).
 int CountFiles(const std::string& dir) {
+  std::vector<DirEntry> entries;
+  if (FileSystem::Current().ListDir(dir, &entries) != 0) return 0;
   int n = 0;
-  std::error_code ec;
-  for (fs::recursive_directory_iterator it(dir, fs::directory_options::skip_permission_denied, ec), end;
-       !ec && it != end; it.increment(ec)) {
-    std::error_code t;
-    if (!it->is_directory(t)) ++n;
-  }
+  for (const DirEntry& e : entries) n += e.kind == DirEntry::kDirectory ? CountFiles(Join(dir, e.name)) : 1;
   return n;
 }
 
@@ -175,13 +174,12 @@ std::vector<std::string> TSyncWalk::BackupCopyDirs(const std::string& H) const {
   const size_t slash = below.find('/');
   const std::string first = Join(base, below.substr(0, slash));
   const std::string rest = slash == std::string::npos ? std::string() : below.substr(slash + 1);
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(first, ec)) {
-    std::error_code t;
-    const std::string name = e.path().filename().string();
+  std::vector<std::string> dirs;
+  ListFolder(first, DirEntry::kDirectory, dirs);
+  for (const std::string& name : dirs) {
     // Split so that no trigraph sequence forms in the literal.
-    if (e.is_directory(t) && MatchesMask(name, bak.DirPrefix + bak.DirSuffix + "-????" "-??" "-??"))
-      out.push_back(Join(e.path().string(), rest));
+    if (MatchesMask(name, bak.DirPrefix + bak.DirSuffix + "-????" "-??" "-??"))
+      out.push_back(Join(Join(first, name), rest));
   }
   return out;
 }
@@ -194,13 +192,10 @@ void TSyncWalk::DeleteBackupCopies(const std::string& H, const std::string& src,
   std::replace(suffix.begin(), suffix.end(), '#', '*');
   const std::string mask = BakCopyName(src, suffix) + x;
   for (const std::string& dir : BackupCopyDirs(H)) {
-    std::vector<std::string> doomed;
-    std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) {
-      std::error_code t;
-      if (!e.is_directory(t) && MatchesMask(e.path().filename().string(), mask))
-        doomed.push_back(e.path().string());
-    }
+    std::vector<std::string> doomed, files;
+    ListFolder(dir, DirEntry::kFile, files);
+    for (const std::string& name : files)
+      if (MatchesMask(name, mask)) doomed.push_back(Join(dir, name));
     for (const std::string& f : doomed) {
       const int error = XlDeleteFile(f, true);
       if (error == 0)
@@ -346,7 +341,7 @@ bool TSyncWalk::RemoveOrphanDir(const std::string& rel, const std::string& name,
   }
   const std::string line = (trash ? Format(_("Directory was moved to Recycle Bin: \"%s\""), {shown})
                                   : Format(_("Directory was deleted: \"%s\""), {shown})) +
-                           " " + GetFileCountText(files, true);
+                           GetFileCountText(files, true);
   if (run_.Log.CurrentLogMode() >= 3)
     run_.Log.WriteToLog(3, "     -> " + line);
   else

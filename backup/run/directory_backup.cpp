@@ -3,19 +3,19 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "backup/run/copy_extras.h"
+#include "backup/run/copy_decision.h"
 #include "backup/run/copy_temp_names.h"
 #include "backup/run/dest_links.h"
+#include "backup/run/run_files.h"
 #include "backup/run/security_copies.h"
-#include "engine/backup_probes.h"
 #include "engine/copy_result.h"
 #include "engine/zip_names.h"
+#include "foundation/bu_consts.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
 #include "foundation/file_links.h"
@@ -56,17 +56,44 @@ std::string TargetName(const std::string& name, const TBackupTaskData& task) {
   return s;
 }
 
-// The size a backup file says its source had; 0 when it cannot be read.
-int64_t StoredSize(const std::string& name, bool as_zip, bool compressed, bool encrypted) {
-  TGzFileInfo info;
-  try {
-    if (as_zip) return GetZipFileInfo(name, info) == 0 ? info.USize : 0;
-    if (compressed) return GetGzFileInfo(name, info) ? info.USize : 0;
-    if (encrypted) return GetEncFileInfo(name, info) ? info.USize : 0;
-  } catch (const std::exception&) {
-    return 0;
-  }
-  return XlGetFileSize(name);
+// What the task says about comparing a file with its copy.
+TCopyRules CopyRulesFor(const TBackupTaskData& task, bool use_arch, int dst_ignore, bool compress,
+                        bool encrypt) {
+  TCopyRules rules;
+  rules.ArchiveMode = use_arch;
+  rules.CompareMode = task.CompareMode;
+  rules.DeltaTime = task.DeltaTime;
+  rules.HourTolerance = (dst_ignore & 1) != 0;
+  rules.CompareAttributes = !task.CopyNoAttributes;
+  rules.Packed = task.CompressAsZip || compress || encrypt;
+  rules.Encrypt = encrypt;
+  rules.CheckZipEncryption = task.CompressAsZip && task.EncChg;
+  return rules;
+}
+
+// What is known of a source file and of its copy `dest_name` (`dest` null
+// when there is none).
+TCopyFacts CopyFactsFor(const TBackupTaskData& task, const TFileInfo& source,
+                        const std::string& dest_name, const TFileInfo* dest, bool compress,
+                        bool encrypt) {
+  TCopyFacts facts;
+  facts.SourceAttr = source.Attr;
+  facts.SourceSize = source.Size;
+  facts.SourceTime = FileTimeToUnixTime(source.FileTime);
+  if (!dest) return facts;
+  facts.DestExists = true;
+  facts.DestAttr = dest->Attr;
+  facts.DestSize = dest->Size;
+  facts.DestTime = FileTimeToUnixTime(dest->FileTime);
+  const bool as_zip = task.CompressAsZip;
+  facts.StoredSize = [dest_name, as_zip, compress, encrypt] {
+    return StoredSourceSize(dest_name, as_zip, compress, encrypt);
+  };
+  facts.DestZipEncrypted = [dest_name] {
+    int key_mode = -1;
+    return IsEncryptedZip(dest_name, key_mode) && key_mode > 0;
+  };
+  return facts;
 }
 
 // A destination folder is never more open than its source folder. While
@@ -100,6 +127,9 @@ bool FollowFileLink(const std::string& path, TFileInfo& info) {
   return true;
 }
 
+// The largest file a FAT32 volume holds.
+constexpr int64_t kFat32MaxFileSize = 4294967295LL;
+
 struct TDirEntry {
   std::string Name;
   uint32_t Attr = 0;
@@ -126,10 +156,7 @@ bool TBackupRun::WriteLinkFile(const std::string& DestLinkDir, const std::string
   if (!file_ops_.ForceDirLogged(parent)) return false;
   // A link of that name is replaced, never written through.
   if (IsSymbolicLink(name) && XlDeleteFile(name, true) != 0) return false;
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  const std::string content = LinkFileContent(Target, Kind);
-  out.write(content.data(), static_cast<std::streamsize>(content.size()));
-  return static_cast<bool>(out);
+  return WriteWholeFile(name, LinkFileContent(Target, Kind)) == 0;
 }
 
 bool TBackupRun::EnterSourceFolder(const std::string& Dir, TRunCounters& C) {
@@ -161,6 +188,46 @@ void TBackupRun::FolderModeLogged(const std::string& Source, const std::string& 
                                   bool NarrowOnly) {
   if (const int error = ApplyFolderMode(Source, Dest, Writing, NarrowOnly))
     Log.WriteErrorToLog(6, "B", Format(_("Error setting attributes of \"%s\""), {Dest}), error);
+}
+
+void TBackupRun::FileUpToDate(const TCopyProps& Props, const TFileInfo& DestInfo,
+                              const TCopyDecision& Decision) {
+  const TBackupTaskData& task = form_.Task;
+  const TFileInfo& info = Props.SInfo;
+  const std::string source_time = TimeStampToText(info.DateTime);
+  const std::string dest_time = TimeStampToText(FileTimeToLocalDateTime(DestInfo.FileTime));
+  const bool verbose = Log.CurrentLogMode() >= lmVerbose;
+  if (task.KeepBak) PruneSecurityCopies(*this, CurDestRoot, Props.DName, Props.EName);
+  // The copy takes the source's read-only, hidden and system bits.
+  if (Decision.AttrUpdate) {
+    uint32_t attr = info.Attr & kSettableAttributes;
+    if (task.ResetArchiveDest) attr &= ~faArchive;
+    if (verbose)
+      Log.WriteToLog(lmVerbose, std::string(9, ' ') + " " + AttrToLetters(int32_t(info.Attr)) + " " +
+                                    source_time + " -> " + AttrToLetters(int32_t(attr)) + " " + dest_time);
+    file_ops_.SetAttributesLogged(Props.EName, attr, "B", false);
+  }
+  // An unchanged source loses its archive bit once its copy is known good.
+  std::string a_text;
+  if (ArchBit && (info.Attr & faArchive) && Decision.Reason != crArchiveBit &&
+      ClearArchiveIfUnchanged(Props.SName, info.FileTime, info.Size) == 0)
+    a_text = " (A)";
+  const std::string size_text = " (" + FormatSizeText(info.Size) + ")";
+  if (!verbose) {
+    if (Log.CurrentLogMode() == lmLong && Log.ShowsDetails())
+      Log.WriteToLog(lmLong, "      * " + Format(_("File at destination is up to date: \"%s\""), {Props.RelName}) +
+                                 size_text + a_text);
+    return;
+  }
+  if (Decision.Reason == crArchiveBit) {
+    Log.WriteToLog(lmVerbose,
+                   "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {Props.RelName}));
+    return;
+  }
+  Log.WriteToLog(lmVerbose, "      " + Format(_("File at destination is up to date: \"%s\""), {Props.RelName}) +
+                                size_text + a_text);
+  Log.WriteToLog(lmVerbose, std::string(9, ' ') + " " + AttrToLetters(int32_t(info.Attr)) + " " + source_time +
+                                " <-> " + dest_time);
 }
 
 void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::string& DestRoot,
@@ -367,52 +434,11 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         TFileInfo dinfo;
         props.DExist = GetFileInfo(props.EName, dinfo);
         if (props.DExist) props.LwTime = dinfo.FileTime;
-        int reason = -1;  // -1 up to date
-        bool attr_update = false;
-        if (UseArch && (has_archive || !props.DExist)) {
-          if (has_archive || !props.DExist) reason = 4;
-        } else if (props.DExist) {
-          if (!task.CopyNoAttributes && ((info.Attr ^ dinfo.Attr) & 7) != 0) attr_update = true;
-          bool size_compare = task.CompareMode == 3;
-          if (!size_compare) {
-            const int64_t d = FileTimeToUnixTime(info.FileTime) - FileTimeToUnixTime(dinfo.FileTime);
-            const bool hour = (DstIgnore & 1) != 0;
-            bool copy;
-            if (task.CompareMode == 0) {
-              copy = d > task.DeltaTime;
-              if (copy && hour) copy = std::llabs(d - 3600) > task.DeltaTime;
-            } else {
-              copy = std::llabs(d) > task.DeltaTime;
-              if (copy && hour) copy = std::llabs(std::llabs(d) - 3600) > task.DeltaTime;
-            }
-            if (copy) reason = 1;
-            else if (task.CompareMode == 2) size_compare = true;
-          }
-          if (size_compare && reason < 0) {
-            const int64_t stored = StoredSize(props.EName, task.CompressAsZip, compress, encrypt);
-            const bool packed = task.CompressAsZip || compress || encrypt;
-            if (info.Size > 0 && stored > 0 && info.Size != stored) reason = 3;
-            // A packed copy whose header cannot be read is not known to be
-            // up to date: copy it again.
-            else if (packed && stored == 0 && info.Size > 0) reason = 3;
-          }
-          if (reason < 0 && task.CompressAsZip && form_.Task.EncChg) {
-            int key_mode = -1;
-            const bool enc = IsEncryptedZip(props.EName, key_mode) && key_mode > 0;
-            if (enc != encrypt) reason = 1;
-          }
-        } else {
-          reason = 0;
-        }
-        // A copy whose size cannot be right for its source (cut short by a
-        // crash, grown or shrunk behind an unchanged time) is never up to date.
-        if (reason < 0 && props.DExist && info.Size > 0) {
-          const bool packed = task.CompressAsZip || compress || encrypt;
-          const int64_t stored = packed ? StoredSize(props.EName, task.CompressAsZip, compress, encrypt)
-                                        : dinfo.Size;
-          if (stored != info.Size) reason = 3;
-        }
-        if (reason >= 0 && !compress && !task.CompressAsZip && info.Size > 4294967295LL &&
+        const TCopyDecision decision =
+            DecideCopy(CopyRulesFor(task, UseArch, DstIgnore, compress, encrypt),
+                       CopyFactsFor(task, info, props.EName, props.DExist ? &dinfo : nullptr, compress, encrypt));
+        const int reason = decision.Copy ? decision.Reason : crUpToDate;
+        if (reason >= 0 && !compress && !task.CompressAsZip && info.Size > kFat32MaxFileSize &&
             (TargetType == fsFat || TargetType == fsNotAvail)) {
           Log.WriteErrorToLog("B", Format(_("File size exceeds maximum of 4GB for FAT32 destinations: \"%s\""),
                                           {rel_shown}) + " (" + FormatSizeText(info.Size) + ")");
@@ -421,18 +447,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
           continue;
         }
         if (reason < 0) {
-          if (task.KeepBak) PruneSecurityCopies(*this, CurDestRoot, props.DName, props.EName);
-          if (attr_update) {
-            uint32_t attr = info.Attr & 0x31A7;
-            if (task.ResetArchiveDest) attr &= ~faArchive;
-            file_ops_.SetAttributesLogged(props.EName, attr, "B", false);
-          }
-          std::string a_text;
-          if (ArchBit && has_archive && !UseArch) {
-            if (ClearArchiveIfUnchanged(source, info.FileTime, info.Size) == 0) a_text = " (A)";
-          }
-          Log.WriteToLog(3, "      " + Format(_("File at destination is up to date: \"%s\""), {rel_shown}) +
-                                " (" + FormatSizeText(info.Size) + ")" + a_text);
+          FileUpToDate(props, dinfo, decision);
           UpdateTotalProgress(C);
           continue;
         }
@@ -458,7 +473,10 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
           std::string why;
           switch (reason) {
             case 4: why = _("Archive bit is set"); break;
-            case 3: why = "(" + FormatSizeText(StoredSize(props.EName, task.CompressAsZip, compress, encrypt)) + ")"; break;
+            case 3:
+              why = "(" + FormatSizeText(decision.StoredSize >= 0 ? decision.StoredSize
+                                       : StoredSourceSize(props.EName, task.CompressAsZip, compress, encrypt)) + ")";
+              break;
             case 1: why = TimeStampToText(FileTimeToLocalDateTime(props.LwTime)); break;
             default: why = _("not present"); break;
           }
@@ -474,7 +492,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
           FolderModeLogged(src_dir, dest_dir, true, is_root);
           CurDir = dest_dir;
         }
-        if (!compress && !task.CompressAsZip && info.Size > 4294967295LL &&
+        if (!compress && !task.CompressAsZip && info.Size > kFat32MaxFileSize &&
             GetDiskFree(dest_dir) <= static_cast<uint64_t>(info.Size)) {
           Log.WriteErrorToLog("B", Format(_("Not enough free space on \"%s\" to copy file \"%s\""),
                                           {dest_dir, props.EName}) + " (" + FormatSizeText(info.Size) + ")");
@@ -498,7 +516,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
                                      AttrToLetters(XlFileGetAttr(dest_dir)) + ")", error);
     } else {
       if (!task.CopyNoAttributes)
-        file_ops_.SetAttributesLogged(dest_dir, (DirAttr & 0x31A7) | faDirectory, "B", false);
+        file_ops_.SetAttributesLogged(dest_dir, (DirAttr & kSettableAttributes) | faDirectory, "B", false);
       if (task.DestMode < 4) FolderModeLogged(src_dir, dest_dir, false, false);
       if (task.DestMode < 4) CopyFolderPermissions(task, SourceType, src_dir, dest_dir, Log);
       if (DirTimestamps.Valid) {

@@ -17,7 +17,7 @@ bool PostCommandRuns(int ErrorLevel, int FinalState, int CopiedFiles) {
   return (ErrorLevel & 2) == 0;
 }
 
-TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed) {
+TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction InterAct) {
   const TBackupTaskData& task = form_.Task;
   // 1. Shadow copy.
   DeleteShadowCopy();
@@ -41,7 +41,7 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed) {
     const TCommandContext ctx = CommandContext();
     if (PostCommandRuns(task.BuPostCmd.ErrorLevel, final_state, Totals.CopiedFiles)) {
       ui_.SetPrompt(_("External program after backup"), GetCommandDisplayText(task.BuPostCmd.Command, -1, ctx));
-      const TExtProgResult r = RunExternalProgram(task.BuPostCmd, iaNone, final_state, ctx, Log, ui_);
+      const TExtProgResult r = RunExternalProgram(task.BuPostCmd, InterAct, final_state, ctx, Log, ui_);
       const std::string shown = GetCommandDisplayText(task.BuPostCmd.Command, final_state, ctx);
       switch (r.Result) {
         case 1: MailBody.push_back("  ### " + Format(_("External program was successful: %s"), {shown})); break;
@@ -115,6 +115,8 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed) {
       failed = true;
     }
   }
+  // 11. The connection made with the task's account ends.
+  DisconnectNetworkDestination();
   // 12. Summary lines.
   const int64_t elapsed = static_cast<int64_t>((EndTime - StartTime) * 86400.0 + 0.5);
   const std::string head = "  " + _("Status: ");

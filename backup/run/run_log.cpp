@@ -18,6 +18,7 @@
 #include "foundation/system_info.h"
 #include "foundation/translate.h"
 #include "foundation/win_api_services.h"
+#include "platform/file_system.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -45,10 +46,17 @@ std::FILE* OpenAppend(const std::string& name, int& error) {
   return f;
 }
 
+// Whether anything of that name exists; its size in `size` when asked.
+bool Exists(const std::string& name, int64_t* size = nullptr) {
+  FileStat st;
+  if (FileSystem::Current().Stat(name, true, &st) != 0) return false;
+  if (size) *size = static_cast<int64_t>(st.size);
+  return true;
+}
+
 // A file that exists and cannot be opened for writing.
 bool IsLocked(const std::string& name) {
-  std::error_code ec;
-  if (!fs::exists(name, ec)) return false;
+  if (!Exists(name)) return false;
   int error = 0;
   std::FILE* f = OpenAppend(name, error);
   if (!f) return true;
@@ -66,7 +74,7 @@ std::string TempFolder() {
 TRunLog::~TRunLog() {
   if (fProt) std::fclose(fProt);
   if (fMail) std::fclose(fMail);
-  if (!TempLogName.empty()) std::remove(TempLogName.c_str());
+  if (!TempLogName.empty()) FileSystem::Current().RemoveFile(TempLogName);
 }
 
 bool TRunLog::LevelPasses(int log_mode, int line_mode) const {
@@ -134,21 +142,20 @@ int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
     const std::string base = WithoutExtension(name);
     for (int n = 1; IsLocked(name); ++n) name = base + "-" + std::to_string(n) + ".log";
     LastLogFile = name;
-    // Rotation of a file beyond the size limit.
+    // Rotation of a file beyond the size limit: it goes to a name with
+    // today's date, unless that name is taken already.
+    FileSystem& files = FileSystem::Current();
     std::string moved_to;
-    std::error_code ec;
     const int64_t limit = int64_t(globals.ProgramSettings.LogSettings.LogSize) *
                           (globals.ProgramSettings.LogSettings.DecimalSizes ? 1000 : 1024);
-    if (fs::exists(name, ec) && static_cast<int64_t>(fs::file_size(name, ec)) > limit && !ec) {
+    int64_t size = 0;
+    if (Exists(name, &size) && size > limit) {
       const std::string dated = WithoutExtension(name) + " " + FormatDateTime("yyyy-mm-dd", Now()) +
                                 ExtensionOf(name);
-      if (!fs::exists(dated, ec)) {
-        fs::rename(name, dated, ec);
-        if (!ec) moved_to = dated;
-      }
+      if (!Exists(dated) && files.Rename(name, dated) == 0) moved_to = dated;
     }
-    if (new_file && moved_to.empty()) std::remove(name.c_str());
-    if (!fs::exists(name, ec)) result = CreateUtf8File(name);
+    if (new_file && moved_to.empty()) files.RemoveFile(name);
+    if (!Exists(name)) result = CreateUtf8File(name);
     if (result == 0) {
       fProt = OpenAppend(name, result);
       if (fProt && !moved_to.empty()) {
@@ -286,8 +293,7 @@ void TRunLog::CloseLogFile(bool ErrorLog, int ExitState) {
   if (ErrorLog && ExitState != 0 && !Portable) {
     if (ExitState != 5) ++FailedRuns;
     const std::string name = GetLogDir() + kErrorLogName;
-    std::error_code ec;
-    if (!fs::exists(name, ec)) CreateUtf8File(name);
+    if (!Exists(name)) CreateUtf8File(name);
     int error = 0;
     std::FILE* f = OpenAppend(name, error);
     if (!f) {
@@ -315,7 +321,7 @@ void TRunLog::CloseLogFile(bool ErrorLog, int ExitState) {
   TempMode = 0;
   CloseTempLog();
   if (!TempLogName.empty()) {
-    std::remove(TempLogName.c_str());
+    FileSystem::Current().RemoveFile(TempLogName);
     TempLogName.clear();
   }
   LogErrorList.clear();

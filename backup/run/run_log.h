@@ -81,6 +81,8 @@ class TRunLog {
   void ReleaseLogFile(int Mode);
   void ReopenLogFile(int Mode);
   int CurrentLogMode() const { return ActMode & 3; }
+  // The log option for warnings and the details of skipped files.
+  bool ShowsDetails() const { return (ActMode & 4) != 0; }
   // Flushes the log; true when everything so far reached the file (or no
   // log is kept). A failure is reported as described above.
   bool CheckWritten();

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "backup/run/backup_run.h"
+#include "backup/run/run_files.h"
 #include "backup/tasks/security_copy_names.h"
 #include "engine/zip_names.h"
 #include "foundation/file_attributes.h"
@@ -75,7 +76,7 @@ bool FileRename(TBackupRun& Run, const std::string& OldName, const std::string& 
   int32_t attr = -1;
   if (!Run.Form().Task.CopyNoAttributes) {
     const int32_t a = XlFileGetAttr(OldName);
-    if (a >= 0) attr = a & 0x31A7;
+    if (a >= 0) attr = a & kSettableAttributes;
   }
   std::string err;
   const int code =
@@ -245,13 +246,11 @@ int DeleteOldFiles(TBackupRun& Run, const std::string& Dir, const std::string& M
     if (XlFileExists(path, false) && XlFileAge(path, false) < Date) FileDelete(Run, path, failures);
     return failures;
   }
-  std::error_code ec;
-  for (const auto& entry : fs::directory_iterator(Dir, ec)) {
-    std::error_code type_ec;
-    if (!entry.is_regular_file(type_ec)) continue;
-    const std::string name = entry.path().filename().string();
-    if (!MatchesMask(name, Mask)) continue;
-    if (XlFileAge(entry.path().string(), false) < Date) doomed.push_back(entry.path().string());
+  std::vector<std::string> files;
+  ListFolder(Dir, DirEntry::kFile, files);
+  for (const std::string& name : files) {
+    const std::string path = Join(Dir, name);
+    if (MatchesMask(name, Mask) && XlFileAge(path, false) < Date) doomed.push_back(path);
   }
   for (const std::string& path : doomed) FileDelete(Run, path, failures);
   return failures;

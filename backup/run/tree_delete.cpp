@@ -26,8 +26,6 @@ namespace sv {
 
 namespace {
 
-constexpr uint32_t kAttrMask = 0x31A7;
-
 std::string Relative(const std::string& dir, const std::string& path) {
   const std::string d = AddPathDelimiter(dir);
   if (!d.empty() && path.compare(0, d.size(), d) == 0) return path.substr(d.size());
@@ -194,12 +192,12 @@ int TLoggedFileOps::SetAttributesLogged(const std::string& Path, uint32_t Attr,
     const int32_t current = XlFileGetAttr(Path);
     if (current < 0) return 2;
     if ((current & faDirectory) && (current & faReadOnly)) Attr |= faReadOnly;
-    if ((static_cast<uint32_t>(current) & kAttrMask) == (Attr & kAttrMask)) return 0;
+    if ((static_cast<uint32_t>(current) & kSettableAttributes) == (Attr & kSettableAttributes)) return 0;
   }
   int error = 0;
   int tries = 0;
   for (tries = 1; tries <= 6; ++tries) {
-    error = XlFileSetAttr(Path, Attr & kAttrMask);
+    error = XlFileSetAttr(Path, Attr & kSettableAttributes);
     if (error == 0 || error == ERROR_ACCESS_DENIED) break;
     if (tries < 6) Wait();
   }

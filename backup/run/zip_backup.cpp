@@ -75,6 +75,14 @@ std::string TZipBackup::FolderArchiveName(const std::string& SourceDir) const {
   return AddPathDelimiter(run_.BaseDir) + name + part + ".zip";
 }
 
+std::string TZipBackup::ArchiveName(const std::string& SourceDir) const {
+  switch (run_.Form().Task.DestMode) {
+    case 4: return AddPathDelimiter(run_.BaseDir) + run_.ZipName;
+    case 5: return FolderArchiveName(SourceDir);
+    default: return std::string();
+  }
+}
+
 bool TZipBackup::Stopped() {
   if (run_.Ui().Stopped()) {
     if (run_.BuStatus == bsOK) run_.BuStatus = run_.Ui().CancelAll() ? bsCancelAll : bsCanceled;

@@ -46,6 +46,9 @@ class TZipBackup {
 
   // The final name of the archive of a mode 5 source folder.
   std::string FolderArchiveName(const std::string& SourceDir) const;
+  // The archive a source folder goes into when the run writes one archive
+  // for the task or one per source folder; empty in the other modes.
+  std::string ArchiveName(const std::string& SourceDir) const;
   // "<name>.tmp.zip" for "<name>.zip".
   static std::string TempArchiveName(const std::string& FinalName);
 
