@@ -65,6 +65,27 @@ using TWindowActions = TSmallSet<TWindowAction>;
 
 // ---- Log mode bits (the program's LogMode and the log modes of tasks) -------------
 
+// Destination layouts of a backup task (DestMode).
+enum TDestMode : int {
+  dmDriveFolders = 0,     // separate files, a folder per drive
+  dmFullPath = 1,         // separate files, the full original path
+  dmOneFolder = 2,        // separate files, one folder without path
+  dmRootFolder = 3,       // separate files, a folder per source folder
+  dmZipTask = 4,          // one zip archive for the run
+  dmZipRootFolder = 5,    // one zip archive per source folder
+  dmZipDriveFolders = 6,  // a zip per file, laid out as dmDriveFolders
+  dmZipFullPath = 7,      // a zip per file, laid out as dmFullPath
+};
+
+// Exit states of a run and of the programs that run tasks.
+inline constexpr int kExitOK = 0;
+inline constexpr int kExitTaskNotFound = 1;
+inline constexpr int kExitDestNotFound = 2;
+inline constexpr int kExitSourceNotFound = 3;
+inline constexpr int kExitErrors = 4;
+inline constexpr int kExitAborted = 5;
+inline constexpr int kExitInvalidTask = 6;
+
 constexpr int lmLevelMask = 0x3;  // 0 off, 1 short, 2 long, 3 verbose
 constexpr int lmOff = 0;
 constexpr int lmShort = 1;

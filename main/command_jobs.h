@@ -22,13 +22,7 @@
 
 namespace sv {
 
-inline constexpr int kExitOK = 0;
-inline constexpr int kExitTaskNotFound = 1;
-inline constexpr int kExitDestNotFound = 2;
-inline constexpr int kExitSourceNotFound = 3;
-inline constexpr int kExitErrors = 4;
-inline constexpr int kExitAborted = 5;
-inline constexpr int kExitInvalidTask = 6;
+// The exit states (kExitOK ... kExitInvalidTask) are in foundation/bu_consts.h.
 
 // The text of an exit state with "!" appended; "" for 0, "Unexpected
 // error!" for values outside 1..6.

@@ -79,7 +79,7 @@ TCommandContext TBackupRun::CommandContext() const {
   TCommandContext c;
   c.TaskName = ActTaskName;
   c.Dest = BaseDest;
-  c.ZipName = form_.Task.DestMode >= 4 ? ZipName : std::string();
+  c.ZipName = form_.Task.DestMode >= dmZipTask ? ZipName : std::string();
   // The program's task folder; a run without one looks beside its task file.
   c.TaskDir = TSuiteGlobals::Current().ProgramSettings.Directories.TaskDir;
   if (c.TaskDir.empty() && !ActTaskName.empty())
@@ -93,7 +93,7 @@ TCommandContext TBackupRun::CommandContext() const {
 TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::string& ATaskPath,
                                   TThreadPriority Priority) {
   // Nothing of a previous task carries over into this one.
-  exit_state_ = 0;
+  exit_state_ = kExitOK;
   Totals = TRunCounters();
   RunErrorText.clear();
   StatusText.clear();
@@ -104,7 +104,7 @@ TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::stri
   const bool prompt_errors = InterAct == iaPrompt || InterAct == iaErrorPrompt;
   std::error_code ec;
   if (ATaskPath.empty() || !fs::is_regular_file(ATaskPath, ec)) {
-    exit_state_ = 1;
+    exit_state_ = kExitTaskNotFound;
     const int open = Log.OpenLogFile(1, std::string(), false);
     Log.CheckLogError(open, prompt_errors);
     Log.InitLog(_("Data backup"));
@@ -144,7 +144,7 @@ TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::stri
       // A run that did not back up everything must not move the reference of
       // "changed since the last backup": the files it missed would be skipped.
       const TDateTime run_start = form_.StartTime;
-      if (exit_state_ != 0 || BuStatus != bsOK) form_.StartTime = form_.Task.LastBackupTime;
+      if (exit_state_ != kExitOK || BuStatus != bsOK) form_.StartTime = form_.Task.LastBackupTime;
       const size_t old_lines = form_.LogLines.size();
       form_.UpdateTaskStatistics(ATaskPath);
       for (size_t i = old_lines; i < form_.LogLines.size(); ++i) Log.WriteToLog(form_.LogLines[i]);
@@ -154,7 +154,7 @@ TBuResult TBackupRun::DoBackupJob(int Nr, TInteraction InterAct, const std::stri
     if (!form_.Prompts().LastError.empty()) ui_.ShowError(form_.Prompts().LastError);
   }
   Log.CloseLogFile(true, exit_state_);
-  if (Log.WriteFailed() && exit_state_ == 0) exit_state_ = 4;
+  if (Log.WriteFailed() && exit_state_ == kExitOK) exit_state_ = kExitErrors;
   return result;
 }
 
@@ -210,7 +210,7 @@ void TBackupRun::WriteHeader(int Nr, const std::string& ATaskPath) {
   Log.WriteToLog(1, "  " + _("Method: ") + GetDestModeText(task.DestMode, task.MaxZipSize));
   if (Log.CurrentLogMode() < 2) return;
   std::vector<std::string> settings;
-  if (task.DestMode < 4) {
+  if (task.DestMode < dmZipTask) {
     if (task.Compress) settings.push_back(_("Compress files") + (task.CompressAsZip ? " " + _("as zip") : ""));
     else if (task.CompressAsZip) settings.push_back(_("as zip"));
     if (task.CopyAltStreams) settings.push_back(_("Copy alternate data streams"));
@@ -296,10 +296,10 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   if (dest_text.empty() || form_.DirCount() < 1) {
     Log.BeginLog(StartTime, Title);
     Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
-    exit_state_ = 6;
+    exit_state_ = kExitInvalidTask;
     return brError;
   }
-  if (task.DestMode == 3 && form_.HasDuplicateLastDirNames()) {
+  if (task.DestMode == dmRootFolder && form_.HasDuplicateLastDirNames()) {
     // Two source folders of the same last name would write into, clear and
     // synchronise one destination folder: refused like the task check does.
     Log.BeginLog(StartTime, Title);
@@ -312,7 +312,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     const size_t br = text.find("\r\n");
     Log.WriteToLog("      -> " + text.substr(0, br));
     if (br != std::string::npos) Log.WriteToLog("         " + text.substr(br + 2));
-    exit_state_ = 6;
+    exit_state_ = kExitInvalidTask;
     return brError;
   }
   if (task.BuFtp) {
@@ -321,7 +321,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     Log.BeginLog(StartTime, Title);
     Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
     Log.WriteToLog("      -> " + _("FTP destinations are not supported by this version"));
-    exit_state_ = 2;
+    exit_state_ = kExitDestNotFound;
     return brError;
   }
   // 4. Run lock.
@@ -343,12 +343,12 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   if (task.Encrypt) {
     if (!AskEncryptionPassword(InterAct, Title)) {
       // Nothing was backed up: this is a failure, never a success.
-      exit_state_ = 5;
+      exit_state_ = kExitAborted;
       cleanup();
       return brError;
     }
     Encrypt = !ActPwd.empty();
-    if (Encrypt && task.DestMode < 4)
+    if (Encrypt && task.DestMode < dmZipTask)
       Encryption = std::make_unique<TEncryption>(ActPwd, form_.GetEncryptionMode(ActPwd),
                                                  task.TaskBufferSize);
   }
@@ -362,8 +362,8 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   Selection.CmdTmPeriod = form_.CmdTmPeriod;
   // 7. Synchronisation allowed.
   SyncAllowed = task.SyncMode >= 1 &&
-                (task.DestMode == 0 || task.DestMode == 1 || task.DestMode == 3 ||
-                 (task.DestMode == 2 && form_.DirCount() < 2));
+                (task.DestMode == dmDriveFolders || task.DestMode == dmFullPath || task.DestMode == dmRootFolder ||
+                 (task.DestMode == dmOneFolder && form_.DirCount() < 2));
   // 8. Backup mode.
   int mode_index = 0;
   std::string mode_label;
@@ -433,7 +433,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     if (task.MailMode != mmNone && Mail && Mail->Available())
       Mail->SendMail(_("Backup on "), LoadedTaskName, StartTime, Now(), _("Canceled by user"),
                      _("Backup was canceled!"), MailBody, true, error);
-    exit_state_ = 4;
+    exit_state_ = kExitErrors;
     cleanup();
     return brError;
   }
@@ -455,19 +455,19 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     // 16. Backup mode and destination folder.
     if (ready) {
       BaseDir = folder;
-      if (task.DestMode >= 4)
+      if (task.DestMode >= dmZipTask)
         Mail1("  " + _("Backup mode") + ": " + _("Create new zip archives"));
       else
         Mail1("  " + _("Backup mode") + ": " + mode_label + " " + _("to") + " \"" + BaseDir + "\"");
       if (ClearDest) LastTimeStamp = ReadTimeStampFile(BaseDir);
-      if (Log.CurrentLogMode() >= 3 && (!ClearDest && (mode_index == 0 || task.DestMode >= 4))) {
+      if (Log.CurrentLogMode() >= 3 && (!ClearDest && (mode_index == 0 || task.DestMode >= dmZipTask))) {
         const std::string indent(_("Backup mode").size() + 4, ' ');
         if (UseArch) {
           std::string line = _("Archive bit:") + " " + _("Use");
           if (ArchBit) line += " + " + _("Reset");
           if (task.OnlyArch) line += " (" + _("Only files with archive bit set") + ")";
           Log.WriteToLog(3, indent + line);
-        } else if (task.DestMode < 4) {
+        } else if (task.DestMode < dmZipTask) {
           std::string line = _("Compare timestamps");
           if (ArchBit) line += " (" + _("Archive bit:") + " " + _("Reset") + ")";
           Log.WriteToLog(3, indent + line);
@@ -485,7 +485,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   } catch (const std::exception& e) {
     Log.WriteToLog("  *** " + _("Unexpected error during backup") + " (" + e.what() + ")");
     ui_.ShowResult(psError, _("Backup completed"), wait, 7, " ", _("Unexpected error during backup"));
-    exit_state_ = 4;
+    exit_state_ = kExitErrors;
     result = brError;
   }
   // 20. Clean-up.
@@ -497,7 +497,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
 void TBackupRun::BackupSourceFolders(bool interactive, bool media_prompts) {
   // Staging files of runs that were killed (they may hold encrypted data).
   RemoveStaleStaging(GetWorkTempDir());
-  if (form_.Task.DestMode >= 4) ZipRun = std::make_unique<TZipBackup>(*this);
+  if (form_.Task.DestMode >= dmZipTask) ZipRun = std::make_unique<TZipBackup>(*this);
   for (int i = 0; i < form_.DirCount(); ++i) {
     if (ui_.Stopped()) {
       if (BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;

@@ -310,7 +310,7 @@ int TBackupRun::HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C,
       }
     }
     ui_.SetStatus(1, FormatCount(_("No files copied"), _("1 file copied"), _("%u files copied"), true, C.CopiedFiles));
-    const std::string line = (task.Verify && task.DestMode < 4) ? _("Copied and verified: \"%s\" %s")
+    const std::string line = (task.Verify && task.DestMode < dmZipTask) ? _("Copied and verified: \"%s\" %s")
                                                                  : _("Copied: \"%s\" %s");
     Log.WriteToLog(2, GetLogIndent(Log.CurrentLogMode()) + Format(line, {Props.RelName, text}));
     return 0;

@@ -106,7 +106,7 @@ void TBackupRun::ApplyBackupMode(int& mode_index, std::string& mode_label) {
   if (SpecMode >= 1 && SpecMode <= 3) {
     UseArch = (SpecMode & 2) != 0;
     ArchBit = (SpecMode & 1) != 0;
-    if (SpecMode >= 2 && task.DestMode < 4) ClearDest = true;
+    if (SpecMode >= 2 && task.DestMode < dmZipTask) ClearDest = true;
     mode_index = SpecMode;
   } else if (!ClearDest) {
     mode_index = 0;
@@ -125,16 +125,16 @@ std::string TBackupRun::DestDirForSource(const std::string& SourcePath, const st
   const std::string base = AddPathDelimiter(BaseDir);
   DriveLevel = base;
   switch (task.DestMode) {
-    case 0:
-    case 6: {
+    case dmDriveFolders:
+    case dmZipDriveFolders: {
       const std::string driveid = task.DriveId.empty() ? GetDefaultDriveId() : task.DriveId;
       DriveLevel = base + MakeDriveFolder(driveid, Drive);
       return AddPathDelimiter(DriveLevel + RelPath);
     }
-    case 1:
-    case 7: return AddPathDelimiter(base + RelPath);
-    case 2: return base;
-    case 3: {
+    case dmFullPath:
+    case dmZipFullPath: return AddPathDelimiter(base + RelPath);
+    case dmOneFolder: return base;
+    case dmRootFolder: {
       const std::string last = LastName(SourcePath);
       return last.empty() ? base : AddPathDelimiter(base + last);
     }
@@ -193,7 +193,7 @@ void TBackupRun::EndOfFolderWork(const std::string& dest_dir, const std::string&
     }
     return;
   }
-  if (!task.CopyNoAttributes && task.DestMode != 2)
+  if (!task.CopyNoAttributes && task.DestMode != dmOneFolder)
     file_ops_.SetAttributesLogged(dir, attr | faDirectory, "B", false);
   if (times.Valid) {
     const int error = XlSetDirTimestamps(dir, times, true, task.CreationTime);
@@ -217,13 +217,13 @@ void TBackupRun::AfterAllFolders() {
     return;
   }
   if (ClearDest || task.WriteTsFile) WriteTimeStampFile(base, StartTime);
-  if (!VssDocument.empty() && task.DestMode != 4) {
+  if (!VssDocument.empty() && task.DestMode != dmZipTask) {
     std::error_code ec;
     fs::copy_file(VssDocument, AddPathDelimiter(DriveLevelDir) + "VssBackupDoc.xml",
                   fs::copy_options::overwrite_existing, ec);
     if (ec) Log.WriteErrorToLog("B", ec.message());
   }
-  if (RemovePathDelimiters(LastDestDir) != base || task.DestMode == 2) {
+  if (RemovePathDelimiters(LastDestDir) != base || task.DestMode == dmOneFolder) {
     TFileTimestamps times;
     times.Valid = true;
     times.LastWriteTime = LocalDateTimeToFileTime(StartTime);
@@ -269,7 +269,7 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     MailBody.push_back("  *** " + text);
     Log.WriteErrorToLog("B", text, error);
     ++Totals.Errors;
-    exit_state_ = 3;
+    exit_state_ = kExitSourceNotFound;
     return true;
   }
   entry.IsAvailable = true;
@@ -285,7 +285,7 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
     if (entry.IncludeDirs) Log.WriteToLog(2, "    " + _("Subdirectories") + ": " + _("Selected only"));
     Log.WriteToLog(2, "    " + Format(_("Filter: %s"), {DescribeSelection(entry)}));
   }
-  if (!ZipRun || task.DestMode >= 6)
+  if (!ZipRun || task.DestMode >= dmZipDriveFolders)
     for (const std::string& warning : SourceFileSystemWarnings(task, SourceType))
       Log.WriteToLog(2, "  *** " + warning);
   // Destination folder; in the zip modes of one archive per task or per

@@ -29,12 +29,12 @@ bool TBackupRun::CheckDestDirForSource(const std::string& DestRoot, const std::s
   while (!rel.empty() && rel.front() == '/') rel.erase(0, 1);
   const std::string root = AddPathDelimiter(DestRoot);
   switch (task.DestMode) {
-    case 2:
-    case 4:
-    case 5: return CanWriteToDirectory(root);
-    case 1:
-    case 7: return CanWriteToDirectory(rel.empty() ? root : root + rel);
-    case 3: {
+    case dmOneFolder:
+    case dmZipTask:
+    case dmZipRootFolder: return CanWriteToDirectory(root);
+    case dmFullPath:
+    case dmZipFullPath: return CanWriteToDirectory(rel.empty() ? root : root + rel);
+    case dmRootFolder: {
       const std::string last = fs::path(RemovePathDelimiters(Source)).filename().string();
       return CanWriteToDirectory(root + last);
     }
@@ -157,7 +157,7 @@ bool TBackupRun::PrepareLocalDestination(std::string& Folder, bool Prompt) {
     Folder = RemovePathDelimiters(dest);
     return true;
   }
-  exit_state_ = 2;
+  exit_state_ = kExitDestNotFound;
   const std::string text = Format(_("Directory \"%s\" not available for backup!"), {dest});
   Mail1("  *** " + text);
   RunErrorText = text;

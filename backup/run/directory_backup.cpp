@@ -262,7 +262,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
       Log.WriteToLog(2, "      " + text);
       link_root = target;
     } else {
-      if (!task.IgnoreJunctions && !target.empty() && task.DestMode < 4) {
+      if (!task.IgnoreJunctions && !target.empty() && task.DestMode < dmZipTask) {
         WriteLinkFile(dest_dir, target, kind);
         Log.WriteToLog(2, "      " + text + " - " + _("write info"));
       } else {
@@ -292,9 +292,9 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
       ++C.Errors;
       return;
     }
-    if (task.DestMode < 4) FolderModeLogged(src_dir, dest_dir, true, is_root);
+    if (task.DestMode < dmZipTask) FolderModeLogged(src_dir, dest_dir, true, is_root);
   }
-  if (is_root && task.DestMode < 4) {
+  if (is_root && task.DestMode < dmZipTask) {
     // Names that differ only in case would share one copy on a destination
     // that folds case: find out by trying the nearest existing folder.
     std::string probe = dest_dir;
@@ -337,7 +337,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     } else {
       ui_.SetPrompt(_("is being scanned:"), src_dir);
       Log.WriteToLog(3, "      " + Format(_("Scan for files in \"%s\""), {src_dir}));
-      if (task.DestMode < 4 && XlDirectoryExists(dest_dir)) {
+      if (task.DestMode < dmZipTask && XlDirectoryExists(dest_dir)) {
         // Copies a killed run left half written.
         std::set<std::string> keep;
         for (const TDirEntry& f : files) keep.insert(TargetName(f.Name, task));
@@ -392,7 +392,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         ++C.SelectedFiles;
         C.SelectedBytes += info.Size;
         const bool has_archive = (info.Attr & faArchive) != 0;
-        if (UseArch && (task.OnlyArch || ClearDest || task.DestMode > 3) && !has_archive) {
+        if (UseArch && (task.OnlyArch || ClearDest || task.DestMode > dmRootFolder) && !has_archive) {
           Log.WriteToLog(3, "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {rel_shown}));
           continue;
         }
@@ -416,7 +416,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         else if (compress) props.EName = props.DName + ".gz";
         else if (encrypt) props.EName = props.DName + ".enc";
         else props.EName = props.DName;
-        if (task.DestMode < 4) {
+        if (task.DestMode < dmZipTask) {
           // Two sources must never share one copy (names that differ only in
           // case on a destination that folds case, a changed case, "x" and
           // "x.gz" when only one of them is compressed).
@@ -517,15 +517,15 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
     } else {
       if (!task.CopyNoAttributes)
         file_ops_.SetAttributesLogged(dest_dir, (DirAttr & kSettableAttributes) | faDirectory, "B", false);
-      if (task.DestMode < 4) FolderModeLogged(src_dir, dest_dir, false, false);
-      if (task.DestMode < 4) CopyFolderPermissions(task, SourceType, src_dir, dest_dir, Log);
+      if (task.DestMode < dmZipTask) FolderModeLogged(src_dir, dest_dir, false, false);
+      if (task.DestMode < dmZipTask) CopyFolderPermissions(task, SourceType, src_dir, dest_dir, Log);
       if (DirTimestamps.Valid) {
         const int error = XlSetDirTimestamps(dest_dir, DirTimestamps, true, task.CreationTime);
         if (error != 0) Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), dest_dir), error);
       }
     }
   }
-  if (is_root && task.DestMode < 4 && XlDirectoryExists(dest_dir)) FolderModeLogged(src_dir, dest_dir, false, true);
+  if (is_root && task.DestMode < dmZipTask && XlDirectoryExists(dest_dir)) FolderModeLogged(src_dir, dest_dir, false, true);
   if (task.DeleteSource && (task.DelSourceDelDir & 1) && !is_root && XlIsEmptyDirectory(src_dir)) {
     const int error = XlRemoveDirectory(RemovePathDelimiters(src_dir));
     if (error == 0)

@@ -17,6 +17,7 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "foundation/win_execute.h"
+#include "platform/secure_wipe.h"
 
 namespace sv {
 
@@ -140,10 +141,17 @@ TExtProgResult RunExternalProgram(const TExternalProg& Prog, TInteraction IaMode
       r.Result = 2;
       return r;
     }
-    working = ReplaceWord(working, "%password%", password);
-    std::fill(password.begin(), password.end(), '\0');
+    std::string with_password = ReplaceWord(working, "%password%", password);
+    WipeString(password);
+    WipeString(working);
+    working = std::move(with_password);
   }
-  working = ExpandEnvVars(ExpandCommandPlaceholders(working, status_text, Context));
+  {
+    // The expanded command replaces the one that may hold a typed password.
+    std::string expanded = ExpandEnvVars(ExpandCommandPlaceholders(working, status_text, Context));
+    WipeString(working);
+    working = std::move(expanded);
+  }
   // The displayed command never carries a typed password.
   const std::string displayed = Context.HideCommands
                                     ? _("Hidden command line")
@@ -178,8 +186,8 @@ TExtProgResult RunExternalProgram(const TExternalProg& Prog, TInteraction IaMode
   } catch (const Exception& e) {
     code = e.ErrorCode ? e.ErrorCode : 1;
   }
-  std::fill(working.begin(), working.end(), '\0');
-  std::fill(command.begin(), command.end(), '\0');
+  WipeString(working);
+  WipeString(command);
   if (release) Log.ReopenLogFile(1);
   if (code == 0) {
     r.Result = 1;

@@ -28,11 +28,11 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
   if (ui_.Stopped() && BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
   int final_state;
   if (BuStatus != bsOK) {
-    final_state = 5;
+    final_state = kExitAborted;
   } else {
     final_state = exit_state_;
-    if (Totals.Errors + Totals.Warnings > 0 || (final_state == 0 && !RunErrorText.empty()))
-      final_state = 4;
+    if (Totals.Errors + Totals.Warnings > 0 || (final_state == kExitOK && !RunErrorText.empty()))
+      final_state = kExitErrors;
   }
   // 5. End line.
   Mail1("  ==> " + _("End") + ": " + TimeStampToText(EndTime) + " - " + Title);
@@ -74,7 +74,7 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
                                                        : _("Canceled by user");
     StatusText = message;
     Mail1("  *** " + message, 0);
-    exit_state_ = 5;
+    exit_state_ = kExitAborted;
     if (wait != -1)
       code = ui_.ShowResult(psCancel, _("Backup completed"), wait, 7, " ", message + " - " + progress);
     else if (EventSourceRegistered("Savrin"))
@@ -96,7 +96,7 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
       } else {
         RunErrorText = FormatCount("", _("1 warning"), _("%u warnings"), true, Totals.Warnings) + " " + _("during backup");
       }
-      if (exit_state_ == 0) exit_state_ = 4;
+      if (exit_state_ == kExitOK) exit_state_ = kExitErrors;
       if (wait == -1) {
         if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 1, 1, {RunErrorText}, int(0xC0000011));
       } else {
@@ -105,7 +105,7 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
       }
       StatusText = RunErrorText;
     } else {
-      if (exit_state_ == 0) exit_state_ = 4;
+      if (exit_state_ == kExitOK) exit_state_ = kExitErrors;
       if (wait == -1) {
         if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 1, 1, {RunErrorText}, int(0xC0000011));
       } else {

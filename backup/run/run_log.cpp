@@ -290,8 +290,8 @@ void TRunLog::CloseTempLog() {
 }
 
 void TRunLog::CloseLogFile(bool ErrorLog, int ExitState) {
-  if (ErrorLog && ExitState != 0 && !Portable) {
-    if (ExitState != 5) ++FailedRuns;
+  if (ErrorLog && ExitState != kExitOK && !Portable) {
+    if (ExitState != kExitAborted) ++FailedRuns;
     const std::string name = GetLogDir() + kErrorLogName;
     if (!Exists(name)) CreateUtf8File(name);
     int error = 0;

@@ -77,8 +77,8 @@ std::string TZipBackup::FolderArchiveName(const std::string& SourceDir) const {
 
 std::string TZipBackup::ArchiveName(const std::string& SourceDir) const {
   switch (run_.Form().Task.DestMode) {
-    case 4: return AddPathDelimiter(run_.BaseDir) + run_.ZipName;
-    case 5: return FolderArchiveName(SourceDir);
+    case dmZipTask: return AddPathDelimiter(run_.BaseDir) + run_.ZipName;
+    case dmZipRootFolder: return FolderArchiveName(SourceDir);
     default: return std::string();
   }
 }
@@ -313,7 +313,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
                               const std::string& DestRoot, TExtensionList& List, TRunCounters& C,
                               bool ParentIncluded, const std::string& RelDir) {
   const TBackupTaskData& task = run_.Form().Task;
-  const bool per_dir = task.DestMode >= 6;
+  const bool per_dir = task.DestMode >= dmZipDriveFolders;
   const bool is_root = RelDir.empty();
   const std::string src_dir = AddPathDelimiter(SourceRoot) + (is_root ? "" : AddPathDelimiter(RelDir));
   const std::string dest_dir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
@@ -425,7 +425,7 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
   const TBackupTaskData& task = run_.Form().Task;
   if (open_failed_) return;
   switch (task.DestMode) {
-    case 4: {
+    case dmZipTask: {
       if (!task_archive_.Zip) {
         // Entries keep their path below the mount point of the first source
         // folder, so folders of the same name from different places stay
@@ -442,7 +442,7 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
       ZipDirectory(&task_archive_, SourceDir, DestDir, List, C, false, std::string());
       break;
     }
-    case 5: {
+    case dmZipRootFolder: {
       // The archive is named after the folder: its entries start below it.
       TOpenArchive a;
       if (!Open(a, FolderArchiveName(SourceDir), SourceDir, C)) return;
@@ -458,7 +458,7 @@ void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& D
 
 void TZipBackup::Complete(TRunCounters& C) {
   const TBackupTaskData& task = run_.Form().Task;
-  if (task.DestMode != 4 || !task_archive_.Zip) return;
+  if (task.DestMode != dmZipTask || !task_archive_.Zip) return;
   const std::string name = task_archive_.FinalName;
   const bool stored = Finish(task_archive_, task.KeepBak, true, C);
   if (!stored && run_.BuStatus == bsOK && C.Errors > 0 && run_.RunErrorText.empty())
