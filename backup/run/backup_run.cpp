@@ -263,9 +263,76 @@ void TBackupRun::WriteHeader(int Nr, const std::string& ATaskPath) {
   write_list("  " + _("Options:  "), options);
 }
 
+bool TBackupRun::CheckConfiguration(const std::string& ATaskPath) {
+  const TBackupTaskData& task = form_.Task;
+  // The refusal's first line, after the start line.
+  auto refuse = [&](int state) {
+    Log.BeginLog(StartTime, Title);
+    Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
+    exit_state_ = state;
+  };
+  const std::string dest_text = task.BuFtp ? task.FtpPar.Host : task.Destination;
+  if (dest_text.empty() || form_.DirCount() < 1) {
+    refuse(kExitInvalidTask);
+    return false;
+  }
+  if (task.DestMode == dmRootFolder && form_.HasDuplicateLastDirNames()) {
+    // Two source folders of the same last name would write into, clear and
+    // synchronise one destination folder: refused like the task check does.
+    refuse(kExitInvalidTask);
+    // One log line per line of the message: line breaks in log text are
+    // escaped.
+    const std::string text = Format(_("The selected method \"%s\" requires\r\n"
+                                      "unique names of the last subdirectory of each selected path!"),
+                                    {_("Separated by root directory")});
+    const size_t br = text.find("\r\n");
+    Log.WriteToLog("      -> " + text.substr(0, br));
+    if (br != std::string::npos) Log.WriteToLog("         " + text.substr(br + 2));
+    return false;
+  }
+  if (task.BuFtp) {
+    // Until the FTP client is part of the run, such a task is refused
+    // plainly rather than backed up in another form.
+    refuse(kExitDestNotFound);
+    Log.WriteToLog("      -> " + _("FTP destinations are not supported by this version"));
+    return false;
+  }
+  return true;
+}
+
+std::string TBackupRun::TitleSuffix(int Nr, int mode_index) const {
+  std::string suffix;
+  if (Nr < 1 && SpecMode > 0) {
+    static const char* const kSuffix[] = {"", " (F)", " (D)", " (I)"};
+    suffix = kSuffix[mode_index];
+  } else if (SyncAllowed) {
+    suffix = " (S)";
+  } else if (Nr > 0 && mode_index > 0) {
+    static const char* const kSuffix[] = {"", " (F)", " (D)", " (I)"};
+    suffix = kSuffix[mode_index];
+  }
+  if (Encrypt) suffix += (suffix.empty() ? " " : "+") + _("(Encrypted)");
+  return suffix;
+}
+
+bool TBackupRun::RunCommandBefore(TInteraction InterAct) {
+  const TBackupTaskData& task = form_.Task;
+  if (!(task.BuPreCmd.Wait & epEnabled) || task.BuPreCmd.Command.empty()) return true;
+  const TCommandContext ctx = CommandContext();
+  const std::string shown = GetCommandDisplayText(task.BuPreCmd.Command, -1, ctx);
+  ui_.SetPrompt(_("External program before backup"), shown);
+  const TExtProgResult r = RunExternalProgram(task.BuPreCmd, InterAct, -1, ctx, Log, ui_);
+  const std::string line = GetCommandResultLine(r, shown);
+  if (!line.empty()) Mail1(line, 0);
+  if (r.Result != 1 && r.Result != 0) ExternalProgramFailed = true;
+  // A program that failed or could not run stops the backup; one that is
+  // missing does not.
+  return r.Result != 2 && r.Result != 3;
+}
+
 TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteraction InterAct) {
   TBackupTaskData& task = form_.Task;
-  // 1. Start.
+  // Start.
   for (int i = 0; i < form_.DirCount(); ++i) {
     TExtensionList& d = form_.Dir(i);
     d.SCount = d.ICount;
@@ -282,9 +349,9 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     std::unique_ptr<ScopedKeepAwake>& lock;
     ~TKeepAwakeEnd() { lock.reset(); }
   } keep_awake_end{KeepAwake};
-  // 2. Title.
+  // Title.
   Title = RunTitle(Nr, ATaskPath);
-  // 3. Configuration check.
+  // Configuration check.
   StartTime = Now();
   form_.StartTime = StartTime;
   ActPwd.clear();
@@ -292,39 +359,8 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   BuStatus = bsOK;
   form_.BuStatus = bsOK;
   Totals = TRunCounters();
-  const std::string dest_text = task.BuFtp ? task.FtpPar.Host : task.Destination;
-  if (dest_text.empty() || form_.DirCount() < 1) {
-    Log.BeginLog(StartTime, Title);
-    Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
-    exit_state_ = kExitInvalidTask;
-    return brError;
-  }
-  if (task.DestMode == dmRootFolder && form_.HasDuplicateLastDirNames()) {
-    // Two source folders of the same last name would write into, clear and
-    // synchronise one destination folder: refused like the task check does.
-    Log.BeginLog(StartTime, Title);
-    Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
-    // One log line per line of the message: line breaks in log text are
-    // escaped.
-    const std::string text = Format(_("The selected method \"%s\" requires\r\n"
-                                      "unique names of the last subdirectory of each selected path!"),
-                                    {_("Separated by root directory")});
-    const size_t br = text.find("\r\n");
-    Log.WriteToLog("      -> " + text.substr(0, br));
-    if (br != std::string::npos) Log.WriteToLog("         " + text.substr(br + 2));
-    exit_state_ = kExitInvalidTask;
-    return brError;
-  }
-  if (task.BuFtp) {
-    // Until the FTP client is part of the run, such a task is refused
-    // plainly rather than backed up in another form.
-    Log.BeginLog(StartTime, Title);
-    Log.WriteToLog("  *** " + _("Invalid task configuration") + ": " + ATaskPath);
-    Log.WriteToLog("      -> " + _("FTP destinations are not supported by this version"));
-    exit_state_ = kExitDestNotFound;
-    return brError;
-  }
-  // 4. Run lock.
+  if (!CheckConfiguration(ATaskPath)) return brError;
+  // Run lock.
   const bool own_lock = CreateLockFile(TSuiteGlobals::Current().SettingsDir, ATaskPath);
   auto cleanup = [&]() {
     if (own_lock) RemoveLockFile();
@@ -338,7 +374,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     ActPwd.clear();
     VssThread.reset();  // never leave a snapshot behind
   };
-  // 5. Encryption password.
+  // Encryption password.
   Encrypt = false;
   if (task.Encrypt) {
     if (!AskEncryptionPassword(InterAct, Title)) {
@@ -352,7 +388,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
       Encryption = std::make_unique<TEncryption>(ActPwd, form_.GetEncryptionMode(ActPwd),
                                                  task.TaskBufferSize);
   }
-  // 6. Interaction.
+  // Interaction.
   const int wait = WaitValue(InterAct, WaitSeconds);
   const bool questions = InterAct == iaPrompt || InterAct == iaErrorPrompt;
   const bool media_prompts = questions || InterAct == iaQuietError;
@@ -360,33 +396,22 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   Selection.Heute = Heute;
   Selection.LastBackupTime = task.LastBackupTime;
   Selection.CmdTmPeriod = form_.CmdTmPeriod;
-  // 7. Synchronisation allowed.
+  // Synchronisation allowed.
   SyncAllowed = task.SyncMode >= 1 &&
                 (task.DestMode == dmDriveFolders || task.DestMode == dmFullPath || task.DestMode == dmRootFolder ||
                  (task.DestMode == dmOneFolder && form_.DirCount() < 2));
-  // 8. Backup mode.
+  // Backup mode.
   int mode_index = 0;
   std::string mode_label;
   ApplyBackupMode(mode_index, mode_label);
-  std::string suffix;
-  if (Nr < 1 && SpecMode > 0) {
-    static const char* const kSuffix[] = {"", " (F)", " (D)", " (I)"};
-    suffix = kSuffix[mode_index];
-  } else if (SyncAllowed) {
-    suffix = " (S)";
-  } else if (Nr > 0 && mode_index > 0) {
-    static const char* const kSuffix[] = {"", " (F)", " (D)", " (I)"};
-    suffix = kSuffix[mode_index];
-  }
-  if (Encrypt) suffix += (suffix.empty() ? " " : "+") + _("(Encrypted)");
-  Title += suffix;
-  // 9. Mail and log header.
+  Title += TitleSuffix(Nr, mode_index);
+  // Mail and log header.
   Log.BeginLog(StartTime, Title);
   WriteHeader(Nr, ATaskPath);
   if (keep_awake_result != 0)
     Log.WriteToLog(3, "  " + _("The system may go to sleep during the backup") + " (" +
                           SystemErrorMessage(static_cast<uint32_t>(keep_awake_result)) + ")");
-  // 10. Time slot.
+  // Time slot.
   bool cancelled = false;
   if (form_.CmdTmPeriod.Mode == tmPrompt) {
     Log.WriteToLog("  *** " + _("Canceled by user"));
@@ -395,37 +420,17 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     Log.WriteToLog("  *** " + _("Invalid time slot from command line!"));
     cancelled = true;
   }
-  // 11. Progress window and command before.
+  // Progress window and command before.
   if (!cancelled) {
     ui_.ShowProgressWindow(Title);
     BaseDest = ExpandDestPlaceholders(ReplaceModePlaceholder(task.Destination, mode_index),
                                       form_.GetFirstSourceVolume(),
                                       task.BackupCount);
-    if ((task.BuPreCmd.Wait & epEnabled) && !task.BuPreCmd.Command.empty()) {
-      const TCommandContext ctx = CommandContext();
-      const std::string shown = GetCommandDisplayText(task.BuPreCmd.Command, -1, ctx);
-      ui_.SetPrompt(_("External program before backup"), shown);
-      const TExtProgResult r = RunExternalProgram(task.BuPreCmd, InterAct, -1, ctx, Log, ui_);
-      switch (r.Result) {
-        case 1: Mail1("  ### " + Format(_("External program was successful: %s"), {shown}), 0); break;
-        case 2:
-          Mail1("  ### " + Format(_("Error executing:%s%s"), {"\r\n", shown}), 0);
-          cancelled = true;
-          break;
-        case 3:
-          Mail1("  ### " + Format(_("Error executing:%s%s"), {"\r\n", shown}) + " (" +
-                    Format(_("Returned errorlevel = %u"), {r.Code}) + ")", 0);
-          cancelled = true;
-          break;
-        case 4: Mail1("  ### " + Format(_("External program not found:%s%s"), {"\r\n", shown}), 0); break;
-        default: break;
-      }
-      if (r.Result != 1 && r.Result != 0) ExternalProgramFailed = true;
-    }
+    if (!RunCommandBefore(InterAct)) cancelled = true;
     if (ui_.Stopped()) cancelled = true;
     if (cancelled) ui_.CloseProgressWindow();
   }
-  // 12. Cancelled before the copy.
+  // Cancelled before the copy.
   if (cancelled) {
     Log.WriteToLog(3, std::string());
     Mail1("  ==> " + _("End") + ": " + TimeStampToText(Now()) + " - " + Title);
@@ -439,9 +444,9 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
   }
   TBuResult result = brError;
   try {
-    // 13. Shadow copy.
+    // Shadow copy.
     if (task.UseVss) CreateShadowCopy();
-    // 14. Totals.
+    // Totals.
     const bool by_size = TSuiteGlobals::Current().ProgramSettings.ViewSettings.SizeProgress;
     TotalSize = 0;
     for (int i = 0; i < form_.DirCount(); ++i) {
@@ -449,10 +454,10 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
       if (!d.Selected) continue;
       TotalSize += by_size ? std::max<int64_t>(d.IBytes, 0) : std::max<int32_t>(d.ICount, 0);
     }
-    // 15. Destination.
+    // Destination.
     std::string folder;
     const bool ready = PrepareLocalDestination(folder, wait == 0);
-    // 16. Backup mode and destination folder.
+    // Backup mode and destination folder.
     if (ready) {
       BaseDir = folder;
       if (task.DestMode >= dmZipTask)
@@ -473,14 +478,14 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
           Log.WriteToLog(3, indent + line);
         }
       }
-      // 17. Source folders.
+      // Source folders.
       BackupSourceFolders(questions, media_prompts);
-      // 18. After the loop.
+      // After the loop.
       Log.WriteErrorSummary();
       Log.WriteToLog(3, std::string());
       AfterAllFolders();
     }
-    // 19. End of the run.
+    // End of the run.
     result = EndOfRun(Nr, wait, SyncAllowed, InterAct);
   } catch (const std::exception& e) {
     Log.WriteToLog("  *** " + _("Unexpected error during backup") + " (" + e.what() + ")");
@@ -488,7 +493,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     exit_state_ = kExitErrors;
     result = brError;
   }
-  // 20. Clean-up.
+  // Clean-up.
   CopyThread.reset();
   cleanup();
   return result;

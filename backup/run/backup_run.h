@@ -202,6 +202,19 @@ class TBackupRun {
   void EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
                        uint32_t attr, const TFileTimestamps& times);
   void AfterAllFolders();
+  // False, with the log lines and the exit state, for a task the run
+  // refuses (no destination or source, clashing folder names, FTP).
+  bool CheckConfiguration(const std::string& ATaskPath);
+  // " (F)", " (D)", " (I)" or " (S)" for the title of the run.
+  std::string TitleSuffix(int Nr, int mode_index) const;
+  // Runs the command before the backup, with its mail line; false when the
+  // run must not go on.
+  bool RunCommandBefore(TInteraction InterAct);
+  // Runs the command after the backup when its conditions allow, with its
+  // mail line, or logs that it was skipped.
+  void RunCommandAfter(int final_state, TInteraction InterAct);
+  // Sends the mail report when the task asks for one in this case.
+  void SendMailReport(const std::vector<std::string>& summary, bool failed);
   // InterAct: the run's interaction mode (the after-command may prompt
   // where the run may).
   TBuResult EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction InterAct);

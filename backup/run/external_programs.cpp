@@ -229,4 +229,16 @@ TExtProgResult RunExternalProgram(const TExternalProg& Prog, TInteraction IaMode
   return r;
 }
 
+std::string GetCommandResultLine(const TExtProgResult& Result, const std::string& Shown) {
+  switch (Result.Result) {
+    case 1: return "  ### " + Format(_("External program was successful: %s"), {Shown});
+    case 2: return "  ### " + Format(_("Error executing:%s%s"), {"\r\n", Shown});
+    case 3:
+      return "  ### " + Format(_("Error executing:%s%s"), {"\r\n", Shown}) + " (" +
+             Format(_("Returned errorlevel = %u"), {Result.Code}) + ")";
+    case 4: return "  ### " + Format(_("External program not found:%s%s"), {"\r\n", Shown});
+    default: return std::string();
+  }
+}
+
 }  // namespace sv

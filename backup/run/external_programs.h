@@ -61,4 +61,8 @@ struct TExtProgResult {
 TExtProgResult RunExternalProgram(const TExternalProg& Prog, TInteraction IaMode, int Status,
                                   const TCommandContext& Context, TRunLog& Log, TRunInterface& Ui);
 
+// The mail line of a program's result ("  ### " + success, error, exit code
+// or not found) with the displayed command; empty when it did not run.
+std::string GetCommandResultLine(const TExtProgResult& Result, const std::string& Shown);
+
 }  // namespace sv

@@ -17,11 +17,41 @@ bool PostCommandRuns(int ErrorLevel, int FinalState, int CopiedFiles) {
   return (ErrorLevel & 2) == 0;
 }
 
-TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction InterAct) {
+void TBackupRun::RunCommandAfter(int final_state, TInteraction InterAct) {
   const TBackupTaskData& task = form_.Task;
-  // 1. Shadow copy.
+  if (!(task.BuPostCmd.Wait & epEnabled) || task.BuPostCmd.Command.empty()) return;
+  const TCommandContext ctx = CommandContext();
+  if (PostCommandRuns(task.BuPostCmd.ErrorLevel, final_state, Totals.CopiedFiles)) {
+    ui_.SetPrompt(_("External program after backup"), GetCommandDisplayText(task.BuPostCmd.Command, -1, ctx));
+    const TExtProgResult r = RunExternalProgram(task.BuPostCmd, InterAct, final_state, ctx, Log, ui_);
+    const std::string shown = GetCommandDisplayText(task.BuPostCmd.Command, final_state, ctx);
+    const std::string line = GetCommandResultLine(r, shown);
+    if (!line.empty()) MailBody.push_back(line);
+    if (r.Result != 1 && r.Result != 0) ExternalProgramFailed = true;
+  } else {
+    Log.WriteToLog("  ### " + _("External program after backup") + " " + _("was skipped") + " [" +
+                   std::to_string(final_state) + "]");
+  }
+}
+
+void TBackupRun::SendMailReport(const std::vector<std::string>& summary, bool failed) {
+  const TBackupTaskData& task = form_.Task;
+  const bool had_errors = Totals.Errors > 0 || failed;
+  if (task.MailMode == mmNone || (task.MailMode != mmAlways && !had_errors)) return;
+  TRunMailReport& mail = Mail ? *Mail : no_mail_;
+  std::string error;
+  std::string joined;
+  for (const std::string& s : summary) joined += (joined.empty() ? "" : "\r\n") + s;
+  Log.CloseTempLog();
+  if (!mail.SendMail(_("Backup on "), LoadedTaskName, StartTime, EndTime, "  " + _("Status: ") + StatusText,
+                     joined, MailBody, had_errors, error))
+    Log.WriteToLog("  *** " + _("Sending mail") + " (" + error + ")");
+}
+
+TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction InterAct) {
+  // Shadow copy.
   DeleteShadowCopy();
-  // 2.-3. End time and final state. A log that cannot be written is an
+  // End time and final state. A log that cannot be written is an
   // error of the run: nobody can read what it did.
   if (!Log.CheckWritten()) ++Totals.Errors;
   EndTime = Now();
@@ -34,40 +64,19 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
     if (Totals.Errors + Totals.Warnings > 0 || (final_state == kExitOK && !RunErrorText.empty()))
       final_state = kExitErrors;
   }
-  // 5. End line.
+  // End line.
   Mail1("  ==> " + _("End") + ": " + TimeStampToText(EndTime) + " - " + Title);
-  // 6. Command after the backup.
-  if ((task.BuPostCmd.Wait & epEnabled) && !task.BuPostCmd.Command.empty()) {
-    const TCommandContext ctx = CommandContext();
-    if (PostCommandRuns(task.BuPostCmd.ErrorLevel, final_state, Totals.CopiedFiles)) {
-      ui_.SetPrompt(_("External program after backup"), GetCommandDisplayText(task.BuPostCmd.Command, -1, ctx));
-      const TExtProgResult r = RunExternalProgram(task.BuPostCmd, InterAct, final_state, ctx, Log, ui_);
-      const std::string shown = GetCommandDisplayText(task.BuPostCmd.Command, final_state, ctx);
-      switch (r.Result) {
-        case 1: MailBody.push_back("  ### " + Format(_("External program was successful: %s"), {shown})); break;
-        case 2: MailBody.push_back("  ### " + Format(_("Error executing:%s%s"), {"\r\n", shown})); break;
-        case 3:
-          MailBody.push_back("  ### " + Format(_("Error executing:%s%s"), {"\r\n", shown}) + " (" +
-                             Format(_("Returned errorlevel = %u"), {r.Code}) + ")");
-          break;
-        case 4: MailBody.push_back("  ### " + Format(_("External program not found:%s%s"), {"\r\n", shown})); break;
-        default: break;
-      }
-      if (r.Result != 1 && r.Result != 0) ExternalProgramFailed = true;
-    } else {
-      Log.WriteToLog("  ### " + _("External program after backup") + " " + _("was skipped") + " [" +
-                     std::to_string(final_state) + "]");
-    }
-  }
-  // 7. The run no longer keeps the machine awake.
+  // Command after the backup.
+  RunCommandAfter(final_state, InterAct);
+  // The run no longer keeps the machine awake.
   KeepAwake.reset();
-  // 8. Result code of the window.
+  // Result code of the window.
   int code = (BuAction >= 1 && BuAction <= 4) ? BuAction + 8 : 1;
   const std::string progress = GetCopyProgressText(Totals.CopiedFiles, Totals.SelectedFiles,
                                                    Totals.CopiedBytes, Totals.SelectedBytes);
   bool failed = false;
   if (BuStatus != bsOK) {
-    // 9. Cancelled, full or broken.
+    // Cancelled, full or broken.
     ui_.CloseProgressWindow();
     const std::string message = BuStatus == bsFull ? _("Canceled because of full destination volume")
                                 : BuStatus == bsBroken ? _("FTP connection lost!")
@@ -81,7 +90,7 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
       WriteEventLog("Savrin", 1, 1, {message}, int(0xC0000011));
     failed = true;
   } else {
-    // 10. Run not cancelled.
+    // Run not cancelled.
     const std::string line2 = SyncErrors ? _("Warning: There were errors during synchronization!") : " ";
     if (RunErrorText.empty() && Totals.Errors + Totals.Warnings == 0) {
       std::string line1 = progress;
@@ -115,9 +124,9 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
       failed = true;
     }
   }
-  // 11. The connection made with the task's account ends.
+  // The connection made with the task's account ends.
   DisconnectNetworkDestination();
-  // 12. Summary lines.
+  // Summary lines.
   const int64_t elapsed = static_cast<int64_t>((EndTime - StartTime) * 86400.0 + 0.5);
   const std::string head = "  " + _("Status: ");
   const std::string indent(head.size(), ' ');
@@ -130,14 +139,14 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
     summary.push_back(indent + _("Synchronization: ") +
                       FormatCount(_("No files deleted"), _("1 file deleted"), _("%u files deleted"), true, Totals.SyncDeleted));
   for (const std::string& line : summary) Log.WriteToLog(1, line);
-  // 14. End action.
+  // End action.
   if ((code & 0x100) == 0) {
     static const char* const kActions[] = {"The system will be shut down!", "The user will be logged off!",
                                            "The system will enter the standby state!",
                                            "The system will enter the hibernate state!"};
     if (code >= 9 && code <= 12) Mail1("  ==> " + _(kActions[code - 9]));
   }
-  // 15. Counters: a failed run leaves those of the previous run.
+  // Counters: a failed run leaves those of the previous run.
   if (failed) {
     for (int i = 0; i < form_.DirCount(); ++i) {
       TExtensionList& d = form_.Dir(i);
@@ -147,21 +156,9 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
     }
   }
   (void)Nr;
-  // 17. Mail report.
-  if (task.MailMode != mmNone) {
-    TRunMailReport& mail = Mail ? *Mail : no_mail_;
-    const bool had_errors = Totals.Errors > 0 || failed;
-    if (task.MailMode == mmAlways || had_errors) {
-      std::string error;
-      std::string joined;
-      for (const std::string& s : summary) joined += (joined.empty() ? "" : "\r\n") + s;
-      Log.CloseTempLog();
-      if (!mail.SendMail(_("Backup on "), LoadedTaskName, StartTime, EndTime, "  " + _("Status: ") + StatusText,
-                         joined, MailBody, had_errors, error))
-        Log.WriteToLog("  *** " + _("Sending mail") + " (" + error + ")");
-    }
-  }
-  // 18. Result.
+  // Mail report.
+  SendMailReport(summary, failed);
+  // Result.
   return ResultCodeToBuResult(code);
 }
 
