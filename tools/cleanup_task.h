@@ -17,7 +17,7 @@
 #include <string>
 
 #include "net/ftp_params.h"
-#include "backup/tasks/mail_data.h"
+#include "net/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
 #include "foundation/text_filter.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/tasks/mail_data.h"
+#include "net/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/text_filter.h"
 #include "net/ftp_params.h"

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "backup/tasks/mail_data.h"
+#include "net/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
 #include "foundation/text_filter.h"

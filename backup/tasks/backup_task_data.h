@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "backup/tasks/external_prog.h"
-#include "backup/tasks/mail_data.h"
+#include "net/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
 #include "foundation/string_utils.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "backup/tasks/mail_data.h"
+#include "net/mail_data.h"
 #include "foundation/mem_ini_file.h"
 
 namespace sv {

@@ -1,4 +1,4 @@
-#include "backup/tasks/mail_data.h"
+#include "net/mail_data.h"
 
 #include "engine/password_codec.h"
 #include "foundation/string_utils.h"
