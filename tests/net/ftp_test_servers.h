@@ -54,6 +54,19 @@ inline int RunQuiet(const std::vector<std::string>& argv) {
 inline bool HavePyftpdlib() {
   return access(kPython, X_OK) == 0 && RunQuiet({kPython, "-c", "import pyftpdlib"}) == 0;
 }
+// A script of tests/net, found from the test data folder every test gets.
+inline std::string NetTestScript(const std::string& script) {
+#ifdef SV_NET_TEST_DIR
+  return (std::filesystem::path(SV_NET_TEST_DIR) / script).string();
+#else
+  const char* data = std::getenv("SV_TEST_DATA");
+  return (std::filesystem::path(data ? data : "tests/data") / ".." / "net" / script).string();
+#endif
+}
+
+inline bool HaveAiosmtpd() {
+  return access(kPython, X_OK) == 0 && RunQuiet({kPython, "-c", "import aiosmtpd"}) == 0;
+}
 inline bool HavePyOpenSsl() { return RunQuiet({kPython, "-c", "import OpenSSL"}) == 0; }
 inline bool HaveVsftpd() { return access(kVsftpd, X_OK) == 0; }
 
@@ -113,13 +126,21 @@ class TTestFtpServer {
   // `options` are further arguments of ftp_test_server.py.
   bool StartPyftpd(const std::filesystem::path& work, const std::filesystem::path& root,
                    const std::vector<std::string>& options) {
-    const std::string port_file = (work / "pyftpd.port").string();
+    std::vector<std::string> args = {"--root", root.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    return StartScript(work, "ftp_test_server.py", args);
+  }
+
+  // One of the Python servers of tests/net: `script` is run with `args`
+  // and "--port-file <file>"; it writes the port it listens on there.
+  bool StartScript(const std::filesystem::path& work, const std::string& script,
+                   const std::vector<std::string>& args) {
+    const std::string port_file = (work / (script + ".port")).string();
     std::filesystem::remove(port_file);
-    std::vector<std::string> argv = {kPython, ScriptPath(), "--root", root.string(),
-                                     "--port-file", port_file};
-    argv.insert(argv.end(), options.begin(), options.end());
+    std::vector<std::string> argv = {kPython, ScriptPath(script), "--port-file", port_file};
+    argv.insert(argv.end(), args.begin(), args.end());
     if (!Spawn(argv)) return false;
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 200; ++i) {
       std::ifstream in(port_file);
       int port = 0;
       if (in >> port && port > 0) {
@@ -177,9 +198,7 @@ class TTestFtpServer {
   }
 
  private:
-  static std::string ScriptPath() {
-    return (std::filesystem::path(SV_NET_TEST_DIR) / "ftp_test_server.py").string();
-  }
+  static std::string ScriptPath(const std::string& script) { return NetTestScript(script); }
   bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
   bool Spawn(const std::vector<std::string>& argv) {
     std::vector<char*> args;
