@@ -1,10 +1,14 @@
 #include "main/backup_job_runner.h"
 
 #include "backup/run/backup_run.h"
+#include "backup/run/mail_report.h"
 #include "backup/run/run_interface.h"
 #include "backup/tasks/backup_form.h"
 #include "foundation/path_utils.h"
+#include "foundation/program_identity.h"
+#include "foundation/settings_location.h"
 #include "foundation/string_utils.h"
+#include "net/mailer.h"
 
 namespace sv {
 
@@ -12,7 +16,12 @@ TRunBackupJobRunner::TRunBackupJobRunner(int wait_seconds)
     : form_(std::make_unique<TBackupForm>()),
       ui_(std::make_unique<THeadlessRunInterface>()),
       run_(std::make_unique<TBackupRun>(*form_, *ui_)),
-      wait_seconds_(wait_seconds) {}
+      mailer_(MakeProgramMailer(AppPath())),
+      mail_(std::make_unique<TRunMailSender>(*mailer_, run_->Log, form_->Task.MailData,
+                                             form_->Task.MailMode)),
+      wait_seconds_(wait_seconds) {
+  run_->Mail = mail_.get();
+}
 
 TRunBackupJobRunner::~TRunBackupJobRunner() = default;
 
@@ -46,6 +55,10 @@ TBuResult TRunBackupJobRunner::RunBackupJob(int Nr, TInteraction interaction,
     return brError;
   }
   ui_->Reset();
+  mail_->IaMode = interaction;
+  mail_->ShowError = [this](const std::string& text) { ui_->ShowError(text); };
+  mail_->LogFolder = GetLogDir();
+  mail_->WriteSmtpLog = TSuiteGlobals::Current().ProgramSettings.OtherSettings.SMTPLog;
   const TBuResult result = run_->DoBackupJob(Nr, interaction, path, priority);
   exit_state = run_->ExitState();
   return result;

@@ -13,6 +13,8 @@ namespace sv {
 class TBackupForm;
 class TBackupRun;
 class THeadlessRunInterface;
+class TmMailer;
+class TRunMailSender;
 
 class TRunBackupJobRunner : public TBackupJobRunner {
  public:
@@ -34,6 +36,8 @@ class TRunBackupJobRunner : public TBackupJobRunner {
   std::unique_ptr<TBackupForm> form_;
   std::unique_ptr<THeadlessRunInterface> ui_;
   std::unique_ptr<TBackupRun> run_;
+  std::unique_ptr<TmMailer> mailer_;
+  std::unique_ptr<TRunMailSender> mail_;
   int wait_seconds_;
 };
 

@@ -55,7 +55,8 @@ void TCleanupEngine::SendMail(const std::string& status, const std::string& line
   std::string failure;
   ctx_.Log.CloseTempLog();
   if (!ctx_.Mail->SendMail(_("Cleanup on "), CJobName, start_time_ != 0 ? start_time_ : Now(),
-                           Now(), "  " + _("Status: ") + status, line, {}, error, failure))
+                           Now(), "  " + _("Status: ") + status, line, {}, error, failure) &&
+      !failure.empty())
     ctx_.Log.WriteToLog(1, "  *** " + _("Sending mail") + " (" + failure + ")");
 }
 

@@ -723,7 +723,8 @@ TBuResult TRestoreEngine::FinishRun(int wait, bool synced) {
     std::string error;
     ctx_.Log.CloseTempLog();
     if (!ctx_.Mail->SendMail(_("Restore on "), RJobName, start_time_, Now(),
-                             "  " + _("Status: ") + StatusText, status_line, {}, had_errors, error))
+                             "  " + _("Status: ") + StatusText, status_line, {}, had_errors, error) &&
+        !error.empty())
       ctx_.Log.WriteToLog(1, "  *** " + _("Sending mail") + " (" + error + ")");
   }
   decryption_.reset();

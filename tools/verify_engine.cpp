@@ -324,7 +324,8 @@ TBuResult TVerifyEngine::FinishRun(int wait) {
     std::string error;
     ctx_.Log.CloseTempLog();
     if (!ctx_.Mail->SendMail(_("Verified on "), VJobName, start_time_, Now(),
-                             "  " + _("Status: ") + StatusText, status_line, {}, had_errors, error))
+                             "  " + _("Status: ") + StatusText, status_line, {}, had_errors, error) &&
+        !error.empty())
       ctx_.Log.WriteToLog(1, "  *** " + _("Sending mail") + " (" + error + ")");
   }
   decryption_.reset();

@@ -48,7 +48,8 @@ class TRunMailReport {
  public:
   virtual ~TRunMailReport() = default;
   virtual bool Available() const = 0;
-  // Sends the report; false with `error` set when it could not be sent.
+  // Sends the report; false when it could not be sent. A report that logs
+  // its own failure leaves `error` empty; otherwise the caller logs `error`.
   virtual bool SendMail(const std::string& subject, const std::string& task_file,
                         TDateTime start, TDateTime end, const std::string& status,
                         const std::string& summary, const std::vector<std::string>& body,

@@ -44,7 +44,8 @@ void TBackupRun::SendMailReport(const std::vector<std::string>& summary, bool fa
   for (const std::string& s : summary) joined += (joined.empty() ? "" : "\r\n") + s;
   Log.CloseTempLog();
   if (!mail.SendMail(_("Backup on "), LoadedTaskName, StartTime, EndTime, "  " + _("Status: ") + StatusText,
-                     joined, MailBody, had_errors, error))
+                     joined, MailBody, had_errors, error) &&
+      !error.empty())
     Log.WriteToLog("  *** " + _("Sending mail") + " (" + error + ")");
 }
 
