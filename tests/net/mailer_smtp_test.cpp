@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "net/mail_mime.h"
+#include "net/mail_test.h"
 #include "net/mailer.h"
 #include "tests/net/smtp_test_support.h"
 
@@ -245,6 +246,62 @@ TEST_F(MailerSmtpTest, AMissingAttachmentFailsTheMail) {
   m->Attachments.Clear();
   EXPECT_TRUE(m->SaveToFile((tmp_.path() / "saved.eml").string()));
   EXPECT_NE(ReadFile(tmp_.path() / "saved.eml").find("Subject: Test\r\n"), std::string::npos);
+}
+
+TEST_F(MailerSmtpTest, TestMailGoesToEveryListedAddress) {
+  TSmtpServerOptions options;
+  options.Refuse = "gone@example.org";
+  Start(options);
+  TMailData d;
+  d.SMTP = "127.0.0.1";
+  d.Port = server_.Port();
+  d.Username = kSmtpUser;
+  d.Password = options_.Password;
+  d.Sender = "admin@example.org";
+  d.Recipients = "ops@example.org,#err@example.org,*off@example.org";
+  TmMailer mailer;
+  std::string text;
+  ASSERT_TRUE(SendTestMail(mailer, d, tmp_.path().string() + "/", text)) << text;
+  EXPECT_EQ(text, "Mail notifications were sent to:\r\nops@example.org,err@example.org,off@example.org");
+  ASSERT_EQ(server_.Count(), 1);
+  EXPECT_EQ(server_.Mail(1)["subject"].substr(0, 30), "Savrin: Mail delivery test on ");
+  EXPECT_EQ(server_.Mail(1)["from_addr"], "admin@example.org");
+  ExpectPasswordHidden("test mail");
+
+  d.Recipients = "ops@example.org,gone@example.org";
+  EXPECT_FALSE(SendTestMail(mailer, d, tmp_.path().string() + "/", text));
+  EXPECT_EQ(text, "Error during mail delivery (SMTP: 127.0.0.1:" + std::to_string(server_.Port()) +
+                      ")\r\n - Could not deliver mail to gone@example.org!");
+}
+
+TEST(MailSettingsCheckTest, FirstFailureWins) {
+  struct Case {
+    TMailData data;
+    TMailField field;
+    const char* message;
+  };
+  TMailData ok;
+  ok.SMTP = "smtp";
+  ok.Username = "me";
+  ok.Recipients = "*a@x.org";
+  ok.Sender = "Name";
+  ok.ReplyTo = "me@x.org";
+  std::vector<Case> cases = {{ok, TMailField::None, ""}};
+  cases.push_back({ok, TMailField::Server, "Please specify an SMTP server!"});
+  cases.back().data.SMTP = " ";
+  cases.push_back({ok, TMailField::User, "Please specify a user name!"});
+  cases.back().data.Username.clear();
+  cases.push_back({ok, TMailField::Recipients, "Please specify at least one recipient!"});
+  cases.back().data.Recipients = ",";
+  cases.push_back({ok, TMailField::Reply, "Please specify a valid reply address!"});
+  cases.back().data.ReplyTo = "nobody";
+  for (const Case& c : cases) {
+    std::string message;
+    EXPECT_EQ(CheckMailSettings(c.data, message), c.field) << c.message;
+    EXPECT_EQ(message, c.message);
+  }
+  EXPECT_EQ(PortForSecurity(stImplicit), 465);
+  EXPECT_EQ(PortForSecurity(stRequired), 25);
 }
 
 }  // namespace
