@@ -16,5 +16,6 @@ void RenderIndicators(Shot& shot);
 void RenderIcons(Shot& shot, const TImageLoader& icons);
 void RenderDialogs(Shot& shot);
 void RenderTools(Shot& shot);
+void RenderMail(Shot& shot);
 
 }  // namespace sv::shots

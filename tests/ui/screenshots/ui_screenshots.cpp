@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     InstallDialogIcons(&icons);
     RenderDialogs(shot);
     RenderTools(shot);
+    RenderMail(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);
