@@ -5,10 +5,7 @@
 #include "backup/run/run_interface.h"
 #include "backup/tasks/backup_form.h"
 #include "foundation/path_utils.h"
-#include "foundation/program_identity.h"
-#include "foundation/settings_location.h"
 #include "foundation/string_utils.h"
-#include "net/mailer.h"
 
 namespace sv {
 
@@ -16,11 +13,10 @@ TRunBackupJobRunner::TRunBackupJobRunner(int wait_seconds)
     : form_(std::make_unique<TBackupForm>()),
       ui_(std::make_unique<THeadlessRunInterface>()),
       run_(std::make_unique<TBackupRun>(*form_, *ui_)),
-      mailer_(MakeProgramMailer(AppPath())),
-      mail_(std::make_unique<TRunMailSender>(*mailer_, run_->Log, form_->Task.MailData,
-                                             form_->Task.MailMode)),
+      mail_(std::make_unique<TProgramMailReport>(run_->Log, form_->Task.MailData, form_->Task.MailMode,
+                                                 iaQuiet)),
       wait_seconds_(wait_seconds) {
-  run_->Mail = mail_.get();
+  run_->Mail = &mail_->Sender();
 }
 
 TRunBackupJobRunner::~TRunBackupJobRunner() = default;
@@ -55,10 +51,8 @@ TBuResult TRunBackupJobRunner::RunBackupJob(int Nr, TInteraction interaction,
     return brError;
   }
   ui_->Reset();
-  mail_->IaMode = interaction;
-  mail_->ShowError = [this](const std::string& text) { ui_->ShowError(text); };
-  mail_->LogFolder = GetLogDir();
-  mail_->WriteSmtpLog = TSuiteGlobals::Current().ProgramSettings.OtherSettings.SMTPLog;
+  mail_->Sender().IaMode = interaction;
+  mail_->Sender().ShowError = [this](const std::string& text) { ui_->ShowError(text); };
   const TBuResult result = run_->DoBackupJob(Nr, interaction, path, priority);
   exit_state = run_->ExitState();
   return result;

@@ -13,8 +13,7 @@ namespace sv {
 class TBackupForm;
 class TBackupRun;
 class THeadlessRunInterface;
-class TmMailer;
-class TRunMailSender;
+class TProgramMailReport;
 
 class TRunBackupJobRunner : public TBackupJobRunner {
  public:
@@ -36,8 +35,7 @@ class TRunBackupJobRunner : public TBackupJobRunner {
   std::unique_ptr<TBackupForm> form_;
   std::unique_ptr<THeadlessRunInterface> ui_;
   std::unique_ptr<TBackupRun> run_;
-  std::unique_ptr<TmMailer> mailer_;
-  std::unique_ptr<TRunMailSender> mail_;
+  std::unique_ptr<TProgramMailReport> mail_;
   int wait_seconds_;
 };
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "backup/run/mail_report.h"
 #include "foundation/destinations.h"
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
@@ -294,6 +295,8 @@ TBuResult StartCleanupTask(const std::string& task_file, int log_mode, int wait,
                            TInteraction interaction, int& exit_state) {
   THeadlessToolContext ctx;
   TCleanupTask task = DefaultCleanupTask();
+  TProgramMailReport mail(ctx.Log, task.MailData, task.MailMode, interaction);
+  ctx.Mail = &mail.Sender();
   TCleanupEngine engine(task, ctx);
   const TBuResult result = engine.StartClean(task_file, log_mode, wait, end_action, interaction);
   exit_state = ctx.ExitState();

@@ -1,6 +1,7 @@
 // The restore tool's core object.
 #include "tools/restore_dialog.h"
 
+#include "backup/run/mail_report.h"
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
@@ -95,6 +96,8 @@ TBuResult StartRestoreTask(const std::string& task_file, int log_mode, int wait,
                            TInteraction interaction, int& exit_state) {
   THeadlessToolContext ctx;
   TRestoreDialog dialog;
+  TProgramMailReport mail(ctx.Log, dialog.Task.MailData, dialog.Task.MailMode, interaction);
+  ctx.Mail = &mail.Sender();
   const TBuResult result = dialog.StartRestore(ctx, task_file, log_mode, wait, end_action, interaction);
   exit_state = ctx.ExitState();
   return result;

@@ -1,6 +1,7 @@
 // The verify tool's core object.
 #include "tools/verify_dialog.h"
 
+#include "backup/run/mail_report.h"
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
@@ -108,6 +109,8 @@ TBuResult StartVerifyTask(const std::string& task_file, int log_mode, int wait, 
                           TInteraction interaction, int& exit_state) {
   THeadlessToolContext ctx;
   TVerifyDialog dialog;
+  TProgramMailReport mail(ctx.Log, dialog.Task.MailData, dialog.Task.MailMode, interaction);
+  ctx.Mail = &mail.Sender();
   const TBuResult result = dialog.StartVerify(ctx, task_file, log_mode, wait, end_action, interaction);
   exit_state = ctx.ExitState();
   return result;

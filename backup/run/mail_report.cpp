@@ -81,6 +81,17 @@ std::string ReportRecipientText(TMailMode SendMode, const std::string& Recipient
   return out;
 }
 
+TProgramMailReport::TProgramMailReport(TRunLog& log, const TMailData& data, const TMailMode& mode,
+                                       TInteraction interaction)
+    : mailer_(MakeProgramMailer(AppPath())),
+      sender_(std::make_unique<TRunMailSender>(*mailer_, log, data, mode)) {
+  sender_->IaMode = interaction;
+  sender_->LogFolder = GetLogDir();
+  sender_->WriteSmtpLog = TSuiteGlobals::Current().ProgramSettings.OtherSettings.SMTPLog;
+}
+
+TProgramMailReport::~TProgramMailReport() = default;
+
 TRunMailSender::TRunMailSender(TmMailer& mailer, TRunLog& log, const TMailData& data,
                                const TMailMode& mode)
     : mailer_(mailer), log_(log), data_(data), mode_(mode) {}

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,24 @@ class TRunMailSender : public TRunMailReport {
   TRunLog& log_;
   const TMailData& data_;
   const TMailMode& mode_;
+};
+
+// The program's mailer (the certificate files of the program folder) with
+// the report sender of one run: the protocol log "SvSmtp.log" goes to the
+// log folder when the program setting SMTPLog is on. The arguments are
+// borrowed as by TRunMailSender.
+class TProgramMailReport {
+ public:
+  TProgramMailReport(TRunLog& log, const TMailData& data, const TMailMode& mode,
+                     TInteraction interaction);
+  ~TProgramMailReport();
+  TProgramMailReport(const TProgramMailReport&) = delete;
+  TProgramMailReport& operator=(const TProgramMailReport&) = delete;
+  TRunMailSender& Sender() { return *sender_; }
+
+ private:
+  std::unique_ptr<TmMailer> mailer_;
+  std::unique_ptr<TRunMailSender> sender_;
 };
 
 // The subject of a report: "Savrin: " + subject start + the start time
