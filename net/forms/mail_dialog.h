@@ -58,8 +58,10 @@ class TMailDialog : public TOkCancelDialog {
   QPushButton *btnAddAttachment, *btnRemoveAttachment;
   QPushButton* btnTest;
 
- private:
+  // OK closes the dialog only when the settings check passes.
   void done(int result) override;
+
+ private:
   bool CheckSettings();
   void AddRecipientItem(const TRecipient& r);
   void SecurityChanged(int index);
