@@ -33,6 +33,29 @@ TMailField CheckMailSettings(const TMailData& Data, std::string& Message) {
 
 int PortForSecurity(TSecTransfer Mode) { return Mode == stImplicit ? 465 : 25; }
 
+void SetMailServer(TmMailer& Mailer, const TMailData& Data, const std::string& Recipients) {
+  Mailer.Recipients = Recipients;
+  Mailer.CCList.clear();
+  Mailer.BCCList.clear();
+  Mailer.ContinueOnFailedRecipient = true;
+  Mailer.Host = Data.SMTP;
+  Mailer.Port = Data.Port;
+  Mailer.UserId = Data.Username;
+  Mailer.SetPassword(Data.Password);
+  Mailer.SetSecureTransfer(Data.SecureMode);
+  Mailer.HeloName = "Savrin";
+  if (Data.Sender.find('@') != std::string::npos) Mailer.From = {"Savrin", Data.Sender};
+  else Mailer.From = {Data.Sender, Data.ReplyTo};
+  Mailer.ClearExtraHeaders();
+  Mailer.AddExtraHeader("User-Agent", GetProgramTitle(3));
+  Mailer.AddExtraHeader("Sender", Mailer.From.Address);
+  if (!Data.ReplyTo.empty()) Mailer.AddExtraHeader("Reply-To", Data.ReplyTo);
+}
+
+std::string SendErrorText(TSendErrorType Type, const std::string& Message) {
+  return Type == seFailedRecipient ? Format(_("Could not deliver mail to %s!"), {Message}) : Message;
+}
+
 bool SendTestMail(TmMailer& Mailer, const TMailData& Data, const std::string& LogFolder,
                   std::string& Text) {
   std::string recipients;
@@ -43,25 +66,11 @@ bool SendTestMail(TmMailer& Mailer, const TMailData& Data, const std::string& Lo
   Mailer.ClearBody();
   Mailer.Subject = "Savrin: " + _("Mail delivery test on ") + TimeStampToText(Now());
   Mailer.AddToBody(_("This is a test mail from ") + ProgramTitle() + " (" + GetProgramVersionText(3, "") + ")");
-  Mailer.Recipients = recipients;
-  Mailer.CCList.clear();
-  Mailer.BCCList.clear();
-  Mailer.Host = Data.SMTP;
-  Mailer.Port = Data.Port;
-  Mailer.UserId = Data.Username;
-  Mailer.SetPassword(Data.Password);
-  Mailer.SetSecureTransfer(Data.SecureMode);
-  Mailer.HeloName = "Savrin";
-  Mailer.ContinueOnFailedRecipient = true;
   Mailer.SetLogname(LogFolder + "SvSmtp.log");
   Mailer.SetWriteLogFile(true);
-  if (Data.Sender.find('@') != std::string::npos) Mailer.From = {"Savrin", Data.Sender};
-  else Mailer.From = {Data.Sender, Data.ReplyTo};
   Mailer.Attachments.Clear();
-  Mailer.ClearExtraHeaders();
-  Mailer.AddExtraHeader("User-Agent", GetProgramTitle(3));
-  Mailer.AddExtraHeader("Sender", Mailer.From.Address);
-  if (!Data.ReplyTo.empty()) Mailer.AddExtraHeader("Reply-To", Data.ReplyTo);
+  Mailer.Priority = TMailPriority::Normal;
+  SetMailServer(Mailer, Data, recipients);
   bool ok = false;
   try {
     ok = Mailer.Send();
@@ -75,10 +84,7 @@ bool SendTestMail(TmMailer& Mailer, const TMailData& Data, const std::string& Lo
     return true;
   }
   Text = Format(_("Error during mail delivery (SMTP: %s:%u)"), {Data.SMTP, Data.Port});
-  for (const TSendError& e : Mailer.ErrorList()) {
-    Text += "\r\n - " + (e.ErrType == seFailedRecipient ? Format(_("Could not deliver mail to %s!"), {e.ErrMsg})
-                                                        : e.ErrMsg);
-  }
+  for (const TSendError& e : Mailer.ErrorList()) Text += "\r\n - " + SendErrorText(e.ErrType, e.ErrMsg);
   return false;
 }
 

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "net/mail_data.h"
+#include "net/mailer.h"
 
 namespace sv {
-
-class TmMailer;
 
 // Which field a failed settings check points at.
 enum class TMailField { None, Server, User, Recipients, Reply };
@@ -24,6 +23,17 @@ TMailField CheckMailSettings(const TMailData& Data, std::string& Message);
 // The port a change of the security choice sets: 465 for TLS from the
 // first byte, else 25.
 int PortForSecurity(TSecTransfer Mode);
+
+// Points the mailer at the server of a task's mail settings: host, port,
+// account, security, greeting "Savrin", the recipients (`Recipients`, a
+// comma list without marks), the sender (the display name and ReplyTo when
+// Sender holds no "@", else "Savrin" and Sender) and the headers
+// User-Agent, Sender and Reply-To. Failed recipients do not stop a mail.
+void SetMailServer(TmMailer& Mailer, const TMailData& Data, const std::string& Recipients);
+
+// The text of one send error: "Could not deliver mail to %s!" for a
+// refused recipient, else the error's own text.
+std::string SendErrorText(TSendErrorType Type, const std::string& Message);
 
 // Sends the test mail of the settings dialog to every listed recipient
 // (marks ignored) through `Mailer`, with the protocol log LogFolder +

@@ -15,6 +15,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/win_api_services.h"
+#include "net/mail_test.h"
 #include "net/mailer.h"
 
 namespace sv {
@@ -128,21 +129,10 @@ bool TRunMailSender::SendMail(const std::string& subject, const std::string& tas
   if (!summary.empty()) mailer_.AddToBody(summary);
   mailer_.Subject = ReportSubject(d.Subject, subject, task_file, start, end, status);
   mailer_.ContentType = ctUtf8;
-  mailer_.ContinueOnFailedRecipient = true;
-  mailer_.Recipients = recipients;
-  mailer_.CCList.clear();
-  mailer_.BCCList.clear();
-  mailer_.Host = d.SMTP;
-  mailer_.Port = d.Port;
-  mailer_.UserId = d.Username;
-  mailer_.SetPassword(d.Password);
-  mailer_.SetSecureTransfer(d.SecureMode);
-  mailer_.HeloName = kProduct;
+  SetMailServer(mailer_, d, recipients);
   mailer_.Priority = had_errors ? TMailPriority::High : TMailPriority::Normal;
   mailer_.SetLogname(LogFolder + "SvSmtp.log");
   mailer_.SetWriteLogFile(WriteSmtpLog && !LogFolder.empty());
-  if (d.Sender.find('@') == std::string::npos) mailer_.From = {d.Sender, d.ReplyTo};
-  else mailer_.From = {kProduct, d.Sender};
   // Attachments: the log, then the task's further files that exist.
   mailer_.Attachments.Clear();
   std::string zip_name;
@@ -172,10 +162,6 @@ bool TRunMailSender::SendMail(const std::string& subject, const std::string& tas
     if (file.size() >= 2 && file.front() == '"' && file.back() == '"') file = file.substr(1, file.size() - 2);
     if (FileExistsHere(file)) mailer_.Attachments.AttachedFiles.push_back(file);
   }
-  mailer_.ClearExtraHeaders();
-  mailer_.AddExtraHeader("User-Agent", GetProgramTitle(3));
-  mailer_.AddExtraHeader("Sender", mailer_.From.Address);
-  if (!d.ReplyTo.empty()) mailer_.AddExtraHeader("Reply-To", d.ReplyTo);
   bool sent = false;
   try {
     sent = mailer_.Send();
@@ -189,11 +175,8 @@ bool TRunMailSender::SendMail(const std::string& subject, const std::string& tas
     const std::string text = Format(_("Error during mail delivery (SMTP: %s:%u)"), {d.SMTP, d.Port});
     log_.WriteToLog(1, "  *** " + text);
     if (log_.CurrentLogMode() >= 3) {
-      for (const TSendError& e : mailer_.ErrorList()) {
-        log_.WriteToLog(1, "      - " + (e.ErrType == seFailedRecipient
-                                             ? Format(_("Could not deliver mail to %s!"), {e.ErrMsg})
-                                             : e.ErrMsg));
-      }
+      for (const TSendError& e : mailer_.ErrorList())
+        log_.WriteToLog(1, "      - " + SendErrorText(e.ErrType, e.ErrMsg));
     }
     if ((IaMode == iaPrompt || IaMode == iaErrorPrompt) && ShowError) ShowError(text);
   }

@@ -111,9 +111,10 @@ TEST_F(MailReportTest, ZippedLogAndSubjectPlaceholders) {
   const TReceivedMail mail = server_.Mail(1);
   const std::string host = GetLocalComputerName();
   const std::string subject = mail["subject"];
-  EXPECT_EQ(subject.substr(0, subject.size() - 16),
-            "Docs on " + host + "/" + host + ": OK (0:00:00) ")
-      << subject;
+  // "Docs on <host>/<host>: OK (h:nn:ss) yyyy-mm-dd hh:nn"; the duration is the machine's.
+  const std::string head = "Docs on " + host + "/" + host + ": OK (0:";
+  EXPECT_EQ(subject.substr(0, head.size()), head) << subject;
+  EXPECT_EQ(subject.size(), head.size() + 7 + 16) << subject;
   EXPECT_EQ(subject.find('%'), std::string::npos) << subject;
   EXPECT_EQ(mail["to"], "ops@example.org");
   EXPECT_EQ(mail["from_name"], "Backup Bot");
