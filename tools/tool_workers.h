@@ -14,7 +14,7 @@
 #include <functional>
 #include <string>
 
-#include "backup/tasks/mail_data.h"
+#include "net/mail_data.h"
 #include "foundation/date_time.h"
 #include "tools/tool_run_context.h"
 
