@@ -204,14 +204,26 @@ int32_t CountDirFiles(const std::string& Path, bool Recursive, const std::string
   return count;
 }
 
-bool DeleteDirectory(const std::string& Path, bool DeleteTop) {
+int DeleteDirectoryCounted(const std::string& Path, bool DeleteTop, int& Folders, int& Files) {
+  Folders = Files = 0;
   const std::string path = RemovePathDelimiters(Path);
   FileStat st;
-  if (FileSystem::Current().Stat(path, false, &st) == 0 && st.IsSymlink())
-    return DeleteTop ? FileSystem::Current().RemoveFile(path) == 0 : true;
+  if (FileSystem::Current().Stat(path, false, &st) == 0 && st.IsSymlink()) {
+    if (!DeleteTop) return 0;
+    if (FileSystem::Current().RemoveFile(path) != 0) return 1;
+    ++Files;
+    return 0;
+  }
   DeleteCounters counters;
   DeleteDirTree(path, "", DeleteTop, counters);
-  return counters.failed == 0;
+  Folders = counters.folders;
+  Files = counters.files;
+  return counters.failed;
+}
+
+bool DeleteDirectory(const std::string& Path, bool DeleteTop) {
+  int folders = 0, files = 0;
+  return DeleteDirectoryCounted(Path, DeleteTop, folders, files) == 0;
 }
 
 int FlushFileToDisk(const std::string& Path) {

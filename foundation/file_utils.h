@@ -54,6 +54,9 @@ void ScanDirFiles(const std::string& Path, bool Recursive, const std::string& Ex
 // removed as a link: nothing outside the tree is ever touched through it. A
 // Path that is itself a link is removed (DeleteTop) or left alone.
 bool DeleteDirectory(const std::string& Path, bool DeleteTop);
+// DeleteDirectory that also counts the folders and files it removed; the
+// number of entries that could not be removed.
+int DeleteDirectoryCounted(const std::string& Path, bool DeleteTop, int& Folders, int& Files);
 
 // Write-through before a verify: flushes the file's data to the disk and
 // drops it from the cache, so that reading it back reads the medium.

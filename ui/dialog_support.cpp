@@ -1,11 +1,16 @@
 #include "ui/dialog_support.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QVariant>
 
 #include "foundation/format.h"
 #include "foundation/languages.h"
 #include "ui/image_loader.h"
+#include "ui/show_msg_dialog.h"
 #include "ui/svg_image_list.h"
 
 namespace sv {
@@ -41,6 +46,25 @@ TSvgImageList* DialogGlyphs(QObject* owner, const QStringList& names, int size) 
   for (const QString& name : names) list->Add(name);
   if (const TImageLoader* icons = DialogIcons()) icons->LoadGroupIcons("dialogs", {list});
   return list;
+}
+
+QString ControlHint(const QWidget* control) {
+  if (!control) return {};
+  if (const auto* edit = qobject_cast<const QLineEdit*>(control))
+    if (!edit->placeholderText().isEmpty()) return edit->placeholderText();
+  if (const auto* combo = qobject_cast<const QComboBox*>(control->parentWidget()))
+    if (combo->lineEdit() == control) return combo->toolTip();
+  return control->toolTip();
+}
+
+void AddHintKey(QWidget& form) {
+  auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F11), &form);
+  QObject::connect(shortcut, &QShortcut::activated, &form, [] {
+    const QString hint = ControlHint(QApplication::focusWidget());
+    if (!hint.isEmpty())
+      ExecuteMsgDialog(GetCursorPosition(), hint.toStdString(), 0, TMsgDialogType::mdtCustom,
+                       TMsgDlgBtn::mbOK);
+  });
 }
 
 }  // namespace sv

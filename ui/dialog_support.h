@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class QObject;
+class QWidget;
 
 namespace sv {
 
@@ -27,5 +28,12 @@ const TImageLoader* DialogIcons();
 // An image list of `owner` with the named icons of the group "dialogs",
 // sized `size` pixels.
 TSvgImageList* DialogGlyphs(QObject* owner, const QStringList& names, int size);
+
+// F11 in `form` shows the hint of the focused control in a message that
+// closes itself: an edit's text hint (its tool tip when that is empty), any
+// other control's tool tip.
+void AddHintKey(QWidget& form);
+// The hint F11 shows for `control` ("" when it has none).
+QString ControlHint(const QWidget* control);
 
 }  // namespace sv

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "backup/tasks/external_prog.h"
+#include "foundation/external_prog.h"
 #include "foundation/bu_consts.h"
 
 namespace sv {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "backup/tasks/external_prog.h"
+#include "foundation/external_prog.h"
 #include "net/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"

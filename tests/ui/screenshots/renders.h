@@ -17,5 +17,6 @@ void RenderIcons(Shot& shot, const TImageLoader& icons);
 void RenderDialogs(Shot& shot);
 void RenderTools(Shot& shot);
 void RenderMail(Shot& shot);
+void RenderPickers(Shot& shot);
 
 }  // namespace sv::shots

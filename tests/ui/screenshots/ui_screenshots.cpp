@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     RenderDialogs(shot);
     RenderTools(shot);
     RenderMail(shot);
+    RenderPickers(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);

@@ -23,4 +23,17 @@ struct TExternalProg {
   bool operator==(const TExternalProg&) const = default;
 };
 
+// Bits of ErrorLevel for the program after the backup.
+constexpr int32_t epSkipWhenCancelled = 0x1;
+constexpr int32_t epSkipOnErrors = 0x2;
+constexpr int32_t epSkipWhenNothingToDo = 0x4;
+constexpr int32_t epIgnoreExitCode = 0x8;
+
+// An empty, disabled program with the given error level.
+inline void InitExternalProg(int32_t ErrorLevel, TExternalProg& Prog) {
+  Prog.Command.clear();
+  Prog.Wait = 0;
+  Prog.ErrorLevel = ErrorLevel;
+}
+
 }  // namespace sv
