@@ -71,7 +71,10 @@ TAddProgramsDialog::Group TAddProgramsDialog::MakeGroup(const char* prefix, cons
   g.btnPlaceholder->SetImages(glyphs);
   g.btnPlaceholder->SetImageIndex(1);
   g.btnPlaceholder->hide();
-  for (TZkButton* b : {g.btnBrowse, g.btnPlaceholder}) b->setAutoDefault(false);
+  for (TZkButton* b : {g.btnBrowse, g.btnPlaceholder}) {
+    b->setAutoDefault(false);
+    b->setFixedWidth(34);
+  }
   g.rbWait = new QRadioButton(DlgText("Wait until program terminates"), g.gb);
   g.rbWait->setObjectName("rb" + p + "Wait");
   g.rbLimit = new QRadioButton(DlgText("Do not wait more than"), g.gb);

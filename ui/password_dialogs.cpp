@@ -127,7 +127,7 @@ void TQualityBar::paintEvent(QPaintEvent*) {
   p.setPen(Qt::black);
   p.drawRect(r.adjusted(0, 0, -1, -1));
   // The number stays readable on the gradient and on the window colour.
-  p.setPen(FScore > 50 ? Qt::white : palette().color(QPalette::WindowText));
+  p.setPen(FScore > 50 ? QColor(Qt::black) : palette().color(QPalette::WindowText));
   p.drawText(r, Qt::AlignCenter, QString("%1%").arg(FScore));
 }
 
@@ -152,6 +152,7 @@ TPasswordDialog::TPasswordDialog(QWidget* parent)
   bbPaste->SetImages(DialogGlyphs(this, {"paste"}, 16));
   bbPaste->SetImageIndex(0);
   bbPaste->setAutoDefault(false);
+  bbPaste->setFixedWidth(34);
   btnSkip->setObjectName("btnSkip");
   btnSkip->SetImages(DialogGlyphs(this, {"next"}, 16));
   btnSkip->SetLayout(TButtonLayout::blGlyphLeft);
@@ -232,6 +233,7 @@ TNewPwdDialog::TNewPwdDialog(QWidget* parent)
   btnShow->SetImages(DialogGlyphs(this, {"show"}, 16));
   btnShow->SetImageIndex(0);
   btnShow->setAutoDefault(false);
+  btnShow->setFixedWidth(34);
   paConfirm->setObjectName("paConfirm");
   auto* label = new QLabel(DlgText("Enter password:"), this);
   label->setBuddy(edtPwd);

@@ -205,6 +205,10 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
     Refresh();
     PopupMenu->popup(ShellTreeView->viewport()->mapToGlobal(p));
   });
+  connect(TreeModel, &QFileSystemModel::directoryLoaded, this, [this] {
+    const QModelIndex current = ShellTreeView->currentIndex();
+    if (current.isValid()) ShellTreeView->scrollTo(current, QAbstractItemView::PositionAtCenter);
+  });
   connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &TShellDirDialog::FolderChosen);
   connect(cbxSelectedDir, &QComboBox::editTextChanged, this, &TShellDirDialog::ComboEdited);
@@ -271,6 +275,7 @@ void TShellDirDialog::SelectFolder(const std::string& folder) {
                                                    ? std::string("/")
                                                    : RemovePathDelimiters(folder)));
   if (!index.isValid()) return;
+  for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ShellTreeView->expand(up);
   ShellTreeView->setCurrentIndex(index);
   ShellTreeView->expand(index);
   ShellTreeView->scrollTo(index);
@@ -422,6 +427,13 @@ void TShellDirDialog::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void TShellDirDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  const QModelIndex current = ShellTreeView->currentIndex();
+  if (current.isValid()) ShellTreeView->scrollTo(current, QAbstractItemView::PositionAtCenter);
+  ShellTreeView->setFocus();
 }
 
 void TShellDirDialog::done(int result) {

@@ -5,7 +5,9 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "tests/ui/screenshots/renders.h"
 #include "ui/add_programs_dialog.h"
@@ -36,6 +38,10 @@ void RenderPickers(Shot& shot) {
       dialog.resize(files ? 760 : 440, 480);
       Show(dialog);
       dialog.resize(files ? 760 : 440, 480);
+      // The folder model loads in the background; let it reach the folder.
+      QEventLoop loop;
+      QTimer::singleShot(300, &loop, &QEventLoop::quit);
+      loop.exec();
       shot.Save(dialog, files ? "folder-picker-files" : "folder-picker");
     }
   }
@@ -57,7 +63,7 @@ void RenderPickers(Shot& shot) {
                    "5 files with 100.5 KB will be backed up", 0, lines);
     dialog.rbAll->setChecked(true);
     dialog.BuildRows();
-    dialog.edSearch->setText("*.odt");
+    dialog.edSearch->setText("jürgen");
     dialog.resize(620, 440);
     Show(dialog);
     dialog.resize(620, 440);
