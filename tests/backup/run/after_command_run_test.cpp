@@ -5,7 +5,7 @@
 #include <string>
 
 #include "backup/run/backup_run.h"
-#include "backup/tasks/external_prog.h"
+#include "foundation/external_prog.h"
 #include "tests/backup/run/run_test_support.h"
 
 namespace sv {
