@@ -39,6 +39,8 @@ void TWinCopyThread::Execute() {
     return code == 0 && FVerify ? (this->*check)() : code;
   };
   int code = 0;
+  // Nothing reads the CRC of an unverified plain copy.
+  FInKernelCopy = !FVerify;
   if ((ShellCopy & ShellCopyBit(scmCopy)) != 0) {
     // No desktop copy engine on Linux: the shell copy is the plain copy,
     // uncompressed whatever the other options say.

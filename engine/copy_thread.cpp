@@ -5,6 +5,7 @@
 
 #include "engine/aes_encryption.h"
 #include "engine/restore_target.h"
+#include "engine/worker_pool.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
 #include "foundation/file_properties.h"
@@ -36,8 +37,8 @@ TCopyThread::TCopyThread(const std::string& ASourceName, const std::string& ADes
       SourceNameXL(ASourceName),
       DestNameXL(ADestName),
       fTmpDir(DefaultTempDir()),
-      FBuffer(static_cast<size_t>(ABufSize > 0 ? ABufSize : 1)),
       FBufSize(static_cast<uint32_t>(ABufSize > 0 ? ABufSize : 1)),
+      FBufLimit(FBufSize),
       FPriority(APriority) {
   InitFileData(SourceFileData);
 }
@@ -54,12 +55,16 @@ TCopyThread::TCopyThread(const TFileData& ASource, const std::string& ADestName,
 }
 
 TCopyThread::~TCopyThread() {
+  // Owners wait for Done before freeing; this is the last resort that keeps
+  // a running worker from touching a freed object.
   if (thread_.joinable()) {
-    // Owners wait for Done before freeing; this is the last resort that
-    // keeps a running worker from touching a freed object.
     FUserBreak = true;
     FEvent.Open();
     thread_.join();
+  } else if (pooled_) {
+    FUserBreak = true;
+    FEvent.Open();
+    WaitFor();
   }
   if (FCrypting) {
     FCrypting->SetOnProgress(nullptr);
@@ -67,12 +72,24 @@ TCopyThread::~TCopyThread() {
   }
 }
 
-void TCopyThread::Start() {
-  if (thread_.joinable() || FDone) return;
-  thread_ = std::thread([this] { Run(); });
+void TCopyThread::Start(TWorkerPool* pool) {
+  if (thread_.joinable() || pooled_ || FDone) return;
+  if (pool) {
+    pooled_ = true;
+    pool->Submit([this](TTransferBuffer& buffer) { Run(&buffer); });
+  } else {
+    thread_ = std::thread([this] { Run(nullptr); });
+  }
+}
+
+void TCopyThread::PrepareBuffer(TTransferBuffer& store) {
+  FBufSize = TransferBufferSize(FBufLimit, FSizeHint);
+  store.Reserve(FBufSize);
+  FBuffer = store.data();
 }
 
 void TCopyThread::ExecuteGuarded() {
+  Buffer();  // sized before any loop reads FBufSize
   try {
     Execute();
   } catch (const std::exception& e) {
@@ -85,7 +102,8 @@ void TCopyThread::ExecuteGuarded() {
   }
 }
 
-void TCopyThread::Run() {
+void TCopyThread::Run(TTransferBuffer* store) {
+  if (store) PrepareBuffer(*store);
   // Done is set below whatever Execute did.
   ExecuteGuarded();
   std::shared_ptr<TCopyThread> keep;
@@ -115,9 +133,9 @@ int TCopyThread::Abandon(std::shared_ptr<TCopyThread> worker) {
   worker->FEvent.Open();
   const int word = crTimeout | worker->FErrFlag;
   std::lock_guard<std::mutex> lock(worker->done_mutex_);
-  if (!worker->finished_ && worker->thread_.joinable()) {
+  if (!worker->finished_ && (worker->thread_.joinable() || worker->pooled_)) {
     worker->keep_alive_ = worker;
-    worker->thread_.detach();
+    if (worker->thread_.joinable()) worker->thread_.detach();
   }
   return word;
 }
@@ -232,7 +250,16 @@ int TCopyThread::OpenSource() {
 int TCopyThread::OpenSourceFile() {
   try {
     sSource = std::make_unique<TExtFileStream>(SourceNameXL, fmOpenRead | fmShareDenyNone);
-    SrcSize = sSource->GetSize();
+    FileStat st;
+    if (sSource->Handle() && sSource->Handle()->Stat(&st) == 0) {
+      SrcSize = static_cast<int64_t>(st.size);
+      // A sparse source (fewer blocks than its size needs) keeps its holes.
+      FSparseSource = st.has_blocks && st.IsRegular() && st.blocks * 512 < st.size;
+    } else {
+      SrcSize = sSource->GetSize();
+    }
+    // Read-ahead pays for files of several rounds.
+    if (SrcSize > static_cast<int64_t>(FBufSize)) sSource->AdviseSequential();
   } catch (const std::exception& e) {
     sSource.reset();
     FSysErrMsg = e.what();
@@ -378,12 +405,16 @@ int TCopyThread::CopyFileData() {
     ReleaseStreams();
     return code;
   }
-  // A sparse source (fewer blocks than its size needs) keeps its holes.
-  FileStat st;
-  FKeepHoles = !FIStreamSource && FileSystem::Current().Stat(SourceNameXL, true, &st) == 0 &&
-               st.has_blocks && st.IsRegular() && st.blocks * 512 < st.size;
+  FKeepHoles = !FIStreamSource && FSparseSource;
   DoProgress(acCopy, false, -SrcSize);
-  if (int code = CopyStreamData(nullptr, sDest.get(), true, SrcSize)) {
+  int64_t left = SrcSize;
+  if (FInKernelCopy && !FKeepHoles && !FIStreamSource) {
+    if (int code = CopyInKernel(left)) {
+      ReleaseStreams();
+      return code;
+    }
+  }
+  if (int code = CopyStreamData(nullptr, sDest.get(), true, left)) {
     ReleaseStreams();
     return code;
   }

@@ -28,6 +28,7 @@
 #include "engine/copy_result.h"
 #include "engine/file_progress.h"
 #include "engine/pause_gate.h"
+#include "engine/transfer_buffer.h"
 #include "engine/write_file_stream.h"
 #include "foundation/bu_consts.h"  // TThreadPriority
 #include "foundation/file_data.h"
@@ -38,6 +39,7 @@ namespace sv {
 class TRestoreTarget;
 
 class TEncryption;
+class TWorkerPool;
 
 class TCopyThread {
  public:
@@ -55,8 +57,12 @@ class TCopyThread {
   TCopyThread(const TCopyThread&) = delete;
   TCopyThread& operator=(const TCopyThread&) = delete;
 
-  // Starts the thread; once only.
-  void Start();
+  // Starts the thread; once only. With a pool the transfer runs on one of
+  // its threads (with that thread's buffer) instead of a thread of its own.
+  void Start(TWorkerPool* pool = nullptr);
+  // The size the source is expected to have (the scan knows it): the
+  // buffer is then no larger than the file needs. Set before Start().
+  void SetSizeHint(int64_t size) { FSizeHint = size; }
   // Asks the worker to stop after the current buffer; it ends with 128.
   virtual void CancelThread();
   // True once CancelThread was called (any thread may ask).
@@ -109,6 +115,8 @@ class TCopyThread {
   uint32_t Crc() const { return FCrc; }
 
  protected:
+  // Sizes the buffer for this transfer in `store`.
+  void PrepareBuffer(TTransferBuffer& store);
   // The transfer; every Execute ends with FinishThread(code).
   virtual void Execute();
   // Waits while paused, computes Ratio, the system error text and ErrorCode,
@@ -158,6 +166,12 @@ class TCopyThread {
   // The buffer loops (transfer_loops.cpp). A source of nullptr reads through
   // ReadSource; a destination of nullptr only computes the CRC.
   int CopyStreamData(TStream* source, TStream* dest, bool speed_limit, int64_t length);
+  // The first part of a plain copy, moved inside the kernel from sSource to
+  // sDest in rounds of the caller's buffer size (progress, pause and cancel
+  // as in the loops); `left` keeps what is still to be copied when the
+  // system cannot go on this way (the loops then read and write the rest,
+  // and meet any error again). 0 or 128.
+  int CopyInKernel(int64_t& left);
   // Writes count bytes to dest, seeking over 64 KiB blocks of zeros.
   void WriteKeepingHoles(TStream& dest, const uint8_t* buf, int64_t count);
   int CompareStreams(TStream& first, TStream& second, bool speed_limit);
@@ -201,15 +215,27 @@ class TCopyThread {
   TFileData SourceFileData;
   bool FIStreamSource = false;
   std::shared_ptr<TStream> iSource;  // the stream of a stream source
-  std::vector<uint8_t> FBuffer;
+  // The transfer buffer of FBufSize bytes: a pool thread's when the
+  // transfer runs on one, else the worker's own, made when first asked for.
+  uint8_t* Buffer() {
+    if (!FBuffer) PrepareBuffer(own_buffer_);
+    return FBuffer;
+  }
+  uint8_t* FBuffer = nullptr;
   std::unique_ptr<TExtFileStream> sSource;
   std::unique_ptr<TExtFileStream> sDest;
   int64_t SrcSize = 0;
   uint32_t FWriteMode = FILE_FLAG_SEQUENTIAL_SCAN;
-  uint32_t FBufSize;
+  uint32_t FBufSize;   // bytes per round of this transfer
+  uint32_t FBufLimit;  // the caller's buffer size
+  int64_t FSizeHint = -1;
   // Zero runs of the data are left as holes in the destination (a plain
   // copy of a sparse source stays sparse).
   bool FKeepHoles = false;
+  bool FSparseSource = false;  // found when the source was opened
+  // A plain copy that nothing checks by its CRC may move its data inside
+  // the kernel (the CRC is then not computed).
+  bool FInKernelCopy = false;
   std::atomic<bool> FUserBreak{false};
   bool FVerify = false;
   TZCompressionLevel FCompLevel = zcDefault;
@@ -222,7 +248,10 @@ class TCopyThread {
   TThreadPriority FPriority;
 
  private:
-  void Run();
+
+  void Run(TTransferBuffer* store);
+  TTransferBuffer own_buffer_;  // used when no pool lends one
+  bool pooled_ = false;
   std::thread thread_;
   std::atomic<bool> FDone{false};
   mutable std::mutex done_mutex_;

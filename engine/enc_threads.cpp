@@ -44,13 +44,13 @@ int TGZipThread::EncryptFile() {
     const int64_t want = std::min<int64_t>(FBufSize, SrcSize - UTotal);
     int64_t n = 0;
     if (want > 0) {
-      if ((result = ReadSource(FBuffer.data(), want, n)) != 0) break;
+      if ((result = ReadSource(Buffer(), want, n)) != 0) break;
     }
     UTotal += n;
     DoProgress(acEncrypt, true, UTotal);
-    FCrypting->EncryptBlock(FBuffer.data(), static_cast<size_t>(n));
+    FCrypting->EncryptBlock(Buffer(), static_cast<size_t>(n));
     try {
-      if (n > 0) sDest->Write(FBuffer.data(), n);
+      if (n > 0) sDest->Write(Buffer(), n);
     } catch (const std::exception& e) {
       // A full disk keeps its own code; other write failures are failures
       // of the encrypted file as a whole.

@@ -242,7 +242,7 @@ int TGUnZipThread::InflateBounded(TStream& source, TStream* dest, int64_t length
       const auto want = static_cast<int64_t>(FBufSize);
       int64_t n = 0;
       try {
-        n = z.Read(FBuffer.data(), want);
+        n = z.Read(Buffer(), want);
       } catch (const std::exception& e) {
         FSysErrMsg = e.what();
         return crRead;
@@ -252,12 +252,12 @@ int TGUnZipThread::InflateBounded(TStream& source, TStream* dest, int64_t length
           FSysErrMsg = _("The data expands beyond the size recorded in the file");
           return over_limit_code != 0 ? over_limit_code : crGzTrailer;
         }
-        FCrc = Crc32(FCrc, FBuffer.data(), static_cast<size_t>(n));
-        member_crc = Crc32(member_crc, FBuffer.data(), static_cast<size_t>(n));
+        FCrc = Crc32(FCrc, Buffer(), static_cast<size_t>(n));
+        member_crc = Crc32(member_crc, Buffer(), static_cast<size_t>(n));
         member_size += n;
         if (dest) {
           try {
-            if (dest->Write(FBuffer.data(), n) < n) return crDiskFull;
+            if (dest->Write(Buffer(), n) < n) return crDiskFull;
           } catch (const std::exception& e) {
             return WriteErrorCode(e);
           }

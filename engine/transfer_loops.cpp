@@ -3,6 +3,7 @@
 // gate and ends with the user-break test; the CRC-32 is of the plain data.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "engine/copy_thread.h"
@@ -18,7 +19,7 @@ constexpr int kVerifyAttempts = 26;
 
 int TCopyThread::CopyStreamData(TStream* source, TStream* dest, bool speed_limit,
                                 int64_t length) {
-  uint8_t* buf = FBuffer.data();
+  uint8_t* buf = Buffer();
   int64_t left = length;
   while (left > 0) {
     WaitIfPaused();
@@ -73,6 +74,20 @@ int TCopyThread::CopyStreamData(TStream* source, TStream* dest, bool speed_limit
   return 0;
 }
 
+int TCopyThread::CopyInKernel(int64_t& left) {
+  if (!sSource || !sDest) return 0;
+  while (left > 0) {
+    WaitIfPaused();
+    int64_t n = 0;
+    if (sSource->CopyTo(*sDest, std::min<int64_t>(FBufLimit, left), n) != 0 || n <= 0) return 0;
+    UTotal += n;
+    left -= n;
+    DoProgress(acCopy, true, UTotal);
+    if (FUserBreak) return crUserBreak;
+  }
+  return 0;
+}
+
 void TCopyThread::WriteKeepingHoles(TStream& dest, const uint8_t* buf, int64_t count) {
   constexpr int64_t kBlock = 65536;
   int64_t pos = 0;
@@ -90,7 +105,7 @@ void TCopyThread::WriteKeepingHoles(TStream& dest, const uint8_t* buf, int64_t c
 }
 
 int TCopyThread::CompareStreams(TStream& first, TStream& second, bool speed_limit) {
-  std::vector<uint8_t> other(FBufSize);
+  std::unique_ptr<uint8_t[]> other(new uint8_t[FBufSize]);
   int64_t size = 0;
   try {
     size = first.GetSize();
@@ -107,7 +122,7 @@ int TCopyThread::CompareStreams(TStream& first, TStream& second, bool speed_limi
     WaitIfPaused();
     const int64_t chunk = std::min<int64_t>(FBufSize, size - done);
     try {
-      if (first.Read(FBuffer.data(), chunk) != chunk) {
+      if (first.Read(Buffer(), chunk) != chunk) {
         FSysErrMsg = _("The file became shorter while it was read");
         return crRead;
       }
@@ -118,7 +133,7 @@ int TCopyThread::CompareStreams(TStream& first, TStream& second, bool speed_limi
     done += chunk;
     DoProgress(acVerify, speed_limit, done);
     try {
-      if (second.Read(other.data(), chunk) != chunk) {
+      if (second.Read(other.get(), chunk) != chunk) {
         FSysErrMsg = _("The file became shorter while it was read");
         return crSecondRead;
       }
@@ -127,7 +142,7 @@ int TCopyThread::CompareStreams(TStream& first, TStream& second, bool speed_limi
       return crSecondRead;
     }
     if (FUserBreak) return crUserBreak;
-    if (std::memcmp(FBuffer.data(), other.data(), static_cast<size_t>(chunk)) != 0)
+    if (std::memcmp(Buffer(), other.get(), static_cast<size_t>(chunk)) != 0)
       return crDiffers;
   }
   return 0;
@@ -145,7 +160,7 @@ int TCopyThread::DeflateStream(TStream* source, TStream& dest, bool speed_limit)
       WaitIfPaused();
       if (source) {
         try {
-          n = source->Read(FBuffer.data(), FBufSize);
+          n = source->Read(Buffer(), FBufSize);
         } catch (const std::exception& e) {
           FSysErrMsg = e.what();
           result = crRead;
@@ -156,15 +171,15 @@ int TCopyThread::DeflateStream(TStream* source, TStream& dest, bool speed_limit)
         // (a growing file is taken as it was), short reads continue.
         const int64_t want = std::min<int64_t>(FBufSize, SrcSize - phase);
         if (want <= 0) break;
-        if ((result = ReadSource(FBuffer.data(), want, n)) != 0) break;
+        if ((result = ReadSource(Buffer(), want, n)) != 0) break;
         if (n <= 0) break;
       }
       phase += n;
       UTotal += n;
       DoProgress(acCompress, speed_limit, UTotal);
-      FCrc = Crc32(FCrc, FBuffer.data(), static_cast<size_t>(n));
+      FCrc = Crc32(FCrc, Buffer(), static_cast<size_t>(n));
       try {
-        z.Write(FBuffer.data(), n);
+        z.Write(Buffer(), n);
       } catch (const std::exception& e) {
         result = WriteErrorCode(e);
         break;
@@ -206,18 +221,18 @@ int TCopyThread::InflateStream(TStream& source, TStream* dest, bool speed_limit,
     do {
       WaitIfPaused();
       try {
-        n = z.Read(FBuffer.data(), FBufSize);
+        n = z.Read(Buffer(), FBufSize);
       } catch (const std::exception& e) {
         FSysErrMsg = e.what();
         result = crRead;
         break;
       }
-      FCrc = Crc32(FCrc, FBuffer.data(), static_cast<size_t>(n));
+      FCrc = Crc32(FCrc, Buffer(), static_cast<size_t>(n));
       count += n;
       DoProgress(acUnCompress, speed_limit, count);
       if (dest && n > 0) {
         try {
-          if (dest->Write(FBuffer.data(), n) < n) {
+          if (dest->Write(Buffer(), n) < n) {
             result = crDiskFull;
             break;
           }
@@ -276,14 +291,14 @@ int TCopyThread::VerifyCopy() {
   int result = 0;
   do {
     WaitIfPaused();
-    if (int code = sDest->Read(FBuffer.data(), FBufSize, n)) {
+    if (int code = sDest->Read(Buffer(), FBufSize, n)) {
       SetSysError(code);
       result = crVerify;
       break;
     }
     done += n;
     DoProgress(acVerify, true, done);
-    crc = Crc32(crc, FBuffer.data(), static_cast<size_t>(n));
+    crc = Crc32(crc, Buffer(), static_cast<size_t>(n));
     if (FUserBreak) {
       result = crUserBreak;
       break;

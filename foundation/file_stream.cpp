@@ -81,6 +81,20 @@ int TExtFileStream::Write(const void* buffer, int64_t count, int64_t& done_count
   return code;
 }
 
+void TExtFileStream::AdviseSequential() {
+  if (handle_) handle_->AdviseSequential();
+}
+
+int TExtFileStream::CopyTo(TExtFileStream& dest, int64_t count, int64_t& done_count) {
+  done_count = 0;
+  if (!handle_ || !dest.handle_) return ERROR_INVALID_HANDLE;
+  if (count <= 0) return 0;
+  size_t done = 0;
+  const int code = handle_->CopyTo(*dest.handle_, static_cast<size_t>(count), &done);
+  done_count = static_cast<int64_t>(done);
+  return code;
+}
+
 int64_t TExtFileStream::Read(void* buffer, int64_t count) {
   int64_t done = 0;
   if (const int code = Read(buffer, count, done))

@@ -73,6 +73,12 @@ class TExtFileStream : public TStream {
   int64_t GetSize() override;
   void SetSize(int64_t new_size) override;
 
+  // Moves up to count bytes from this file to dest inside the kernel
+  // (FileHandle::CopyTo): 0 or the Windows code, done_count gets what moved.
+  int CopyTo(TExtFileStream& dest, int64_t count, int64_t& done_count);
+  // Read from start to end (a hint to the system).
+  void AdviseSequential();
+
   // Write-through before a verify: the data reaches the disk (fdatasync) and
   // leaves the cache, so that reading it back reads the medium. 0 or code.
   int FlushToDisk();

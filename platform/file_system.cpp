@@ -96,6 +96,28 @@ class PosixFileHandle : public FileHandle {
     return 0;
   }
 
+  int CopyTo(FileHandle& dest, size_t count, size_t* done) override {
+    *done = 0;
+    auto* to = dynamic_cast<PosixFileHandle*>(&dest);
+    if (fd_ < 0 || !to || to->fd_ < 0) return kCopyToNotSupported;
+    ssize_t n;
+    do n = ::copy_file_range(fd_, nullptr, to->fd_, nullptr, count, 0);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) {
+      // Kernels and file systems that cannot do it say so in these ways.
+      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+          errno == EBADF)
+        return kCopyToNotSupported;
+      return LastOsError();
+    }
+    *done = static_cast<size_t>(n);
+    return 0;
+  }
+
+  void AdviseSequential() override {
+    if (fd_ >= 0) ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+
   int Close() override {
     if (fd_ < 0) return ERROR_INVALID_HANDLE;
     const int r = ::close(fd_);

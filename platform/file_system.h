@@ -63,6 +63,8 @@ struct OpenOptions {
 // reported by Close(), which callers that wrote should call.
 class FileHandle {
  public:
+  static constexpr int kCopyToNotSupported = 50;  // ERROR_NOT_SUPPORTED
+
   virtual ~FileHandle() = default;
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
@@ -81,6 +83,19 @@ class FileHandle {
   // fdatasync, then drops the file's pages from the cache so that the next
   // read comes from the disk (write-through before a verify).
   virtual int SyncAndDropCache() = 0;
+  // Moves up to count bytes from this file's position to dest's position
+  // inside the kernel (a reflink where the file system offers one); both
+  // positions advance. *done is 0 at the end of this file. 50 (not
+  // supported) when the pair cannot be copied this way: the caller then
+  // reads and writes. Handles that wrap another one never offer it.
+  virtual int CopyTo(FileHandle& dest, size_t count, size_t* done) {
+    (void)dest;
+    (void)count;
+    *done = 0;
+    return kCopyToNotSupported;
+  }
+  // Tells the system the file is read from start to end (a hint).
+  virtual void AdviseSequential() {}
   // Closes the file; later calls return 6 (invalid handle).
   virtual int Close() = 0;
   virtual const std::string& Path() const = 0;

@@ -370,6 +370,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     CloseNetConnection();
     Encryption.reset();
     RetiredEncryptions.clear();
+    SpareEncryptions.clear();
     WipeString(ActPwd);
     ActPwd.clear();
     VssThread.reset();  // never leave a snapshot behind
@@ -494,7 +495,7 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     result = brError;
   }
   // Clean-up.
-  CopyThread.reset();
+  CancelCopies(0, true);
   cleanup();
   return result;
 }

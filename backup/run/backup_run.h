@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -33,6 +34,7 @@
 #include "backup/run/source_walk_guard.h"
 #include "backup/run/tree_delete.h"
 #include "backup/tasks/backup_form.h"
+#include "engine/worker_pool.h"
 #include "foundation/bu_consts.h"
 #include "foundation/file_times.h"
 
@@ -180,7 +182,9 @@ class TBackupRun {
 
   // Copy workers (copy_workers.cpp).
   void StartCopy(TCopyProps& Props, bool Compress);
-  int FinishCopy(TCopyProps& Props);
+  int FinishCopy(TInFlightCopy& Copy);
+  // Copies on their way at once (1: one at a time); set before the run.
+  void SetCopyWorkers(int count) { CopyWorkers = count > 0 ? count : 1; }
   bool IsCopyOfOtherSource(const std::string& other, const std::string& dname) const;
   // A destination folder takes its source folder's mode (and owner as root);
   // a failure is a warning line.
@@ -222,8 +226,19 @@ class TBackupRun {
   void LogFolderHeader(int index, const TExtensionList& entry, const std::string& resolved,
                        const std::string& rel, const std::string& drive);
   TCommandContext CommandContext() const;
+  // Called where a one-at-a-time run closes its pending copy: the copies
+  // on their way are closed, oldest first, until there is room for the next
+  // (all of them with `all`). `stop` when a closed copy ends the folder.
   void FinishPendingCopy(TRunCounters& C, bool interactive, const std::string& source_root,
-                         bool& stop);
+                         bool& stop, bool all = false);
+  // Starts the worker of `copy` (again).
+  void StartWorker(TInFlightCopy& copy);
+  // Cancels the copies from index `from` on and removes what they wrote;
+  // with `forget` they are dropped, else they start again in their turn.
+  void CancelCopies(size_t from, bool forget);
+  // Where the lines of the run go now: after the newest copy passed by.
+  void RouteLogLines();
+  std::unique_ptr<TEncryption> TakeEncryption();
 
   TBackupForm& form_;
   TRunInterface& ui_;
@@ -280,17 +295,18 @@ class TBackupRun {
   // The machine is kept awake from the start of the run until its end
   // (before the result window), or until RunBackup returns.
   std::unique_ptr<ScopedKeepAwake> KeepAwake;
-  // The pending copy (at most one).
-  std::unique_ptr<TWinCopyThread> CopyThread;
-  TCopyProps Pending;
-  bool HasPending = false;
+  // Threads (with their buffers) that run the copies, reused from file to file.
+  TWorkerPool CopyPool;
+  // Copies on their way, oldest first (copy_workers.h).
+  std::deque<TInFlightCopy> InFlight;
+  // How many copies may be on their way at once; 1 copies one at a time.
+  int CopyWorkers = DefaultCopyWorkers();
+  // Cipher objects of finished workers, for the next ones.
+  std::vector<std::unique_ptr<TEncryption>> SpareEncryptions;
   bool DestFoldsCase = false;
   std::set<std::string> DirTargetNames;  // target names of the current folder's files  // the destination tells names apart only by case
   bool DirKeptArchive = false;  // a copied file of the directory kept its archive bit
   bool SyncAllowed = false;
-  // Tick (ms) of the pending worker's last progress report; shared with the
-  // worker's handler, which may outlive a worker that was given up.
-  std::shared_ptr<std::atomic<int64_t>> ProgressTick = std::make_shared<std::atomic<int64_t>>(0);
 };
 
 // Text of the link description file: UTF-8 with byte-order mark, the lines

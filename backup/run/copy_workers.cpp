@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -83,70 +84,141 @@ bool TBackupRun::IsCopyOfOtherSource(const std::string& other, const std::string
   return base != own && DirTargetNames.count(base) != 0;
 }
 
+int DefaultCopyWorkers() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores, 2, 8);
+}
+
 void TBackupRun::StartCopy(TCopyProps& Props, bool Compress) {
+  TInFlightCopy& copy = InFlight.emplace_back();
+  Props.Compressed = Compress || form_.Task.CompressAsZip;
+  copy.Props = Props;
+  copy.Compress = Compress;
+  StartWorker(copy);
+}
+
+std::unique_ptr<TEncryption> TBackupRun::TakeEncryption() {
+  if (!SpareEncryptions.empty()) {
+    std::unique_ptr<TEncryption> spare = std::move(SpareEncryptions.back());
+    SpareEncryptions.pop_back();
+    return spare;
+  }
+  const TBackupTaskData& task = form_.Task;
+  return std::make_unique<TEncryption>(ActPwd, form_.GetEncryptionMode(ActPwd), task.TaskBufferSize);
+}
+
+void TBackupRun::StartWorker(TInFlightCopy& copy) {
   const TBackupTaskData& task = form_.Task;
   TCopyOptions options = 0;
-  if (Compress) options |= CopyOptionBit(coCompress);
+  if (copy.Compress) options |= CopyOptionBit(coCompress);
   if (task.CompressAsZip) options |= CopyOptionBit(coZipCompress);
   if (task.Verify) options |= CopyOptionBit(coVerify);
   if (task.NoWriteCache) options |= CopyOptionBit(coNoCache);
   if (task.ResetArchiveDest) options |= CopyOptionBit(coResetArchive);
-  Props.Compressed = Compress || task.CompressAsZip;
-  Props.CRatio = -1;
-  Props.ErrMsg.clear();
-  CopyThread = std::make_unique<TWinCopyThread>(Props.RName, Props.TName,
-                                                Encryption ? Encryption.get() : nullptr, options,
-                                                task.TaskBufferSize > 0 ? task.TaskBufferSize : 0x400000,
-                                                CopyPriority);
-  CopyThread->DestRights = 0600;
-  CopyThread->SetTempDir(GetWorkTempDir());
-  CopyThread->VerifyDelay = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
-  auto tick = ProgressTick;
+  // Every worker has a cipher object of its own: several may run at once.
+  if (Encryption && !copy.Encryption) copy.Encryption = TakeEncryption();
+  copy.Props.CRatio = -1;
+  copy.Props.ErrMsg.clear();
+  copy.Worker = std::make_unique<TWinCopyThread>(copy.Props.RName, copy.Props.TName, copy.Encryption.get(),
+                                                 options,
+                                                 task.TaskBufferSize > 0 ? task.TaskBufferSize : 0x400000,
+                                                 CopyPriority);
+  copy.Worker->DestRights = 0600;
+  copy.Worker->SetTempDir(GetWorkTempDir());
+  copy.Worker->VerifyDelay = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
+  auto tick = copy.Tick;
   tick->store(NowMs());
-  CopyThread->SetOnProgress(ThrottledProgress(task.MaxRate, tick, CopyThread.get()));
-  CopyThread->Start();
-  Pending = Props;
-  HasPending = true;
+  copy.Worker->SetOnProgress(ThrottledProgress(task.MaxRate, tick, copy.Worker.get()));
+  copy.Worker->SetSizeHint(copy.Props.SInfo.Size);
+  copy.Worker->Start(&CopyPool);
 }
 
-int TBackupRun::FinishCopy(TCopyProps& Props) {
+void TBackupRun::RouteLogLines() {
+  for (auto it = InFlight.rbegin(); it != InFlight.rend(); ++it) {
+    if (it->Marked) {
+      Log.SetLineSink(&it->After);
+      return;
+    }
+  }
+  Log.SetLineSink(nullptr);
+}
+
+void TBackupRun::CancelCopies(size_t from, bool forget) {
+  for (size_t i = from; i < InFlight.size(); ++i) {
+    if (TWinCopyThread* worker = InFlight[i].Worker.get()) {
+      worker->SetPaused(false);
+      worker->CancelThread();
+    }
+  }
+  for (size_t i = from; i < InFlight.size(); ++i) {
+    TInFlightCopy& copy = InFlight[i];
+    if (!copy.Worker) continue;
+    // A worker stuck in a system call (a hung share) is given up.
+    if (!copy.Worker->WaitFor(std::chrono::milliseconds(5000))) {
+      std::shared_ptr<TCopyThread> given_up(copy.Worker.release());
+      TCopyThread::Abandon(given_up);
+      if (copy.Encryption) RetiredEncryptions.push_back(std::move(copy.Encryption));
+    }
+    copy.Worker.reset();
+    // The reserved name holds only what this copy wrote.
+    XlDeleteFileIfExists(copy.Props.TName, true);
+  }
+  if (forget) {
+    for (size_t i = from; i < InFlight.size(); ++i)
+      if (InFlight[i].Encryption) SpareEncryptions.push_back(std::move(InFlight[i].Encryption));
+    InFlight.erase(InFlight.begin() + static_cast<std::ptrdiff_t>(std::min(from, InFlight.size())),
+                   InFlight.end());
+    RouteLogLines();
+  }
+}
+
+int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
   const TBackupTaskData& task = form_.Task;
+  TCopyProps& Props = Copy.Props;
   // 1. Wait for the worker.
   int code = 0;
   const int64_t timeout_ms = int64_t(task.CopyTimeout) * 1000;
-  bool cancelled = false;
-  int64_t cancelled_at = 0;
-  // A worker stuck in a system call (a hung share) may not see the cancel:
-  // after this grace it is given up, also when the task has no time-out.
-  constexpr int64_t kCancelGraceMs = 5000;
-  while (!CopyThread->WaitFor(std::chrono::milliseconds(50))) {
-    ProcessMessages();
-    if (ui_.Stopped() && !cancelled) {
-      CopyThread->SetPaused(false);
-      CopyThread->CancelThread();
-      cancelled = true;
-      cancelled_at = NowMs();
+  for (;;) {
+    bool cancelled = false;
+    int64_t cancelled_at = 0;
+    // A worker stuck in a system call (a hung share) may not see the cancel:
+    // after this grace it is given up, also when the task has no time-out.
+    constexpr int64_t kCancelGraceMs = 5000;
+    TWinCopyThread& worker = *Copy.Worker;
+    while (!worker.WaitFor(std::chrono::milliseconds(50))) {
+      ProcessMessages();
+      if (ui_.Stopped() && !cancelled) {
+        worker.SetPaused(false);
+        worker.CancelThread();
+        cancelled = true;
+        cancelled_at = NowMs();
+      }
+      if (worker.Paused() || ui_.Paused()) Copy.Tick->store(NowMs());
+      if (timeout_ms > 0 && NowMs() - Copy.Tick->load() > timeout_ms) break;
+      if (cancelled && NowMs() - cancelled_at > kCancelGraceMs) break;
     }
-    if (CopyThread->Paused() || ui_.Paused()) ProgressTick->store(NowMs());
-    if (timeout_ms > 0 && NowMs() - ProgressTick->load() > timeout_ms) break;
-    if (cancelled && NowMs() - cancelled_at > kCancelGraceMs) break;
-  }
-  if (CopyThread->Done()) {
-    code = CopyThread->ErrorCode();
-    Props.CRatio = CopyThread->Ratio();
-    Props.ErrMsg = code != 0 ? CopyThread->SysErrorMsg() : std::string();
-    CopyThread.reset();
-  } else {
-    std::shared_ptr<TCopyThread> given_up(CopyThread.release());
-    code = TCopyThread::Abandon(given_up);
-    Props.ErrMsg.clear();
-    if (Encryption) {
-      RetiredEncryptions.push_back(std::move(Encryption));
-      Encryption = std::make_unique<TEncryption>(ActPwd, form_.GetEncryptionMode(ActPwd),
-                                                 task.TaskBufferSize);
+    if (!worker.Done()) {
+      std::shared_ptr<TCopyThread> given_up(Copy.Worker.release());
+      code = TCopyThread::Abandon(given_up);
+      Props.ErrMsg.clear();
+      // The given-up worker may still use its cipher object.
+      if (Copy.Encryption) RetiredEncryptions.push_back(std::move(Copy.Encryption));
+      break;
     }
+    code = worker.ErrorCode();
+    Props.CRatio = worker.Ratio();
+    Props.ErrMsg = code != 0 ? worker.SysErrorMsg() : std::string();
+    Copy.Worker.reset();
+    // A full disk while later copies were writing beside this one: those
+    // stop and give their space back, and this copy runs again alone, so
+    // that it fails only where a one-at-a-time run fails too.
+    const bool others = std::any_of(InFlight.begin(), InFlight.end(),
+                                    [&](const TInFlightCopy& c) { return &c != &Copy && c.Worker; });
+    if ((code & 0xFF) != crDiskFull || !others) break;
+    CancelCopies(1, false);
+    XlDeleteFileIfExists(Props.TName, true);
+    StartWorker(Copy);
   }
-  HasPending = false;
   ui_.SetStepProgress(100);
   // 2. Result.
   int result;
@@ -362,20 +434,38 @@ void TBackupRun::UpdateTotalProgress(const TRunCounters& C) {
 }
 
 void TBackupRun::FinishPendingCopy(TRunCounters& C, bool interactive, const std::string& source_root,
-                                   bool& stop) {
+                                   bool& stop, bool all) {
   stop = false;
-  while (HasPending) {
-    TCopyProps props = Pending;
-    const int result = FinishCopy(props);
-    const int handled = HandleCopyResult(result, props, C, interactive, source_root);
-    if (handled == 2) {
-      StartCopy(props, props.Compressed && !form_.Task.CompressAsZip);
-      continue;
+  // Here a one-at-a-time run closes its copy: what the run writes from now
+  // on follows that copy's lines.
+  if (!InFlight.empty()) InFlight.back().Marked = true;
+  // Questions (a full medium, a time-out) are asked about one copy at a
+  // time, and a speed limit holds for one stream of data.
+  const bool one_at_a_time = interactive || form_.Task.MaxRate > 0;
+  const size_t room = all ? 0 : static_cast<size_t>(one_at_a_time ? 0 : CopyWorkers - 1);
+  while (InFlight.size() > room && !stop) {
+    TInFlightCopy& copy = InFlight.front();
+    Log.SetLineSink(nullptr);
+    for (;;) {
+      if (!copy.Worker) StartWorker(copy);
+      const int result = FinishCopy(copy);
+      const int handled = HandleCopyResult(result, copy.Props, C, interactive, source_root);
+      if (handled == 2) continue;  // a new medium: the copy runs again
+      if (handled == 1 || ui_.Stopped()) stop = true;
+      break;
     }
-    if (handled == 1) stop = true;
-    break;
+    if (stop) {
+      // The run ends here: nothing it did after this copy's turn is told,
+      // and the copies behind it never were.
+      CancelCopies(1, true);
+    } else {
+      for (const TRunLog::TDeferredLine& line : copy.After) line(Log);
+    }
+    if (copy.Encryption) SpareEncryptions.push_back(std::move(copy.Encryption));
+    InFlight.pop_front();
+    UpdateTotalProgress(C);
   }
-  UpdateTotalProgress(C);
+  RouteLogLines();
 }
 
 }  // namespace sv

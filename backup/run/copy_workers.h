@@ -2,9 +2,14 @@
 // what is needed to close it (rename into place, properties, counters).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "backup/run/run_log.h"
+#include "engine/aes_encryption.h"
 #include "engine/copy_dispatcher.h"
 #include "foundation/file_search.h"
 #include "foundation/file_times.h"
@@ -37,5 +42,25 @@ struct TCopyProps {
   int CRatio = -1;
   bool Compressed = false;
 };
+
+// One copy on its way. The run may start the copies of several files
+// before it closes the first: each keeps the lines the run wrote after the
+// point where a one-at-a-time run would have closed it, and they are
+// written after its own lines, so the log reads the same either way.
+struct TInFlightCopy {
+  TCopyProps Props;
+  bool Compress = false;
+  std::unique_ptr<TWinCopyThread> Worker;   // null: (re)started when it is closed
+  std::unique_ptr<TEncryption> Encryption;  // the worker's own; null without encryption
+  // Tick (ms) of the worker's last progress report; shared with its
+  // handler, which may outlive a worker that was given up.
+  std::shared_ptr<std::atomic<int64_t>> Tick = std::make_shared<std::atomic<int64_t>>(0);
+  bool Marked = false;  // the run went past the point where it would close it
+  std::vector<TRunLog::TDeferredLine> After;  // lines written after that point
+};
+
+// Copies a run keeps on their way at once when nothing asks for one at a
+// time: the processors, at least 2 (a copy waits for the disk), at most 8.
+int DefaultCopyWorkers();
 
 }  // namespace sv

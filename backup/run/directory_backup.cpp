@@ -505,7 +505,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
   }
   // End of the directory: the pending copy never outlives it.
   bool stop_end = false;
-  FinishPendingCopy(C, Interactive, SourceRoot, stop_end);
+  FinishPendingCopy(C, Interactive, SourceRoot, stop_end, true);
   if (!is_root && XlDirectoryExists(dest_dir)) {
     if (task.EmptyDirs && XlIsEmptyDirectory(dest_dir)) {
       const int error = XlRemoveDirectoryEx(dest_dir, true);

@@ -214,6 +214,10 @@ void TRunLog::BeginLog(TDateTime dt, const std::string& Desc) {
 }
 
 void TRunLog::WriteToLog(int Mode, const std::string& AMsg) {
+  if (line_sink_) {
+    line_sink_->push_back([Mode, AMsg](TRunLog& log) { log.WriteToLog(Mode, AMsg); });
+    return;
+  }
   std::string line = EscapeControlChars(AMsg);
   if (CurrentLogMode() == 3 && LogTime && !AMsg.empty()) {
     size_t cut = 0;
@@ -228,6 +232,10 @@ void TRunLog::WriteToLog(int Mode, const std::string& AMsg) {
 
 void TRunLog::WriteErrorToLog(int Mode, const std::string& GMsg, const std::string& AMsg,
                               const std::string& EMsg1, const std::string& EMsg2) {
+  if (line_sink_) {
+    line_sink_->push_back([=](TRunLog& log) { log.WriteErrorToLog(Mode, GMsg, AMsg, EMsg1, EMsg2); });
+    return;
+  }
   std::string line;
   if (CurrentLogMode() > 1 && CurrentLogMode() >= Mode && ErrorSummary && ErrorListActive) {
     const size_t n = LogErrorList.size() + 1;

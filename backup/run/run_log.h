@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,11 @@ class TRunLog {
   // The start line "  ==> Start: <date time> - <desc>" (level 1).
   void BeginLog(TDateTime dt, const std::string& Desc);
 
+  // While a sink is set, every line goes to it as a call that writes the
+  // line later (the run writes the lines of copies that run ahead of their
+  // turn in the order a one-at-a-time run writes them).
+  using TDeferredLine = std::function<void(TRunLog&)>;
+  void SetLineSink(std::vector<TDeferredLine>* sink) { line_sink_ = sink; }
   void WriteToLog(int Mode, const std::string& AMsg);
   void WriteToLog(const std::string& AMsg) { WriteToLog(1, AMsg); }
   void WriteToLog() { WriteToLog(1, std::string()); }
@@ -124,6 +130,7 @@ class TRunLog {
   static bool WriteRaw(std::FILE* f, const std::string& line, bool flush);
   void NoteWriteFailure(int error);
 
+  std::vector<TDeferredLine>* line_sink_ = nullptr;
   std::FILE* fProt = nullptr;
   std::FILE* fMail = nullptr;
   bool print_ = false;

@@ -1,0 +1,38 @@
+// TWorkerPool: threads that run the transfers of many files, one after the
+// other, each with its own data buffer kept from file to file. A job is
+// handed to an idle thread; a new thread is made only when none is idle, so
+// the pool grows to the number of jobs its owner keeps in flight (plus any
+// job that hangs and was given up). Idle threads wait on a condition.
+//
+// The threads share their state with the pool: a thread that still runs a
+// given-up job when the pool goes is left to end on its own.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "engine/transfer_buffer.h"
+
+namespace sv {
+
+class TWorkerPool {
+ public:
+  using TJob = std::function<void(TTransferBuffer&)>;
+
+  TWorkerPool();
+  // Idle threads are joined; busy ones are left to finish their job.
+  ~TWorkerPool();
+  TWorkerPool(const TWorkerPool&) = delete;
+  TWorkerPool& operator=(const TWorkerPool&) = delete;
+
+  // Runs `job` on a pool thread with that thread's buffer.
+  void Submit(TJob job);
+  // Threads made so far (for tests).
+  int ThreadCount() const;
+
+ private:
+  struct TState;
+  std::shared_ptr<TState> state_;
+};
+
+}  // namespace sv
