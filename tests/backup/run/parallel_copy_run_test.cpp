@@ -58,7 +58,7 @@ class ParallelCopyRunTest : public test::BackupRunFixture {
       }
     }
     const fs::path large = fs::path(src_) / "sub dir/large.bin";
-    WriteFile(large, Bytes(5 * 1024 * 1024 + 123, 77));
+    WriteFile(large, Bytes(1536 * 1024 + 123, 77));
     fs::permissions(large, fs::perms::owner_read | fs::perms::owner_write);
     SetTime(large, kMarch2020);
   }
@@ -66,7 +66,7 @@ class ParallelCopyRunTest : public test::BackupRunFixture {
   void ChangeTree() {
     for (const char* rel : {"0a.txt", "sub dir/1x", "ünï cödé/2[br]", "sub dir/large.bin"}) {
       const fs::path p = fs::path(src_) / rel;
-      WriteFile(p, Bytes(rel[0] == 's' ? 4 * 1024 * 1024 + 5 : 7777, 99));
+      WriteFile(p, Bytes(rel[0] == 's' ? 1024 * 1024 + 5 : 7777, 99));
       fs::permissions(p, fs::perms::owner_read | fs::perms::owner_write);
       SetTime(p, kJune2020);
     }
@@ -140,61 +140,68 @@ class ParallelCopyRunTest : public test::BackupRunFixture {
   }
 };
 
-TEST_F(ParallelCopyRunTest, LogAndDestinationAsWithOneCopyAtATime) {
-  struct Case {
-    const char* name;
-    std::function<void(TBackupTaskData&)> change;
-    bool contents;  // encrypted files differ by their salt
-    bool full_disk;
-  };
-  const Case cases[] = {
-      {"plain", nullptr, true, false},
-      {"plain, verified", [](TBackupTaskData& t) { t.Verify = true; }, true, false},
-      {"gzip", [](TBackupTaskData& t) { t.Compress = true; }, true, false},
-      {"zip per file", [](TBackupTaskData& t) { t.CompressAsZip = true; t.Compress = true; }, false, false},
-      {"encrypted gzip",
-       [](TBackupTaskData& t) {
-         t.Compress = true;
-         t.Encrypt = true;
-         t.FixPassword = true;
-         t.CryptPwd = "secret-password";
-       },
-       false, false},
-      {"full disk in one folder", nullptr, true, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WritePlainTask({src_}, [&](TBackupTaskData& t) {
-      t.TaskProtMode = 3 | 0x80;  // verbose: every line of every file
-      if (c.change) c.change(t);
-    });
-    const Outcome one = Backup(1, c.contents, c.full_disk);
-    const Outcome many = Backup(4, c.contents, c.full_disk);
-    EXPECT_EQ(one.states, many.states);
-    EXPECT_EQ(one.states[1], 0);
-    EXPECT_EQ(one.states[0], c.full_disk ? 4 : 0);
-    ASSERT_EQ(one.logs.size(), many.logs.size());
-    for (size_t i = 0; i < one.logs.size(); ++i) {
-      // Line by line, so that a difference shows where it is.
-      std::istringstream a(one.logs[i]), b(many.logs[i]);
-      std::string la, lb;
-      int n = 0;
-      while (true) {
-        const bool ga = static_cast<bool>(std::getline(a, la));
-        const bool gb = static_cast<bool>(std::getline(b, lb));
-        ++n;
-        ASSERT_EQ(ga, gb) << "run " << i << " line " << n;
-        if (!ga) break;
-        ASSERT_EQ(la, lb) << "run " << i << " line " << n;
-      }
-      EXPECT_NE(one.logs[i].find("Copied"), std::string::npos) << one.logs[i];
+struct RunCase {
+  const char* name;
+  std::function<void(TBackupTaskData&)> change;
+  bool contents;  // encrypted files differ by their salt
+  bool full_disk;
+};
+
+const RunCase kRunCases[] = {
+    {"plain", nullptr, true, false},
+    {"verified", [](TBackupTaskData& t) { t.Verify = true; }, true, false},
+    {"gzip", [](TBackupTaskData& t) { t.Compress = true; }, true, false},
+    {"zip", [](TBackupTaskData& t) { t.CompressAsZip = true; t.Compress = true; }, false, false},
+    {"encrypted",
+     [](TBackupTaskData& t) {
+       t.Compress = true;
+       t.Encrypt = true;
+       t.FixPassword = true;
+       t.CryptPwd = "secret-password";
+     },
+     false, false},
+    {"full_disk", nullptr, true, true},
+};
+
+class ParallelCopyRunCases : public ParallelCopyRunTest,
+                             public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(ParallelCopyRunCases, LogAndDestinationAsWithOneCopyAtATime) {
+  const RunCase& c = GetParam();
+  WritePlainTask({src_}, [&](TBackupTaskData& t) {
+    t.TaskProtMode = 3 | 0x80;  // verbose: every line of every file
+    t.TaskBufferSize = 256 * 1024;  // the large file takes several rounds
+    if (c.change) c.change(t);
+  });
+  const Outcome one = Backup(1, c.contents, c.full_disk);
+  const Outcome many = Backup(4, c.contents, c.full_disk);
+  EXPECT_EQ(one.states, many.states);
+  EXPECT_EQ(one.states[1], 0);
+  EXPECT_EQ(one.states[0], c.full_disk ? 4 : 0);
+  ASSERT_EQ(one.logs.size(), many.logs.size());
+  for (size_t i = 0; i < one.logs.size(); ++i) {
+    // Line by line, so that a difference shows where it is.
+    std::istringstream a(one.logs[i]), b(many.logs[i]);
+    std::string la, lb;
+    int n = 0;
+    while (true) {
+      const bool ga = static_cast<bool>(std::getline(a, la));
+      const bool gb = static_cast<bool>(std::getline(b, lb));
+      ++n;
+      ASSERT_EQ(ga, gb) << "run " << i << " line " << n;
+      if (!ga) break;
+      ASSERT_EQ(la, lb) << "run " << i << " line " << n;
     }
-    EXPECT_EQ(one.listing, many.listing);
-    if (c.full_disk) {
-      EXPECT_NE(one.logs[0].find("sub dir"), std::string::npos);
-    }
+    EXPECT_NE(one.logs[i].find("Copied"), std::string::npos) << one.logs[i];
+  }
+  EXPECT_EQ(one.listing, many.listing);
+  if (c.full_disk) {
+    EXPECT_NE(one.logs[0].find("Low disk space"), std::string::npos) << one.logs[0];
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, ParallelCopyRunCases, ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace sv
