@@ -236,6 +236,8 @@ class TBackupRun {
   // Cancels the copies from index `from` on and removes what they wrote;
   // with `forget` they are dropped, else they start again in their turn.
   void CancelCopies(size_t from, bool forget);
+  // Syncs the folder that copies were renamed into since its last sync.
+  void SyncPendingFolder();
   // Where the lines of the run go now: after the newest copy passed by.
   void RouteLogLines();
   std::unique_ptr<TEncryption> TakeEncryption();
@@ -301,6 +303,8 @@ class TBackupRun {
   std::deque<TInFlightCopy> InFlight;
   // How many copies may be on their way at once; 1 copies one at a time.
   int CopyWorkers = DefaultCopyWorkers();
+  // The folder copies were renamed into and not yet synced (empty: none).
+  std::string UnsyncedFolder;
   // Cipher objects of finished workers, for the next ones.
   std::vector<std::unique_ptr<TEncryption>> SpareEncryptions;
   bool DestFoldsCase = false;

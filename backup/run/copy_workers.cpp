@@ -310,13 +310,17 @@ int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
       return fcNotRenamed;
     }
   }
-  if (const int error = SyncFolder(Props.DDir))
-    Log.WriteErrorToLog(6, "B", Format(_("Error writing to \"%s\""), {Props.DDir}), error);
+  // The new name is on the disk before the source loses its archive bit or
+  // goes; otherwise one sync at the end of the folder serves all its copies.
+  if (!UnsyncedFolder.empty() && UnsyncedFolder != Props.DDir) SyncPendingFolder();
+  UnsyncedFolder = Props.DDir;
+  if (ArchBit || task.DeleteSource) SyncPendingFolder();
   // Other forms of the same file go once the new copy stands in their place.
   for (const char* ext : {"", ".zip", ".gz", ".gze", ".enc"}) {
     const std::string other = Props.DName + ext;
     if (other == Props.EName || other == final_name || IsCopyOfOtherSource(other, Props.DName)) continue;
     if (XlFileExists(other, false)) {
+      SyncPendingFolder();
       const int error = XlDeleteFile(other, true);
       if (error != 0) Log.WriteErrorToLog(6, "B", Format(_("Error deleting file: \"%s\""), {other}), error);
     }
@@ -433,6 +437,13 @@ void TBackupRun::UpdateTotalProgress(const TRunCounters& C) {
   ui_.SetTotalProgress(static_cast<int>(100.0 / double(TotalSize) * done));
 }
 
+void TBackupRun::SyncPendingFolder() {
+  if (UnsyncedFolder.empty()) return;
+  if (const int error = SyncFolder(UnsyncedFolder))
+    Log.WriteErrorToLog(6, "B", Format(_("Error writing to \"%s\""), {UnsyncedFolder}), error);
+  UnsyncedFolder.clear();
+}
+
 void TBackupRun::FinishPendingCopy(TRunCounters& C, bool interactive, const std::string& source_root,
                                    bool& stop, bool all) {
   stop = false;
@@ -465,6 +476,7 @@ void TBackupRun::FinishPendingCopy(TRunCounters& C, bool interactive, const std:
     InFlight.pop_front();
     UpdateTotalProgress(C);
   }
+  if (all || stop) SyncPendingFolder();
   RouteLogLines();
 }
 
