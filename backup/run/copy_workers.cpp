@@ -92,6 +92,9 @@ int DefaultCopyWorkers() {
 void TBackupRun::StartCopy(TCopyProps& Props, bool Compress) {
   TInFlightCopy& copy = InFlight.emplace_back();
   Props.Compressed = Compress || form_.Task.CompressAsZip;
+  // Only a file that is copied needs its times (an unchanged one is not
+  // looked at again).
+  if (!Props.Timestamps.Valid) GetFileTimestamps(Props.RName, false, true, Props.Timestamps);
   copy.Props = Props;
   copy.Compress = Compress;
   StartWorker(copy);
@@ -450,9 +453,10 @@ void TBackupRun::FinishPendingCopy(TRunCounters& C, bool interactive, const std:
   // Here a one-at-a-time run closes its copy: what the run writes from now
   // on follows that copy's lines.
   if (!InFlight.empty()) InFlight.back().Marked = true;
-  // Questions (a full medium, a time-out) are asked about one copy at a
-  // time, and a speed limit holds for one stream of data.
-  const bool one_at_a_time = interactive || form_.Task.MaxRate > 0;
+  // A speed limit holds for one stream of data. (Questions about a full
+  // medium or a time-out come in turn: a full disk stops the copies behind
+  // the one that met it, and they start again after it.)
+  const bool one_at_a_time = form_.Task.MaxRate > 0;
   const size_t room = all ? 0 : static_cast<size_t>(one_at_a_time ? 0 : CopyWorkers - 1);
   while (InFlight.size() > room && !stop) {
     TInFlightCopy& copy = InFlight.front();

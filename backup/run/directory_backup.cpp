@@ -410,7 +410,6 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
         props.DName = dest_dir + "/" + TargetName(f.Name, task);
         props.RelName = rel_shown;
         props.SInfo = info;
-        GetFileTimestamps(props.RName, false, true, props.Timestamps);
         if (task.CompressAsZip) props.EName = props.DName + ".zip";
         else if (compress && encrypt) props.EName = props.DName + ".gze";
         else if (compress) props.EName = props.DName + ".gz";

@@ -23,6 +23,9 @@ std::string Pattern(size_t size, unsigned seed) {
   return s;
 }
 
+// "src" + a letter for the index (few files).
+std::string Indexed(const std::string& base, size_t i) { return base + static_cast<char>('a' + i); }
+
 // Waits for the workers in order, as the backup run closes its copies.
 void RunAll(std::vector<std::unique_ptr<TWinCopyThread>>& workers, TWorkerPool& pool) {
   for (auto& w : workers) w->Start(&pool);
@@ -80,7 +83,7 @@ TEST(WorkerPool, PooledCopiesOfMixedSizesAreExact) {
   std::vector<std::string> data;
   for (size_t i = 0; i < std::size(sizes); ++i) {
     data.push_back(Pattern(sizes[i], static_cast<unsigned>(i)));
-    test::WriteFile(dir / ("src" + std::to_string(i)), data.back());
+    test::WriteFile(dir / Indexed("src", i), data.back());
   }
   struct Case { const char* name; TCopyOptions options; };
   const Case cases[] = {
@@ -92,8 +95,8 @@ TEST(WorkerPool, PooledCopiesOfMixedSizesAreExact) {
     SCOPED_TRACE(c.name);
     std::vector<std::unique_ptr<TWinCopyThread>> workers;
     for (size_t i = 0; i < std::size(sizes); ++i) {
-      const std::string dst = dir / (std::string(c.name) + std::to_string(i));
-      workers.push_back(std::make_unique<TWinCopyThread>(dir / ("src" + std::to_string(i)), dst, nullptr,
+      const std::string dst = dir / Indexed(c.name, i);
+      workers.push_back(std::make_unique<TWinCopyThread>(dir / Indexed("src", i), dst, nullptr,
                                                          c.options, 1 << 20));
       // The hint is what the scan saw; the files do not keep to it.
       workers.back()->SetSizeHint(static_cast<int64_t>(sizes[(i + 3) % std::size(sizes)]));
@@ -101,7 +104,7 @@ TEST(WorkerPool, PooledCopiesOfMixedSizesAreExact) {
     RunAll(workers, pool);
     for (size_t i = 0; i < std::size(sizes); ++i) {
       EXPECT_EQ(workers[i]->ErrorCode(), 0) << i << " " << workers[i]->SysErrorMsg();
-      EXPECT_EQ(test::ReadFile(dir / (std::string(c.name) + std::to_string(i))), data[i]) << i;
+      EXPECT_EQ(test::ReadFile(dir / Indexed(c.name, i)), data[i]) << i;
     }
   }
   EXPECT_LE(pool.ThreadCount(), static_cast<int>(2 * std::size(sizes)));
