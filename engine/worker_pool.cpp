@@ -1,5 +1,7 @@
 #include "engine/worker_pool.h"
 
+#include "engine/allocator_tuning.h"
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -38,7 +40,7 @@ struct TWorkerPool::TState {
   }
 };
 
-TWorkerPool::TWorkerPool() : state_(std::make_shared<TState>()) {}
+TWorkerPool::TWorkerPool() : state_(std::make_shared<TState>()) { TuneAllocatorOnce(); }
 
 TWorkerPool::~TWorkerPool() {
   std::vector<std::thread> handles;

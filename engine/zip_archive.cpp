@@ -1,6 +1,7 @@
 #include "engine/zip_archive.h"
 
-#include <malloc.h>
+#include "engine/allocator_tuning.h"
+
 
 #include <atomic>
 #include <condition_variable>
@@ -23,20 +24,6 @@ namespace {
 
 constexpr int kDefaultZipBuffer = 0x80000;
 constexpr int kMissingPart = 36;
-
-// Each entry's worker allocates and frees a few hundred KiB (buffers, the
-// deflate state). With glibc's default trim threshold every free hands that
-// memory back to the kernel and the next entry faults it in again, which on
-// virtual machines costs more than compressing a small file. Keeping up to
-// 32 MiB of freed memory per arena makes archives of many small files as
-// fast as zip's; it changes no behaviour but memory held by the process.
-void TuneAllocatorOnce() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 32 << 20);
-  });
-}
 
 std::string UserTempDir() {
   std::string dir = GetTempDir();
