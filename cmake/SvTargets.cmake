@@ -39,7 +39,9 @@ function(sv_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} sv_test_support GTest::gtest_main GTest::gmock)
-  set(environment "SV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LC_ALL=C;TZ=UTC")
+  # No display: a program a test starts never waits for a window.
+  set(environment
+      "SV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LC_ALL=C;TZ=UTC;DISPLAY=;WAYLAND_DISPLAY=")
   # Discovery hands its PROPERTIES on as a flat list, which would split the
   # list value of ENVIRONMENT; so discovery only names the cases (one list
   # for the slow ones, one for the rest) and a script CTest reads after the

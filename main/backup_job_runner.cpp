@@ -40,6 +40,8 @@ void TRunBackupJobRunner::SetEndAction(TBuResult action) {
   run_->BuAction = action >= brShutdown && action <= brHibernate ? static_cast<int>(action) : 0;
 }
 
+void TRunBackupJobRunner::SetTaskPrompts(TTaskPrompts* prompts) { form_->SetPrompts(prompts); }
+
 bool TRunBackupJobRunner::Cancelled() const { return THeadlessRunInterface::SignalReceived(); }
 
 TBuResult TRunBackupJobRunner::RunBackupJob(int Nr, TInteraction interaction,

@@ -12,6 +12,7 @@ namespace sv {
 
 class TBackupForm;
 class TBackupRun;
+class TTaskPrompts;
 class THeadlessRunInterface;
 class TProgramMailReport;
 
@@ -30,6 +31,8 @@ class TRunBackupJobRunner : public TBackupJobRunner {
   TBuResult RunBackupJob(int Nr, TInteraction interaction, const std::string& path,
                          TThreadPriority priority, int& exit_state) override;
   bool Cancelled() const override;
+  // The task routines' questions go to `prompts` (null: the headless answers).
+  void SetTaskPrompts(TTaskPrompts* prompts);
 
  private:
   std::unique_ptr<TBackupForm> form_;

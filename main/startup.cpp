@@ -55,7 +55,7 @@ void StartLanguage(const std::vector<std::string>& args) {
 }
 
 int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
-              TJobPrompts* prompts) {
+              TJobPrompts* prompts, TTaskPrompts* task_prompts) {
   // Every text from here on, the help included, is in the user's language.
   StartLanguage(args);
   const TStartScan scan = ScanStartOptions(args);
@@ -127,6 +127,7 @@ int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
   std::unique_ptr<TRunBackupJobRunner> real;
   if (!runner) {
     real = std::make_unique<TRunBackupJobRunner>(settings.Settings.ViewSettings.AutoWaitTime);
+    real->SetTaskPrompts(task_prompts);
     runner = real.get();
   }
   TCommandJobs jobs(cl, settings, job, *runner, out);

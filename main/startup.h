@@ -14,6 +14,7 @@ namespace sv {
 
 class TBackupJobRunner;
 class TJobPrompts;
+class TTaskPrompts;
 
 // The shared configuration file of the suite, which holds the language.
 inline constexpr char kLanguageCfgName[] = "SvMain.cfg";
@@ -31,8 +32,10 @@ std::string ApplicationTitle(int start_options);
 
 // Runs SvMain with `args` (without the program name) and returns the exit
 // code. `runner` and `prompts` replace the backup run and the terminal
-// (tests); null takes the real ones.
+// (tests, the front end with windows); null takes the real ones.
+// `task_prompts` answers the task routines of the real run (null: the
+// headless answers).
 int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner = nullptr,
-              TJobPrompts* prompts = nullptr);
+              TJobPrompts* prompts = nullptr, TTaskPrompts* task_prompts = nullptr);
 
 }  // namespace sv

@@ -12,6 +12,7 @@
 #include "ui/image_loader.h"
 #include "ui/show_msg_dialog.h"
 #include "ui/svg_image_list.h"
+#include "ui/zk_buttons.h"
 
 namespace sv {
 
@@ -65,6 +66,17 @@ void AddHintKey(QWidget& form) {
       ExecuteMsgDialog(GetCursorPosition(), hint.toStdString(), 0, TMsgDialogType::mdtCustom,
                        TMsgDlgBtn::mbOK);
   });
+}
+
+TZkButton* DialogButton(QWidget* parent, const char* name, const char* caption,
+                        TSvgImageList* glyphs, int index) {
+  auto* b = new TZkButton(caption ? DlgText(caption) : QString(), parent);
+  b->setObjectName(name);
+  b->SetImages(glyphs);
+  b->SetImageIndex(index);
+  b->SetLayout(TButtonLayout::blGlyphLeft);
+  b->setAutoDefault(false);
+  return b;
 }
 
 }  // namespace sv

@@ -15,6 +15,7 @@ namespace sv {
 
 class TImageLoader;
 class TSvgImageList;
+class TZkButton;
 
 // A text of the shared dialogs, translated.
 QString DlgText(const char* text);
@@ -35,5 +36,9 @@ TSvgImageList* DialogGlyphs(QObject* owner, const QStringList& names, int size);
 void AddHintKey(QWidget& form);
 // The hint F11 shows for `control` ("" when it has none).
 QString ControlHint(const QWidget* control);
+// An image button of a dialog: object name, caption (translated; none for
+// nullptr), glyph `index` of `glyphs` left of the caption, not auto-default.
+TZkButton* DialogButton(QWidget* parent, const char* name, const char* caption,
+                        TSvgImageList* glyphs, int index);
 
 }  // namespace sv

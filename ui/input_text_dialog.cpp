@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ui/char_table_dialog.h"
 #include "ui/dialog_support.h"
 #include "ui/history_list.h"
 #include "ui/text_input_dialogs.h"
@@ -43,6 +44,16 @@ TInputTextDialog::TInputTextDialog(QWidget* parent)
   layout()->addWidget(Descriptor);
   layout()->addWidget(TextFeld);
   AddButtonRow();
+  CharTabBtn = DialogButton(this, "CharTabBtn", "Character table",
+                            DialogGlyphs(this, {"font"}, 16), 0);
+  if (auto* row = layout()->itemAt(layout()->count() - 1)->layout())
+    static_cast<QBoxLayout*>(row)->insertWidget(0, CharTabBtn);
+  connect(CharTabBtn, &QPushButton::clicked, this, [this] {
+    const QChar c = SelectCharacter(ControlTopRight(*CharTabBtn), TextFeld->font().family());
+    if (!c.isNull()) TextFeld->setEditText(TextFeld->currentText() + c);
+    TextFeld->setFocus();
+    TextFeld->lineEdit()->end(false);
+  });
 }
 
 TInputTextDialog::~TInputTextDialog() {
@@ -80,8 +91,10 @@ void TInputTextDialog::SetItems(const QStringList& items, bool sorted) {
 }
 
 void TInputTextDialog::Prepare(QPoint Position, const QString& Title, const QString& Text,
-                               const QString& FontName, const QString& Description) {
+                               const QString& FontName, const QString& Description,
+                               bool ShowTable) {
   if (!Title.isEmpty()) setWindowTitle(Title);
+  CharTabBtn->setVisible(ShowTable);
   Descriptor->setText(Description);
   TextFeld->setToolTip(Description);
   if (!FontName.isEmpty()) {
@@ -100,8 +113,9 @@ void TInputTextDialog::Prepare(QPoint Position, const QString& Title, const QStr
 }
 
 bool TInputTextDialog::Execute(QPoint Position, const QString& Title, QString& Text,
-                               const QString& FontName, const QString& Description) {
-  Prepare(Position, Title, Text, FontName, Description);
+                               const QString& FontName, const QString& Description,
+                               bool ShowTable) {
+  Prepare(Position, Title, Text, FontName, Description, ShowTable);
   if (exec() != QDialog::Accepted) return false;
   Text = TextFeld->currentText();
   THistoryList list = ComboHistory(*TextFeld);
@@ -113,16 +127,19 @@ bool TInputTextDialog::Execute(QPoint Position, const QString& Title, QString& T
 }
 
 bool InputTextHistory(QPoint Position, const QString& Title, const QString& Description,
-                      QString& Text, bool Sorted, QStringList* History, const QString& FontName) {
+                      QString& Text, bool Sorted, QStringList* History, const QString& FontName,
+                      bool ShowTable) {
   TInputTextDialog dialog;
   if (History) dialog.SetItems(*History, Sorted);
-  if (!dialog.Execute(Position, Title, Text, FontName, Description)) return false;
+  if (!dialog.Execute(Position, Title, Text, FontName, Description, ShowTable)) return false;
   if (History) *History = dialog.Items();
   return true;
 }
 
-bool InputText(QPoint Position, const QString& Title, const QString& Description, QString& Text) {
-  return InputTextHistory(Position, Title, Description, Text, false, nullptr);
+bool InputText(QPoint Position, const QString& Title, const QString& Description, QString& Text,
+               bool ShowTable) {
+  return InputTextHistory(Position, Title, Description, Text, false, nullptr, QString(),
+                          ShowTable);
 }
 
 }  // namespace sv

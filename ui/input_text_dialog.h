@@ -25,16 +25,19 @@ class TInputTextDialog : public TOkCancelDialog {
   // given); it is saved back when the dialog goes.
   void LoadFromIni(const QString& IniName, const QString& Section);
   // Prepares the dialog as Execute does without running it.
+  // ShowTable: the "Character table" button, whose character is appended
+  // to the text.
   void Prepare(QPoint Position, const QString& Title, const QString& Text,
-               const QString& FontName, const QString& Description);
+               const QString& FontName, const QString& Description, bool ShowTable = false);
   bool Execute(QPoint Position, const QString& Title, QString& Text, const QString& FontName,
-               const QString& Description);
+               const QString& Description, bool ShowTable = false);
   // The combo's entries, most recent first.
   QStringList Items() const;
   void SetItems(const QStringList& items, bool sorted);
 
   QComboBox* TextFeld;
   QLabel* Descriptor;
+  TZkButton* CharTabBtn;
 
  private:
   QString FIniName;
@@ -47,7 +50,8 @@ class TInputTextDialog : public TOkCancelDialog {
 // entries, the new text first.
 bool InputTextHistory(QPoint Position, const QString& Title, const QString& Description,
                       QString& Text, bool Sorted, QStringList* History,
-                      const QString& FontName = QString());
-bool InputText(QPoint Position, const QString& Title, const QString& Description, QString& Text);
+                      const QString& FontName = QString(), bool ShowTable = false);
+bool InputText(QPoint Position, const QString& Title, const QString& Description, QString& Text,
+               bool ShowTable = false);
 
 }  // namespace sv

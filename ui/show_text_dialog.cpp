@@ -16,6 +16,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@
 #include "ui/show_msg_dialog.h"
 #include "ui/svg_image_list.h"
 #include "ui/text_file_decoding.h"
+#include "ui/text_export.h"
 #include "ui/text_printer.h"
 #include "ui/win_utils.h"
 #include "ui/zk_buttons.h"
@@ -39,25 +41,9 @@ namespace {
 constexpr const char* kViewSection = "View";
 
 enum Glyph { gClose, gOpen, gPrint, gDelete, gFind, gRefresh, gPrev, gNext, gPrevErr, gNextErr,
-             gFont, gCodePage };
+             gFont, gCodePage, gExport };
 
 }  // namespace
-
-const std::vector<TCodePageEntry>& ViewerCodePages() {
-  static const std::vector<TCodePageEntry> pages = {
-      {kCpAutomatic, "Automatic"},
-      {kCpUtf8, "UTF-8 - (65001)"},
-      {kCpUtf16Le, "Unicode UTF-16LE - (1200)"},
-      {kCpUtf16Be, "Unicode UTF-16BE - (1201)"},
-      {kCpWindows1252, "Western European (Windows) - (1252)"},
-      {1250, "Central European (Windows) - (1250)"},
-      {1251, "Cyrillic (Windows) - (1251)"},
-      {28591, "Western European (ISO) - (28591)"},
-      {850, "OEM Multilingual Latin 1 - (850)"},
-      {437, "OEM United States - (437)"},
-  };
-  return pages;
-}
 
 TShowTextDialog::TShowTextDialog(QWidget* parent)
     : QDialog(parent),
@@ -68,7 +54,7 @@ TShowTextDialog::TShowTextDialog(QWidget* parent)
       stMessage(new QLabel(this)),
       imlGlyphs(DialogGlyphs(this,
                              {"no", "open", "print", "remove", "find", "refresh", "up", "down",
-                              "prev-error", "next-error", "font", "codepage"},
+                              "prev-error", "next-error", "font", "codepage", "save"},
                              24)),
       ListSelectDialog(new TListSelectDialog(this)) {
   setObjectName("ShowTextDialog");
@@ -109,6 +95,7 @@ TShowTextDialog::TShowTextDialog(QWidget* parent)
     row->addWidget(b);
   };
   make(OpenBtn, "OpenBtn", "&Open", "Open file", gOpen);
+  make(ExportBtn, "ExportBtn", nullptr, "Save as zip", gExport);
   make(UpdateBtn, "UpdateBtn", nullptr, "Update", gRefresh);
   make(FontBtn, "FontBtn", nullptr, "Select font", gFont);
   make(EncBtn, "EncBtn", nullptr, "Select codepage", gCodePage);
@@ -136,6 +123,7 @@ TShowTextDialog::TShowTextDialog(QWidget* parent)
   connect(FontBtn, &QPushButton::clicked, this, &TShowTextDialog::ChooseFont);
   connect(EncBtn, &QPushButton::clicked, this, &TShowTextDialog::ShowCodePages);
   connect(DeleteBtn, &QPushButton::clicked, this, &TShowTextDialog::EraseClicked);
+  connect(ExportBtn, &QPushButton::clicked, this, &TShowTextDialog::ExportClicked);
   connect(SearchBtn, &QPushButton::clicked, this, [this] {
     QString text = SearchText;
     if (InputText(ControlTopRight(*SearchBtn), DlgText("Search"), DlgText("Search for:"), text)) {
@@ -155,6 +143,7 @@ TShowTextDialog::TShowTextDialog(QWidget* parent)
   connect(NextErrBtn, &QPushButton::clicked, this, [this] { GotoError(true); });
   connect(Memo, &QPlainTextEdit::cursorPositionChanged, this, &TShowTextDialog::UpdateLineStatus);
   ListSelectDialog->SetOnSelect([this](int number) { SetCodePage(number); });
+  ExportPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
 }
 
 TShowTextDialog::~TShowTextDialog() {
@@ -184,6 +173,7 @@ int TShowTextDialog::Execute(const QString& Title, const QString& TextDatei,
   LPos = Line;
   OpenBtn->setVisible(Buttons & sbOpen);
   UpdateBtn->setVisible(Buttons & sbOpen);
+  ExportBtn->setVisible(Buttons & sbExport);
   FontBtn->setVisible(Buttons & sbFont);
   EncBtn->setVisible(Buttons & sbCodepage);
   PrintBtn->setVisible(Buttons & sbPrint);
@@ -200,6 +190,8 @@ int TShowTextDialog::Execute(const QString& Title, const QString& TextDatei,
   NextErrBtn->setVisible(errors);
   PrevErrBtn->setToolTip(PrevCap2);
   NextErrBtn->setToolTip(NextCap2);
+  if ((Buttons & sbCodepage) && CodePageList.empty())
+    GetCodePageList(CodePageList, DlgText("Automatic").toStdString());
   if (FCodePage == 0) FCodePage = CodePage;
   FDlgType = DlgType;
   if (!QFileInfo::exists(TextDatei)) {
@@ -369,10 +361,9 @@ void TShowTextDialog::ChooseFont() {
 void TShowTextDialog::ShowCodePages() {
   ListSelectDialog->Clear();
   int current = 0;
-  for (const TCodePageEntry& page : ViewerCodePages()) {
+  for (const TCodePageEntry& page : CodePageList) {
     if (page.Number == FCodePage) current = ListSelectDialog->Count();
-    ListSelectDialog->AddItem(page.Number == 0 ? DlgText(page.Name) : QString(page.Name),
-                              page.Number);
+    ListSelectDialog->AddItem(QString::fromStdString(page.Name), page.Number);
   }
   ListSelectDialog->List()->setCurrentRow(current);
   ListSelectDialog->ShowList(ControlBottomLeftOffset(*EncBtn, QPoint(0, 2)), Memo->height());
@@ -431,6 +422,28 @@ void TShowTextDialog::PrintText(bool Silent, bool SelectionOnly) {
   QApplication::restoreOverrideCursor();
 }
 
+bool TShowTextDialog::ExportZip(const QString& zip_name) {
+  try {
+    ExportTextFileToZip(FTextName.toStdString(), zip_name.toStdString());
+  } catch (const std::exception& e) {
+    ReportError(QString::fromStdString(e.what()), ControlBottomRight(*ExportBtn));
+    return false;
+  }
+  ExportPath = QFileInfo(zip_name).absolutePath();
+  return true;
+}
+
+void TShowTextDialog::ExportClicked() {
+  if (FTextName.isEmpty()) return;
+  const QString proposed = QString::fromStdString(
+      ExportZipName(FTextName.toStdString(), ExportPath.toStdString()));
+  QString name = QFileDialog::getSaveFileName(this, DlgText("Save text file as zip archive"),
+                                              proposed, DlgText("Zip archives") + " (*.zip)");
+  if (name.isEmpty()) return;
+  if (QFileInfo(name).suffix().isEmpty()) name += ".zip";
+  ExportZip(name);
+}
+
 void TShowTextDialog::LoadViewSettings(const QString& AIniName) {
   if (!QFileInfo::exists(AIniName)) return;
   FIniName = AIniName;
@@ -440,6 +453,8 @@ void TShowTextDialog::LoadViewSettings(const QString& AIniName) {
   move(ini.ReadInteger(kViewSection, "Left", r.left()), ini.ReadInteger(kViewSection, "Top", r.top()));
   resize(ini.ReadInteger(kViewSection, "Width", r.width()),
          ini.ReadInteger(kViewSection, "Height", r.height()));
+  ExportPath = QString::fromStdString(
+      ini.ReadString(kViewSection, "ExportPath", ExportPath.toStdString()));
   QFont font = Memo->font();
   font.setFamily(QString::fromStdString(
       ini.ReadString(kViewSection, "FontName", font.family().toStdString())));
@@ -460,6 +475,7 @@ void TShowTextDialog::SaveViewSettings() const {
   ini.WriteInteger(kViewSection, "Left", r.left());
   ini.WriteInteger(kViewSection, "Height", r.height());
   ini.WriteInteger(kViewSection, "Width", r.width());
+  ini.WriteString(kViewSection, "ExportPath", ExportPath.toStdString());
   const QFont font = Memo->font();
   ini.WriteString(kViewSection, "FontName", font.family().toStdString());
   ini.WriteInteger(kViewSection, "FontSize", font.pointSize());

@@ -13,6 +13,7 @@
 #include <QDialog>
 #include <QPoint>
 
+#include "ui/code_page_list.h"
 #include "ui/printer_settings.h"
 
 class QLabel;
@@ -83,6 +84,11 @@ class TShowTextDialog : public QDialog {
   void PrintText(bool Silent, bool SelectionOnly);
   TPrinterSettings PrinterSettings;
 
+  // Writes the shown file into the zip archive `zip_name`; ExportPath
+  // becomes its folder. Errors reach ReportError.
+  bool ExportZip(const QString& zip_name);
+  QString ExportPath;
+
   void LoadViewSettings(const QString& AIniName);
   void SaveViewSettings() const;
 
@@ -97,7 +103,7 @@ class TShowTextDialog : public QDialog {
   QStatusBar* StatusBar;
   QLabel* stLine;
   QLabel* stMessage;
-  TZkButton *EndeBtn, *OpenBtn, *UpdateBtn, *FontBtn, *EncBtn, *PrintBtn, *DeleteBtn, *SearchBtn,
+  TZkButton *EndeBtn, *OpenBtn, *ExportBtn, *UpdateBtn, *FontBtn, *EncBtn, *PrintBtn, *DeleteBtn, *SearchBtn,
       *PrevSectBtn, *NextSectBtn, *PrevErrBtn, *NextErrBtn;
   TSvgImageList* imlGlyphs;
   TListSelectDialog* ListSelectDialog;
@@ -114,7 +120,9 @@ class TShowTextDialog : public QDialog {
   void ChooseFont();
   void ShowCodePages();
   void EraseClicked();
+  void ExportClicked();
 
+  std::vector<TCodePageEntry> CodePageList;
   QString FTitle, FFilter, FTextName, SectText, ErrText, FIniName;
   int LPos = 1;
   int FCodePage = 0;
@@ -122,12 +130,5 @@ class TShowTextDialog : public QDialog {
   bool PosFromIni = false;
   TShowDlgType FDlgType = TShowDlgType::stModal;
 };
-
-// The code pages the viewer offers: number and name; 0 "Automatic" first.
-struct TCodePageEntry {
-  int Number;
-  const char* Name;
-};
-const std::vector<TCodePageEntry>& ViewerCodePages();
 
 }  // namespace sv

@@ -53,8 +53,13 @@ std::string CodePageCharset(int code_page) {
     case kCpUtf8: return "UTF-8";
     case kCpUtf16Le: return "UTF-16LE";
     case kCpUtf16Be: return "UTF-16BE";
-    case 28591: return "ISO-8859-1";
-    default: return "CP" + std::to_string(code_page);
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    default:
+      // 28591..28605: ISO 8859-1 .. 8859-15.
+      if (code_page > 28590 && code_page <= 28605)
+        return "ISO-8859-" + std::to_string(code_page - 28590);
+      return "CP" + std::to_string(code_page);
   }
 }
 

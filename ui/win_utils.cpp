@@ -37,21 +37,31 @@ void FitIntoWorkArea(const QRect& work_area, int dpi, int& left, int& top, int h
   if (top < work_area.top()) top = work_area.top() + MulDiv(20, dpi, 96);
 }
 
-QScreen* ScreenNearest(const QPoint& point) {
-  if (QScreen* s = QGuiApplication::screenAt(point)) return s;
-  QScreen* best = QGuiApplication::primaryScreen();
+int NearestRectIndex(const QVector<QRect>& rects, const QPoint& point) {
+  for (int i = 0; i < rects.size(); ++i)
+    if (rects[i].contains(point)) return i;
+  int best = -1;
   int64_t best_distance = std::numeric_limits<int64_t>::max();
-  for (QScreen* s : QGuiApplication::screens()) {
-    const QRect g = s->geometry();
+  for (int i = 0; i < rects.size(); ++i) {
+    const QRect& g = rects[i];
     const int dx = point.x() < g.left() ? g.left() - point.x() : std::max(0, point.x() - g.right());
     const int dy = point.y() < g.top() ? g.top() - point.y() : std::max(0, point.y() - g.bottom());
     const int64_t d = static_cast<int64_t>(dx) * dx + static_cast<int64_t>(dy) * dy;
     if (d < best_distance) {
       best_distance = d;
-      best = s;
+      best = i;
     }
   }
   return best;
+}
+
+QScreen* ScreenNearest(const QPoint& point) {
+  if (QScreen* s = QGuiApplication::screenAt(point)) return s;
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  QVector<QRect> areas;
+  for (QScreen* s : screens) areas.push_back(s->geometry());
+  const int i = NearestRectIndex(areas, point);
+  return i < 0 ? QGuiApplication::primaryScreen() : screens[i];
 }
 
 namespace {

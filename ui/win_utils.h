@@ -17,6 +17,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QVector>
 
 class QFont;
 class QScreen;
@@ -36,6 +37,9 @@ int MulDiv(int a, int b, int c);
 // `dpi` scales the margins from 96.
 void FitIntoWorkArea(const QRect& work_area, int dpi, int& left, int& top, int height, int width);
 
+// The index of the rectangle that holds `point`, else of the nearest one;
+// -1 for none.
+int NearestRectIndex(const QVector<QRect>& rects, const QPoint& point);
 // The screen a window at `point` belongs to: the one that contains it, else
 // the nearest one (a position stored on a monitor that is gone).
 QScreen* ScreenNearest(const QPoint& point);

@@ -45,6 +45,15 @@ void WriteFile(const std::filesystem::path& file, std::string_view bytes) {
   if (!out) ADD_FAILURE() << "cannot write " << file;
 }
 
+int PdfPageCount(const std::filesystem::path& file) {
+  const std::string pdf = ReadFile(file);
+  int pages = 0;
+  for (size_t pos = pdf.find("/Type /Page"); pos != std::string::npos;
+       pos = pdf.find("/Type /Page", pos + 1))
+    if (pdf.compare(pos, 12, "/Type /Pages") != 0) ++pages;
+  return pages;
+}
+
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {

@@ -63,6 +63,8 @@ std::filesystem::path DataPath(std::string_view relative);
 // tools that check our files: unzip, 7z, python3, stat); `exit_code` gets
 // its exit status when given.
 std::string CommandOutput(const std::string& command, int* exit_code = nullptr);
+// The number of pages of a PDF file (its "/Type /Page" objects).
+int PdfPageCount(const std::filesystem::path& file);
 // A path quoted for the shell.
 std::string ShellQuote(std::string_view text);
 // The mount point that holds `path` (coreutils' stat), without trailing '/'

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "tests/support/test_support.h"
 #include "ui/dialog_prompts.h"
 #include "ui/edit_hist_list_dialog.h"
 #include "ui/input_text_dialog.h"
@@ -317,16 +318,6 @@ TEST_F(ShowTextDialogTest, DeletingSelectedTextSavesUtf8WithBom) {
   EXPECT_TRUE(viewer.Memo->toPlainText().startsWith(u"Grüße\nEnde"));
 }
 
-int PdfPageCount(const QString& file) {
-  std::ifstream in(file.toStdString(), std::ios::binary);
-  const std::string pdf((std::istreambuf_iterator<char>(in)), {});
-  int pages = 0;
-  for (size_t pos = pdf.find("/Type /Page"); pos != std::string::npos;
-       pos = pdf.find("/Type /Page", pos + 1))
-    if (pdf.compare(pos, 12, "/Type /Pages") != 0) ++pages;
-  return pages;
-}
-
 TEST_F(ShowTextDialogTest, PrintsAHeaderedPdfWithWrappedLines) {
   QStringList lines;
   for (int i = 1; i <= 150; ++i) lines << QString("line %1 of the printed log").arg(i);
@@ -339,7 +330,7 @@ TEST_F(ShowTextDialogTest, PrintsAHeaderedPdfWithWrappedLines) {
   const int pages = PrintLines(printer, lines, "Log", "/home/anna/run.log", TPrinterSettings());
   // A4 with 15 mm margins holds 68 lines of 3.8 mm under the header.
   EXPECT_EQ(pages, 3);
-  EXPECT_EQ(PdfPageCount(pdf), pages);
+  EXPECT_EQ(test::PdfPageCount(pdf.toStdString()), pages);
 }
 
 }  // namespace

@@ -18,5 +18,6 @@ void RenderDialogs(Shot& shot);
 void RenderTools(Shot& shot);
 void RenderMail(Shot& shot);
 void RenderPickers(Shot& shot);
+void RenderDialogs2(Shot& shot);
 
 }  // namespace sv::shots

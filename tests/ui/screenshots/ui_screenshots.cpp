@@ -57,6 +57,7 @@ int main(int argc, char** argv) {
     RenderTools(shot);
     RenderMail(shot);
     RenderPickers(shot);
+    RenderDialogs2(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);

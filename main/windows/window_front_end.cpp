@@ -1,0 +1,101 @@
+#include "main/windows/window_front_end.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+#include "foundation/destinations.h"
+#include "foundation/network_shares.h"
+#include "foundation/program_identity.h"
+#include "foundation/win_execute.h"
+#include "main/startup.h"
+#include "platform/system_services.h"
+#include "ui/dialog_support.h"
+#include "ui/image_loader.h"
+#include "ui/show_msg_dialog.h"
+#include "ui/show_text_dialog.h"
+#include "ui/win_utils.h"
+
+namespace sv {
+
+bool RunsWithWindows(const TDisplayEnv& env,
+                     const std::function<bool(const std::string&)>& exists) {
+  if (!env.WaylandDisplay.empty()) {
+    const std::string socket = env.WaylandDisplay.front() == '/'
+                                   ? env.WaylandDisplay
+                                   : env.RuntimeDir + "/" + env.WaylandDisplay;
+    if (exists(socket)) return true;
+  }
+  const std::string& d = env.Display;
+  const size_t colon = d.rfind(':');
+  if (colon == std::string::npos) return false;
+  const std::string host = d.substr(0, colon);
+  if (!host.empty() && host != "unix") return true;
+  const std::string number = d.substr(colon + 1, d.find('.', colon) - colon - 1);
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+  return exists("/tmp/.X11-unix/X" + number);
+}
+
+TDisplayEnv CurrentDisplayEnv() {
+  auto& sys = SystemServices::Current();
+  TDisplayEnv env;
+  sys.GetEnv("DISPLAY", &env.Display);
+  sys.GetEnv("WAYLAND_DISPLAY", &env.WaylandDisplay);
+  sys.GetEnv("XDG_RUNTIME_DIR", &env.RuntimeDir);
+  return env;
+}
+
+void TWindowJobPrompts::Message(const std::string& text) { InfoDialog(text); }
+
+bool TWindowJobPrompts::ConfirmCatchUp(const std::string& text) { return ConfirmDialog(text); }
+
+void TWindowJobPrompts::ShowLog(const std::string& file_name, const std::string& text) {
+  const QString name = QString::fromStdString(file_name);
+  if (!QFileInfo::exists(name)) {
+    // Nothing to page through: the text itself is the message.
+    InfoDialog(file_name + "|" + text);
+    return;
+  }
+  TShowTextDialog viewer;
+  viewer.Execute(QFileInfo(name).fileName(), name, "", "", "", "", "", "", "", kCenterOnScreen,
+                 -1, TShowDlgType::stModal,
+                 sbOpen | sbPrint | sbSearch | sbFont | sbCodepage | sbExport, 0);
+}
+
+void TQtMessagePump::ProcessMessages() { QCoreApplication::processEvents(); }
+
+struct TWindowFrontEnd::Installed {
+  Installed(TWindowFrontEnd& f)
+      : destinations(f.destination_prompts_),
+        credentials(f.credential_prompt_),
+        viewer(f.output_viewer_),
+        pump(f.pump_) {}
+  ScopedDestinationPrompts destinations;
+  ScopedCredentialPrompt credentials;
+  ScopedOutputViewer viewer;
+  ScopedMessagePump pump;
+};
+
+TWindowFrontEnd::TWindowFrontEnd() : installed_(std::make_unique<Installed>(*this)) {}
+
+TWindowFrontEnd::~TWindowFrontEnd() = default;
+
+int RunSvMainWithWindows(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto exists = [](const std::string& path) {
+    return QFileInfo::exists(QString::fromStdString(path));
+  };
+  if (!RunsWithWindows(CurrentDisplayEnv(), exists)) return RunSvMain(args);
+  QApplication app(argc, argv);
+  TImageLoader icons("/");
+  icons.LoadIconArchives(AppPath() + "images", {"dialogs"}, args, "", false);
+  InstallDialogIcons(&icons);
+  int result;
+  {
+    TWindowFrontEnd front_end;
+    result = RunSvMain(args, nullptr, &front_end.JobPrompts(), &front_end.TaskPrompts());
+  }
+  InstallDialogIcons(nullptr);
+  return result;
+}
+
+}  // namespace sv

@@ -1,0 +1,76 @@
+// SvMain with windows. Where the user has a display, the questions a run
+// asks (destination and share prompts, output of external programs, the
+// task routines' messages, the job messages and the log of /showlog) are
+// answered by the shared dialogs, and every wait of the run keeps the
+// windows live. Without a display SvMain runs exactly as headless.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backup/tasks/forms/dialog_task_prompts.h"
+#include "foundation/process_messages.h"
+#include "main/command_jobs.h"
+#include "ui/dialog_prompts.h"
+
+namespace sv {
+
+// Whether SvMain shows its questions in windows: only with a display (an
+// unattended start has none) that answers: a Wayland display whose socket
+// lies in the runtime folder, or an X display: a local one (":0",
+// "unix:0.0") has its socket "/tmp/.X11-unix/X<n>", one on a host (a
+// forwarded "localhost:10.0") is taken as there. `exists` tests a path.
+struct TDisplayEnv {
+  std::string Display;         // DISPLAY
+  std::string WaylandDisplay;  // WAYLAND_DISPLAY
+  std::string RuntimeDir;      // XDG_RUNTIME_DIR
+};
+bool RunsWithWindows(const TDisplayEnv& env, const std::function<bool(const std::string&)>& exists);
+// The environment of this process.
+TDisplayEnv CurrentDisplayEnv();
+
+// The job messages as dialogs: messages and the catch-up question as message
+// dialogs, a log in the text viewer.
+class TWindowJobPrompts : public TJobPrompts {
+ public:
+  void Message(const std::string& text) override;
+  bool ConfirmCatchUp(const std::string& text) override;
+  void ShowLog(const std::string& file_name, const std::string& text) override;
+};
+
+// Handles pending window events while a run waits.
+class TQtMessagePump : public MessagePump {
+ public:
+  void ProcessMessages() override;
+};
+
+// Installs the dialog answers for this object's life (a QApplication must
+// exist); the previous, headless answers come back afterwards.
+class TWindowFrontEnd {
+ public:
+  TWindowFrontEnd();
+  ~TWindowFrontEnd();
+  TWindowFrontEnd(const TWindowFrontEnd&) = delete;
+  TWindowFrontEnd& operator=(const TWindowFrontEnd&) = delete;
+
+  TJobPrompts& JobPrompts() { return job_prompts_; }
+  TTaskPrompts& TaskPrompts() { return task_prompts_; }
+
+ private:
+  TWindowJobPrompts job_prompts_;
+  TDialogTaskPrompts task_prompts_;
+  TDialogDestinationPrompts destination_prompts_;
+  TDialogCredentialPrompt credential_prompt_;
+  TDialogOutputViewer output_viewer_;
+  TQtMessagePump pump_;
+  struct Installed;
+  std::unique_ptr<Installed> installed_;
+};
+
+// SvMain's entry: with a display, a QApplication with the suite's dialog
+// icons and the front end above around RunSvMain; else RunSvMain alone.
+int RunSvMainWithWindows(int argc, char** argv);
+
+}  // namespace sv

@@ -1,0 +1,98 @@
+// SvMain's front end with windows: when it shows windows, that it puts the
+// dialogs in place of the headless answers for its life, and that its job
+// messages are dialogs the user answers.
+#include <QApplication>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "foundation/destinations.h"
+#include "foundation/network_shares.h"
+#include "foundation/process_messages.h"
+#include "foundation/win_execute.h"
+#include "main/windows/window_front_end.h"
+#include "tests/support/test_support.h"
+#include "ui/show_msg_dialog.h"
+#include "ui/show_text_dialog.h"
+#include "ui/zk_buttons.h"
+
+namespace sv {
+namespace {
+
+TEST(WindowFrontEndTest, WindowsOnlyWithADisplayThatAnswers) {
+  const std::set<std::string> sockets = {"/tmp/.X11-unix/X0", "/run/user/1000/wayland-0"};
+  const auto exists = [&sockets](const std::string& p) { return sockets.count(p) > 0; };
+  const struct {
+    TDisplayEnv env;
+    bool windows;
+  } cases[] = {
+      {{"", "", ""}, false},                                  // cron, ssh without forwarding
+      {{":0", "", ""}, true},                                 // the local X server
+      {{":0.0", "", ""}, true},
+      {{"unix:0", "", ""}, true},
+      {{":1", "", ""}, false},                                // a display that is gone
+      {{"localhost:10.0", "", ""}, true},                     // forwarded over ssh
+      {{"", "wayland-0", "/run/user/1000"}, true},
+      {{"", "wayland-1", "/run/user/1000"}, false},
+      {{":1", "wayland-0", "/run/user/1000"}, true},
+      {{"garbage", "", ""}, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RunsWithWindows(c.env, exists), c.windows)
+        << c.env.Display << " / " << c.env.WaylandDisplay;
+}
+
+TEST(WindowFrontEndTest, InstallsTheDialogsForItsLifeOnly) {
+  DestinationPrompts* headless_destinations = &DestinationPrompts::Current();
+  CredentialPrompt* headless_credentials = &CredentialPrompt::Current();
+  OutputViewer* headless_viewer = &OutputViewer::Current();
+  MessagePump* headless_pump = &MessagePump::Current();
+  {
+    TWindowFrontEnd front_end;
+    EXPECT_NE(dynamic_cast<TDialogDestinationPrompts*>(&DestinationPrompts::Current()), nullptr);
+    EXPECT_NE(dynamic_cast<TDialogCredentialPrompt*>(&CredentialPrompt::Current()), nullptr);
+    EXPECT_NE(dynamic_cast<TDialogOutputViewer*>(&OutputViewer::Current()), nullptr);
+    EXPECT_NE(dynamic_cast<TQtMessagePump*>(&MessagePump::Current()), nullptr);
+    EXPECT_NE(dynamic_cast<TDialogTaskPrompts*>(&front_end.TaskPrompts()), nullptr);
+  }
+  EXPECT_EQ(&DestinationPrompts::Current(), headless_destinations);
+  EXPECT_EQ(&CredentialPrompt::Current(), headless_credentials);
+  EXPECT_EQ(&OutputViewer::Current(), headless_viewer);
+  EXPECT_EQ(&MessagePump::Current(), headless_pump);
+}
+
+// Presses the button named `button` of the first visible window of type T.
+template <typename T>
+void PressSoon(const char* button) {
+  QTimer::singleShot(200, [button] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible())
+        dialog->template findChild<TZkButton*>(button)->click();
+  });
+}
+
+TEST(WindowFrontEndTest, JobMessagesAreAnsweredInDialogs) {
+  TWindowFrontEnd front_end;
+  TJobPrompts& prompts = front_end.JobPrompts();
+  PressSoon<TShowMsgDialog>("btClose");  // "No"
+  EXPECT_FALSE(prompts.ConfirmCatchUp("The backup of yesterday did not run. Run it now?"));
+  PressSoon<TShowMsgDialog>("btCenter");  // "Yes"
+  EXPECT_TRUE(prompts.ConfirmCatchUp("The backup of yesterday did not run. Run it now?"));
+  test::TempDir dir;
+  const std::string log = dir / "Documents.log";
+  test::WriteFile(log, "*** Backup 2020-05-01\nCopied a.txt\n");
+  QString shown;
+  QTimer::singleShot(200, [&shown] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* viewer = qobject_cast<TShowTextDialog*>(w); viewer && viewer->isVisible()) {
+        shown = viewer->TextName();
+        viewer->EndeBtn->click();
+      }
+  });
+  prompts.ShowLog(log, "*** Backup 2020-05-01\nCopied a.txt\n");
+  EXPECT_EQ(shown.toStdString(), log);
+}
+
+}  // namespace
+}  // namespace sv
