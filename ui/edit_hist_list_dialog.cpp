@@ -23,12 +23,7 @@ TEditHistListDialog::TEditHistListDialog(QWidget* parent)
   lbxStringList->setSelectionMode(QAbstractItemView::ExtendedSelection);
   auto* glyphs = DialogGlyphs(this, {"ok", "cancel", "up", "down", "list", "remove"}, 16);
   auto make = [&](TZkButton*& b, const char* name, const char* caption, int glyph) {
-    b = new TZkButton(caption ? DlgText(caption) : QString(), this);
-    b->setObjectName(name);
-    b->SetImages(glyphs);
-    b->SetImageIndex(glyph);
-    b->SetLayout(TButtonLayout::blGlyphLeft);
-    b->setAutoDefault(false);
+    b = DialogButton(this, name, caption, glyphs, glyph);
   };
   make(btnOk, "btnOk", "OK", 0);
   make(btnCancel, "btnCancel", "Cancel", 1);

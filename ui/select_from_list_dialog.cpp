@@ -34,13 +34,8 @@ TSelectFromListDialog::TSelectFromListDialog(QWidget* parent)
                               16);
   auto make = [&](TZkButton*& b, QWidget* parent, const char* name, const char* caption,
                   const char* hint, int glyph) {
-    b = new TZkButton(caption ? DlgText(caption) : QString(), parent);
-    b->setObjectName(name);
+    b = DialogButton(parent, name, caption, glyphs, glyph);
     if (hint) b->setToolTip(DlgText(hint));
-    b->SetImages(glyphs);
-    b->SetImageIndex(glyph);
-    b->SetLayout(TButtonLayout::blGlyphLeft);
-    b->setAutoDefault(false);
   };
   make(btnInsert, gbxEdit, "btnInsert", "Add", "Add item", 2);
   make(btnDelete, gbxEdit, "btnDelete", "Remove", "Remove selected items", 3);

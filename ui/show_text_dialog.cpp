@@ -84,13 +84,9 @@ TShowTextDialog::TShowTextDialog(QWidget* parent)
   row->setSpacing(1);
   auto make = [&](TZkButton*& b, const char* name, const char* caption, const char* hint,
                   int glyph) {
-    b = new TZkButton(caption ? DlgText(caption) : QString(), pnTop);
-    b->setObjectName(name);
+    b = DialogButton(pnTop, name, caption, imlGlyphs, glyph);
     b->setToolTip(DlgText(hint));
-    b->SetImages(imlGlyphs);
-    b->SetImageIndex(glyph);
     b->SetLayout(TButtonLayout::blGlyphTop);
-    b->setAutoDefault(false);
     b->setFocusPolicy(Qt::TabFocus);
     row->addWidget(b);
   };
