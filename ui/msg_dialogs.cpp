@@ -65,6 +65,10 @@ TMsgDlgBtn TimedDefaultButton(TMsgDlgButtons buttons) {
   return TMsgDlgBtn::mbRetry;
 }
 
+int TimeoutResult(TMsgDlgButtons buttons, TMsgDlgBtn default_button) {
+  return (buttons & MsgDlgButton(default_button)) ? MsgDlgButtonResult(default_button) : mrOk;
+}
+
 int MsgDlgButtonResult(TMsgDlgBtn button) {
   switch (button) {
     case TMsgDlgBtn::mbYes: return mrYes;
@@ -134,7 +138,7 @@ int MessageDialogPos(const std::string& Title, const std::string& Text, TMsgDlgT
   if (result != mrNone) return result;
   if (!box->isVisible()) return mrCancel;
   box->hide();
-  return mrOk;
+  return TimeoutResult(Buttons, DefaultButton);
 }
 
 int TimedMessageDialog(const std::string& Title, const std::string& Text, TMsgDlgType DlgType,

@@ -31,6 +31,9 @@ TMsgDlgBtn TimedDefaultButton(TMsgDlgButtons buttons);
 
 // The modal result of a button (mbOK -> mrOk, mbYes -> mrYes, ...).
 int MsgDlgButtonResult(TMsgDlgBtn button);
+// What a box that timed out answers: its default button when that is one of
+// its buttons, else mrOk.
+int TimeoutResult(TMsgDlgButtons buttons, TMsgDlgBtn default_button);
 
 // Where a box of `size` placed at `point` goes: the work area of the screen
 // holding the point (else the nearest one, `work_areas` in screen order)
@@ -46,7 +49,8 @@ std::unique_ptr<QMessageBox> CreateMessageDialog(const std::string& Title, const
 // Shows the box at APos (kCenterOnScreen, kCenterOnMainForm or a point kept
 // on its screen) and returns the modal result. Delay <= 0: it waits for the
 // user. Delay > 0: the box is polled every 100 ms for at most Delay
-// seconds; without an answer it closes and mrOk (1) is returned.
+// seconds; without an answer it closes with its default answer
+// (TimeoutResult: mrOk for an OK box).
 int MessageDialogPos(const std::string& Title, const std::string& Text, TMsgDlgType DlgType,
                      TMsgDlgButtons Buttons, TMsgDlgBtn DefaultButton, QPoint APos, int Delay);
 int TimedMessageDialog(const std::string& Title, const std::string& Text, TMsgDlgType DlgType,

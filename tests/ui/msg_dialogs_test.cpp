@@ -33,6 +33,22 @@ TEST(MsgDialogsTest, TimedBoxesDefaultToOkThenYesThenRetry) {
   for (const auto& c : cases) EXPECT_EQ(TimedDefaultButton(c.buttons), c.expected) << c.buttons;
 }
 
+TEST(MsgDialogsTest, ATimedOutBoxAnswersWithItsDefaultButton) {
+  const struct {
+    TMsgDlgButtons buttons;
+    TMsgDlgBtn def;
+    int result;
+  } cases[] = {
+      {kOk | kCancel, TMsgDlgBtn::mbOK, mrOk},
+      {kYes | kNo, TMsgDlgBtn::mbYes, mrYes},
+      {kYes | kNo, TMsgDlgBtn::mbNo, mrNo},
+      {kRetry | kCancel, TMsgDlgBtn::mbRetry, mrRetry},
+      {kRetry | kCancel, TMsgDlgBtn::mbOK, mrOk},  // no such button: OK
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TimeoutResult(c.buttons, c.def), c.result) << c.buttons;
+}
+
 TEST(MsgDialogsTest, ABoxStaysOnTheWorkAreaOfTheMonitorNearestItsPoint) {
   // Two monitors side by side, the right one smaller and without taskbar.
   const QVector<QRect> areas = {QRect(0, 0, 1920, 1040), QRect(1920, 0, 1280, 1024)};
@@ -77,10 +93,13 @@ void AnswerSoon(QMessageBox::StandardButton which) {
   });
 }
 
-TEST(MsgDialogsTest, ATimedBoxWithoutAnswerClosesWithOk) {
-  const int result = TimedMessageDialog("Backup", "Waiting for the medium", TMsgDlgType::mtWarning,
-                                        kOk | kCancel, kCenterOnScreen, 1);
-  EXPECT_EQ(result, mrOk);
+TEST(MsgDialogsTest, ATimedBoxWithoutAnswerClosesWithItsDefault) {
+  EXPECT_EQ(TimedMessageDialog("Backup", "Waiting for the medium", TMsgDlgType::mtWarning,
+                               kOk | kCancel, kCenterOnScreen, 1),
+            mrOk);
+  EXPECT_EQ(TimedMessageDialog("Backup", "Go on with the next task?",
+                               TMsgDlgType::mtConfirmation, kYes | kNo, kCenterOnScreen, 1),
+            mrYes);
   for (QWidget* w : QApplication::topLevelWidgets())
     EXPECT_FALSE(qobject_cast<QMessageBox*>(w) && w->isVisible());
 }
