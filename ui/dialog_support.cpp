@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QShortcut>
+#include <QListWidget>
 #include <QVariant>
 
 #include "foundation/format.h"
@@ -77,6 +78,15 @@ TZkButton* DialogButton(QWidget* parent, const char* name, const char* caption,
   b->SetLayout(TButtonLayout::blGlyphLeft);
   b->setAutoDefault(false);
   return b;
+}
+
+void MoveCurrentItem(QListWidget& list, bool up) {
+  const int row = list.currentRow();
+  const int to = up ? row - 1 : row + 1;
+  if (row < 0 || to < 0 || to >= list.count()) return;
+  QListWidgetItem* item = list.takeItem(row);
+  list.insertItem(to, item);
+  list.setCurrentRow(to);
 }
 
 }  // namespace sv

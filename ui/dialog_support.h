@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QListWidget;
 class QObject;
 class QWidget;
 
@@ -40,5 +41,9 @@ QString ControlHint(const QWidget* control);
 // nullptr), glyph `index` of `glyphs` left of the caption, not auto-default.
 TZkButton* DialogButton(QWidget* parent, const char* name, const char* caption,
                         TSvgImageList* glyphs, int index);
+
+// Exchanges the current entry of `list` with its neighbour above (`up`) or
+// below and keeps it current; nothing at the ends or without a current entry.
+void MoveCurrentItem(QListWidget& list, bool up);
 
 }  // namespace sv

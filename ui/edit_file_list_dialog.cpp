@@ -139,14 +139,7 @@ void TEditFileListDialog::RemoveSelected() {
   lbxStringList->setCurrentRow(std::min(row, lbxStringList->count() - 1));
 }
 
-void TEditFileListDialog::MoveSelected(bool up) {
-  const int row = lbxStringList->currentRow();
-  const int other = up ? row - 1 : row + 1;
-  if (row < 0 || other < 0 || other >= lbxStringList->count()) return;
-  QListWidgetItem* item = lbxStringList->takeItem(row);
-  lbxStringList->insertItem(other, item);
-  lbxStringList->setCurrentRow(other);
-}
+void TEditFileListDialog::MoveSelected(bool up) { MoveCurrentItem(*lbxStringList, up); }
 
 bool EditFileList(QPoint APos, const QString& Titel, const QString& Desc, TEditOptions Options,
                   QStringList& SList, const QString& Ext, const QString& Dir,

@@ -203,14 +203,7 @@ void TSelectFromListDialog::RemoveSelected() {
     lbxStringList->setCurrentRow(std::min(std::max(row, 0), lbxStringList->count() - 1));
 }
 
-void TSelectFromListDialog::MoveSelected(bool up) {
-  const int row = lbxStringList->currentRow();
-  const int to = up ? row - 1 : row + 1;
-  if (row < 0 || to < 0 || to >= lbxStringList->count()) return;
-  QListWidgetItem* item = lbxStringList->takeItem(row);
-  lbxStringList->insertItem(to, item);
-  lbxStringList->setCurrentRow(to);
-}
+void TSelectFromListDialog::MoveSelected(bool up) { MoveCurrentItem(*lbxStringList, up); }
 
 void TSelectFromListDialog::RestoreDefaults() {
   lbxStringList->clear();

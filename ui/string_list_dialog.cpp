@@ -26,6 +26,19 @@ class TStringListHolder : public QObject {
   QPointer<TShowStringListDialog> Dialog;
 };
 
+TStringListHolder* FindHolder(QCoreApplication& app) {
+  // The holder is the only child of that name (and has no meta object of
+  // its own to cast by).
+  return static_cast<TStringListHolder*>(
+      app.findChild<QObject*>(kHolderName, Qt::FindDirectChildrenOnly));
+}
+
+// The window must go while the application can still tear widgets down:
+// run first thing when the application object is destroyed.
+void DeleteHolder() {
+  if (QCoreApplication* app = QCoreApplication::instance()) delete FindHolder(*app);
+}
+
 }  // namespace
 
 QPoint StatusListTopLeft(TStatusListPos pos, const QRect& work_area, QSize window) {
@@ -105,13 +118,11 @@ void TShowStringListDialog::AddLine(const QString& line) {
 TShowStringListDialog* StringListDialog(bool create) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return nullptr;
-  // The holder is the only child of that name (and has no meta object of
-  // its own to cast by).
-  auto* holder = static_cast<TStringListHolder*>(
-      app->findChild<QObject*>(kHolderName, Qt::FindDirectChildrenOnly));
+  TStringListHolder* holder = FindHolder(*app);
   if (!holder) {
     if (!create) return nullptr;
     holder = new TStringListHolder(app);
+    qAddPostRoutine(DeleteHolder);
   }
   if (!holder->Dialog && create) holder->Dialog = new TShowStringListDialog;
   return holder->Dialog;
