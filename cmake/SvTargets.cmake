@@ -21,14 +21,16 @@ function(sv_library name)
     SV_VERSION_PATCH=${PROJECT_VERSION_PATCH})
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/SvTestSuites.cmake)
+
 # Time-outs of the test cases: a hung case fails after this many seconds
 # instead of eating the CI run; the cases named SLOW get the longer one.
 set(SV_TEST_TIMEOUT 120 CACHE STRING "Seconds a test case may run")
 set(SV_SLOW_TEST_TIMEOUT 300 CACHE STRING "Seconds a test case named SLOW may run")
 
 # sv_tests(<name> LINKS <libs...> [SLOW <gtest patterns...>])
-# One GoogleTest executable from every *_test.cpp of the calling folder; each
-# test case becomes its own CTest entry, run from a fresh temporary folder,
+# One GoogleTest executable from every *_test.cpp of the calling folder,
+# registered with CTest one entry per test suite (see SvTestSuites.cmake),
 # with the time-out SV_TEST_TIMEOUT, or SV_SLOW_TEST_TIMEOUT for the cases
 # that match one of the SLOW patterns ("Suite.Case", "Suite.*").
 function(sv_tests name)
@@ -39,33 +41,11 @@ function(sv_tests name)
   endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_LINKS} sv_test_support GTest::gtest_main GTest::gmock)
+  # Every case file includes GoogleTest and much of the standard library.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
+    <memory> <functional> <map> <filesystem> <fstream> <sstream> <thread> <chrono>)
   # No display: a program a test starts never waits for a window.
-  set(environment
-      "SV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LC_ALL=C;TZ=UTC;DISPLAY=;WAYLAND_DISPLAY=")
-  # Discovery hands its PROPERTIES on as a flat list, which would split the
-  # list value of ENVIRONMENT; so discovery only names the cases (one list
-  # for the slow ones, one for the rest) and a script CTest reads after the
-  # discovered names sets the environment and the time-outs.
-  set(filter "*")
-  set(script "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
-  file(WRITE ${script} "")
-  if(ARG_SLOW)
-    list(JOIN ARG_SLOW ":" slow)
-    set(filter "-${slow}")
-    gtest_discover_tests(${name} TEST_FILTER "${slow}" TEST_LIST ${name}_SLOW_TESTS
-      DISCOVERY_TIMEOUT 60)
-    file(APPEND ${script} "if(${name}_SLOW_TESTS)
-  set_tests_properties(\${${name}_SLOW_TESTS} PROPERTIES
-    ENVIRONMENT \"${environment}\" TIMEOUT ${SV_SLOW_TEST_TIMEOUT})
-endif()
-")
-  endif()
-  gtest_discover_tests(${name} TEST_FILTER "${filter}" TEST_LIST ${name}_TESTS
-    DISCOVERY_TIMEOUT 60)
-  file(APPEND ${script} "if(${name}_TESTS)
-  set_tests_properties(\${${name}_TESTS} PROPERTIES
-    ENVIRONMENT \"${environment}\" TIMEOUT ${SV_TEST_TIMEOUT})
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
+  sv_test_suites(${name}
+    ENVIRONMENT "SV_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;LC_ALL=C;TZ=UTC;DISPLAY=;WAYLAND_DISPLAY="
+    SLOW ${ARG_SLOW})
 endfunction()
