@@ -81,4 +81,9 @@ int TWorkerPool::ThreadCount() const {
   return state_->threads;
 }
 
+int TWorkerPool::IdleCount() const {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  return state_->idle;
+}
+
 }  // namespace sv

@@ -27,8 +27,9 @@ class TWorkerPool {
 
   // Runs `job` on a pool thread with that thread's buffer.
   void Submit(TJob job);
-  // Threads made so far (for tests).
+  // Threads made so far, and those waiting for a job (for tests).
   int ThreadCount() const;
+  int IdleCount() const;
 
  private:
   struct TState;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -43,12 +46,17 @@ TEST(WorkerPool, ThreadsAreReusedFromJobToJob) {
       done = true;
       cv.notify_all();
     });
-    std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return done; });
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return done; });
+    }
+    // The thread that ran the job is back among the idle ones before the
+    // next job comes (on a busy machine that may take a while).
+    while (pool.IdleCount() < pool.ThreadCount())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  // One job at a time never needs a second thread (a thread that has just
-  // finished a job may still be on its way back to the idle ones).
-  EXPECT_LE(pool.ThreadCount(), 2);
+  // One job at a time never needs a second thread.
+  EXPECT_EQ(pool.ThreadCount(), 1);
 }
 
 TEST(WorkerPool, JobsInFlightAtOnceGetThreadsOfTheirOwn) {

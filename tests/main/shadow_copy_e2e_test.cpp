@@ -126,15 +126,17 @@ TEST_F(SvMainShadowCopyTest, BacksUpFromASnapshotAndRemovesIt) {
 TEST_F(SvMainShadowCopyTest, SnapshotOfAKilledRunIsRemovedByTheNextStart) {
   uint32_t code = 0;
   ASSERT_TRUE(SignalWhileSnapshotExists(SIGKILL, &code)) << "no run was caught while its snapshot existed";
+  // Another test's SvMain started meanwhile may have removed the leftover
+  // already: snapshots of runs that are gone are removed at every start.
   const std::vector<std::string> leftover = image_.Snapshots();
-  ASSERT_EQ(leftover.size(), 1u);
+  ASSERT_LE(leftover.size(), 1u);
   ASSERT_EQ(RunSvMain(), 0) << Log();
   EXPECT_TRUE(image_.Snapshots().empty());
   EXPECT_EQ(ReadFile(tmp_.path() / "backup/Docs/many/f299.txt"), std::string(100, 'x'));
   // Another test's SvMain may have removed the leftover first; if ours did,
   // its log says so.
   const std::string vss = VssLog();
-  if (Has(vss, "left by an earlier run")) {
+  if (!leftover.empty() && Has(vss, "left by an earlier run")) {
     EXPECT_TRUE(Has(vss, "Removed the snapshot left by an earlier run: " + image_.SnapshotFolder() + "/" +
                              leftover[0] + "\r\n"))
         << vss;
