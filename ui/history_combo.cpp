@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "foundation/mem_ini_file.h"
+#include "ui/combo_history.h"
 
 namespace sv {
 
@@ -61,11 +62,8 @@ int THistoryCombo::FindItem(const QString& text) const {
 }
 
 void THistoryCombo::UpdateList() {
-  const QString text = currentText();
   const bool blocked = blockSignals(true);
-  clear();
-  for (const std::string& s : FHistoryList.Items()) addItem(QString::fromStdString(s));
-  setEditText(text);
+  SetComboItems(*this, FHistoryList.Items());
   blockSignals(blocked);
   FDropDown = count() > 0 && !FReadOnly;
 }

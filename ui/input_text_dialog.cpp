@@ -1,6 +1,5 @@
 #include "ui/input_text_dialog.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,36 +8,21 @@
 
 #include "ui/char_table_dialog.h"
 #include "ui/dialog_support.h"
-#include "ui/history_list.h"
+#include "ui/history_combo.h"
 #include "ui/text_input_dialogs.h"
 #include "ui/win_utils.h"
 #include "ui/zk_buttons.h"
-#include "foundation/mem_ini_file.h"
 
 namespace sv {
 
-namespace {
-
-// The history of a combo box: its entries, kept in a THistoryList.
-THistoryList ComboHistory(const QComboBox& combo) {
-  THistoryList list;
-  list.SetMaxLen(100);
-  std::vector<std::string> items;
-  for (int i = 0; i < combo.count(); ++i) items.push_back(combo.itemText(i).toStdString());
-  list.AssignList(items);
-  return list;
-}
-
-}  // namespace
-
 TInputTextDialog::TInputTextDialog(QWidget* parent)
-    : TOkCancelDialog(parent), TextFeld(new QComboBox(this)), Descriptor(new QLabel(this)) {
+    : TOkCancelDialog(parent), TextFeld(new THistoryCombo(this)), Descriptor(new QLabel(this)) {
   setObjectName("InputTextDialog");
   setWindowTitle(DlgText("Edit text"));
   TextFeld->setObjectName("TextFeld");
-  TextFeld->setEditable(true);
-  TextFeld->setMaxVisibleItems(15);
-  TextFeld->setInsertPolicy(QComboBox::NoInsert);
+  TextFeld->SetMaxItems(100);
+  TextFeld->SetAutoUpdate(false);
+  TextFeld->SetEraseSection(true);
   Descriptor->setObjectName("Descriptor");
   Descriptor->setBuddy(TextFeld);
   layout()->addWidget(Descriptor);
@@ -56,38 +40,23 @@ TInputTextDialog::TInputTextDialog(QWidget* parent)
   });
 }
 
-TInputTextDialog::~TInputTextDialog() {
-  if (FIniName.isEmpty() || FIniSection.isEmpty()) return;
-  try {
-    ComboHistory(*TextFeld).SaveToIni(FIniName.toStdString(), FIniSection.toStdString(), true);
-  } catch (...) {
-    // A history that cannot be saved is not worth an error on closing.
-  }
-}
+TInputTextDialog::~TInputTextDialog() = default;
 
 void TInputTextDialog::LoadFromIni(const QString& IniName, const QString& Section) {
-  FIniName = IniName;
-  FIniSection = Section;
   if (IniName.isEmpty() || Section.isEmpty()) return;
-  THistoryList list;
-  list.SetMaxLen(100);
-  list.LoadFromIni(IniName.toStdString(), Section.toStdString());
-  QStringList items;
-  for (const std::string& s : list.Items()) items << QString::fromStdString(s);
-  SetItems(items, false);
+  TextFeld->LoadFromIni(IniName, Section);
 }
 
 QStringList TInputTextDialog::Items() const {
   QStringList items;
-  for (int i = 0; i < TextFeld->count(); ++i) items << TextFeld->itemText(i);
+  for (const std::string& s : TextFeld->HistoryList().Items()) items << QString::fromStdString(s);
   return items;
 }
 
 void TInputTextDialog::SetItems(const QStringList& items, bool sorted) {
-  TextFeld->clear();
   QStringList list = items;
   if (sorted) list.sort(Qt::CaseInsensitive);
-  TextFeld->addItems(list);
+  TextFeld->AssignList(list);
 }
 
 void TInputTextDialog::Prepare(QPoint Position, const QString& Title, const QString& Text,
@@ -118,11 +87,7 @@ bool TInputTextDialog::Execute(QPoint Position, const QString& Title, QString& T
   Prepare(Position, Title, Text, FontName, Description, ShowTable);
   if (exec() != QDialog::Accepted) return false;
   Text = TextFeld->currentText();
-  THistoryList list = ComboHistory(*TextFeld);
-  list.AddString(Text.toStdString());
-  QStringList items;
-  for (const std::string& s : list.Items()) items << QString::fromStdString(s);
-  SetItems(items, false);
+  TextFeld->AddItem(Text);
   return true;
 }
 

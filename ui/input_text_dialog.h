@@ -7,9 +7,9 @@
 #include <QPoint>
 #include <QStringList>
 
+#include "ui/history_combo.h"
 #include "ui/text_input_dialogs.h"
 
-class QComboBox;
 class QLabel;
 
 namespace sv {
@@ -35,13 +35,11 @@ class TInputTextDialog : public TOkCancelDialog {
   QStringList Items() const;
   void SetItems(const QStringList& items, bool sorted);
 
-  QComboBox* TextFeld;
+  THistoryCombo* TextFeld;
   QLabel* Descriptor;
   TZkButton* CharTabBtn;
 
  private:
-  QString FIniName;
-  QString FIniSection;
   int defWidth = 300;
 };
 

@@ -7,11 +7,13 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include "foundation/mem_ini_file.h"
 #include "ui/history_combo.h"
 #include "ui/history_menu.h"
+#include "ui/input_text_dialog.h"
 #include "ui/menu_utils.h"
 
 namespace sv {
@@ -95,6 +97,36 @@ TEST(HistoryComboTest, TheHistoryLivesInItsIniSection) {
   THistoryCombo combo;
   combo.LoadFromIni(ini, "DestHistory");
   EXPECT_EQ(ComboItems(combo), QStringList({"/srv/backup", " ", "/media/usb"}));
+}
+
+TEST(HistoryComboTest, TheInputDialogKeepsItsHistoryInTheSameWay) {
+  QTemporaryDir dir;
+  const QString ini = dir.filePath("SvMain.ini");
+  {
+    TMemIniFile file(ini.toStdString());
+    file.WriteString("Names", "History0", "Alpha");
+    file.WriteString("Names", "History1", "?");
+    file.WriteString("Names", "History2", "beta");
+    file.UpdateFile();
+  }
+  {
+    TInputTextDialog dialog;
+    dialog.LoadFromIni(ini, "Names");
+    EXPECT_EQ(dialog.Items(), QStringList({"Alpha", " ", "beta"}));
+    QTimer::singleShot(0, &dialog, [&dialog] {
+      dialog.TextFeld->setEditText("BETA");
+      dialog.accept();
+    });
+    QString text = "beta";
+    ASSERT_TRUE(dialog.Execute(QPoint(), "", text, "", "Name:"));
+    EXPECT_EQ(text, "BETA");
+    EXPECT_EQ(dialog.Items(), QStringList({"BETA", "Alpha", " "}));
+    EXPECT_EQ(ComboItems(*dialog.TextFeld), dialog.Items());
+  }  // saved when the dialog goes
+  const TMemIniFile file(ini.toStdString());
+  EXPECT_EQ(file.ReadString("Names", "History0", ""), "BETA");
+  EXPECT_EQ(file.ReadString("Names", "History2", ""), "?");
+  EXPECT_EQ(file.ReadString("Names", "History3", ""), "");
 }
 
 QStringList MenuTexts(const QMenu& menu) {
