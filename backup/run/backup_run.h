@@ -34,6 +34,7 @@
 #include "backup/run/source_walk_guard.h"
 #include "backup/run/tree_delete.h"
 #include "backup/tasks/backup_form.h"
+#include "engine/speed_limit.h"
 #include "engine/worker_pool.h"
 #include "foundation/bu_consts.h"
 #include "foundation/file_times.h"
@@ -285,6 +286,11 @@ class TBackupRun {
   TBuStatus BuStatus = bsOK;
   int BuAction = 0;
   TThreadPriority CopyPriority = tpNormal;
+  // The clock and sleep of the task's speed limit; null: the real ones.
+  TSpeedLimit::TClock LimitClock;
+  TSpeedLimit::TSleep LimitSleep;
+  // The task's speed limit for one transfer (a copy, a zip archive).
+  std::shared_ptr<TSpeedLimit> NewSpeedLimit() const;
   TFileSystem SourceType = fsNotAvail;
   TFileSystem TargetType = fsNotAvail;
   int DstIgnore = 0;

@@ -11,6 +11,7 @@
 
 #include "backup/run/copy_extras.h"
 #include "backup/run/security_copies.h"
+#include "backup/run/throttled_progress.h"
 #include "engine/aes_encryption.h"
 #include "engine/copy_result.h"
 #include "engine/speed_limit.h"
@@ -61,19 +62,6 @@ int SetSourceMode(const std::string& source, const std::string& copy) {
   return fs.Chmod(copy, st.mode & 07777);
 }
 
-// The progress handler of a worker: every report shows the copy alive (also
-// while the task's speed limit holds it back), and reports that run ahead
-// of the limit wait, until the worker is cancelled.
-TFileProgressEvent ThrottledProgress(int32_t max_rate, std::shared_ptr<std::atomic<int64_t>> tick,
-                                     const TCopyThread* worker) {
-  auto limit = std::make_shared<TSpeedLimit>(max_rate);
-  return [tick, limit, worker](TFileAction, int64_t count, bool speed_limit) {
-    tick->store(NowMs());
-    limit->Report(count, speed_limit, [worker] { return worker->Cancelled(); },
-                  [tick] { tick->store(NowMs()); });
-  };
-}
-
 }  // namespace
 
 // Another form of the file just copied may be the copy of another source
@@ -82,6 +70,10 @@ bool TBackupRun::IsCopyOfOtherSource(const std::string& other, const std::string
   const std::string base = other.substr(other.find_last_of('/') + 1);
   const std::string own = dname.substr(dname.find_last_of('/') + 1);
   return base != own && DirTargetNames.count(base) != 0;
+}
+
+std::shared_ptr<TSpeedLimit> TBackupRun::NewSpeedLimit() const {
+  return std::make_shared<TSpeedLimit>(form_.Task.MaxRate, LimitClock, LimitSleep);
 }
 
 int DefaultCopyWorkers() {
@@ -131,7 +123,11 @@ void TBackupRun::StartWorker(TInFlightCopy& copy) {
   copy.Worker->VerifyDelay = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
   auto tick = copy.Tick;
   tick->store(NowMs());
-  copy.Worker->SetOnProgress(ThrottledProgress(task.MaxRate, tick, copy.Worker.get()));
+  // Every report shows the copy alive, also while the speed limit holds it
+  // back; a wait ends when the worker is cancelled.
+  const TCopyThread* worker = copy.Worker.get();
+  copy.Worker->SetOnProgress(ThrottledProgress(
+      NewSpeedLimit(), [worker] { return worker->Cancelled(); }, [tick] { tick->store(NowMs()); }));
   copy.Worker->SetSizeHint(copy.Props.SInfo.Size);
   copy.Worker->Start(&CopyPool);
 }

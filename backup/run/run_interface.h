@@ -32,7 +32,8 @@ class TRunInterface {
   virtual void SetStepProgress(int /*percent*/) {}
 
   // ---- Stop state ----------------------------------------------------------
-  // The user (or a signal) asked to cancel the run.
+  // The user (or a signal) asked to cancel the run. Also asked from the
+  // thread of a worker held back by the speed limit.
   virtual bool Stopped() const = 0;
   // Marks the run as stopped (full destination, time-out policy, ...).
   virtual void Stop() = 0;

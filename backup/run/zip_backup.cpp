@@ -6,6 +6,7 @@
 #include "backup/run/dest_links.h"
 #include "backup/run/security_copies.h"
 #include "backup/run/source_scan.h"
+#include "backup/run/throttled_progress.h"
 #include "backup/tasks/extension_list.h"
 #include "engine/zip_names.h"
 #include "engine/zip_records.h"
@@ -114,6 +115,12 @@ bool TZipBackup::Open(TOpenArchive& A, const std::string& FinalName, const std::
     A.Zip->SetEncryptNames(task.EncryptFilenames);
     A.Zip->SetResetArchiveBit(task.ResetArchiveDest);
     A.Zip->SetThreadPriority(run_.CopyPriority);
+    // The entries are written at no more than the task's speed limit; a
+    // wait ends when the user cancels the run.
+    if (task.MaxRate > 0) {
+      TRunInterface& ui = run_.Ui();
+      A.Zip->SetOnProgress(ThrottledProgress(run_.NewSpeedLimit(), [&ui] { return ui.Stopped(); }, nullptr));
+    }
   } catch (const EZipError& e) {
     run_.Log.WriteErrorToLog("B", GetCopyErrorText(e.ZipError, A.FinalName), e.what(), e.SysErrorMsg);
     ++C.Errors;

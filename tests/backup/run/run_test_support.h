@@ -91,6 +91,7 @@ class BackupRunFixture : public ::testing::Test {
   int RunTask(THeadlessRunInterface& ui, TInteraction ia = iaQuiet) {
     TBackupForm form;
     TBackupRun run(form, ui);
+    if (prepare_run_) prepare_run_(run);
     result_ = run.DoBackupJob(0, ia, task_);
     backup_count_ = form.Task.BackupCount;
     last_backup_ = form.Task.LastBackupTime;
@@ -102,6 +103,8 @@ class BackupRunFixture : public ::testing::Test {
     return text.find(part) != std::string::npos;
   }
 
+  // Called with the run before it starts (test seams of the run).
+  std::function<void(TBackupRun&)> prepare_run_;
   TempDir tmp_;
   TSuiteGlobals globals_;
   ScopedSuiteGlobals scoped_;

@@ -2,6 +2,7 @@
 // destination modes 4 to 7, archives read back with TZipRead and unzip -t.
 #include "backup/run/zip_backup.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -60,6 +61,33 @@ std::vector<std::string> FilesNamed(const std::string& root, const std::string& 
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// The clock and sleep of the run's speed limit: no real time passes, a
+// sleep is counted and (unless frozen) moves the clock on; `OnSleep` runs
+// with every sleep, in the thread of the worker that waits.
+struct LimitClock {
+  std::atomic<int64_t> Now{0};
+  std::atomic<int> Sleeps{0};
+  std::atomic<int64_t> SleptMs{0};
+  bool Frozen = false;
+  std::function<void()> OnSleep;
+  void Install(TBackupRun& run) {
+    run.LimitClock = [this] { return Now.load(); };
+    run.LimitSleep = [this](int64_t ms) {
+      ++Sleeps;
+      SleptMs += ms;
+      if (!Frozen) Now += ms;
+      if (OnSleep) OnSleep();
+    };
+  }
+};
+
+std::string NoiseBytes(size_t n) {
+  std::string s(n, '\0');
+  unsigned x = 11;
+  for (char& c : s) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  return s;
 }
 
 class ZipBackupTest : public test::BackupRunFixture {
@@ -277,6 +305,57 @@ TEST_F(ZipBackupTest, EncryptedArchiveReadsBackWithThePassword) {
   int encrypted = 0;
   for (int i = 0; i < 5; ++i) encrypted += zip.IsEncrypted(i) ? 1 : 0;
   EXPECT_EQ(encrypted, 3);  // the files, not the folders
+}
+
+// A zip run keeps to the task's speed limit: its entries wait through the
+// limit (20 kB at 1 kB/s are some 20 s of the limit's clock), and the
+// archive it writes is whole.
+TEST_F(ZipBackupTest, SpeedLimitHoldsBackTheEntries) {
+  struct Case {
+    int mode;
+    int32_t max_rate;
+  };
+  for (const Case& c : {Case{4, 1}, Case{5, 1}, Case{7, 1}, Case{4, 0}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + " rate " + std::to_string(c.max_rate));
+    fs::remove_all(dest_);
+    fs::create_directories(dest_);
+    WriteFile(fs::path(src_) / "sub/noise.bin", NoiseBytes(20000));
+    WriteTask(c.mode, [&](TBackupTaskData& t) {
+      t.ZipName = "Limited";
+      t.MaxRate = c.max_rate;
+    });
+    LimitClock clock;
+    prepare_run_ = [&](TBackupRun& run) { clock.Install(run); };
+    ASSERT_EQ(Run(), 0) << Log();
+    const std::vector<std::string> archives = FilesNamed(dest_, ".zip");
+    ASSERT_FALSE(archives.empty()) << Log();
+    for (const std::string& a : archives) EXPECT_TRUE(UnzipTestPasses(a)) << a;
+    if (c.max_rate == 0) {
+      EXPECT_EQ(clock.Sleeps.load(), 0);
+    } else {
+      EXPECT_GT(clock.Sleeps.load(), 0);
+      EXPECT_GE(clock.SleptMs.load(), 15000);
+    }
+  }
+}
+
+// A cancel ends a wait of the speed limit: with a clock that never moves the
+// wait would last for ever; the run ends cancelled and leaves no archive.
+TEST_F(ZipBackupTest, CancelEndsTheWaitOfTheSpeedLimit) {
+  WriteFile(fs::path(src_) / "sub/noise.bin", NoiseBytes(20000));
+  WriteTask(4, [](TBackupTaskData& t) {
+    t.ZipName = "Limited";
+    t.MaxRate = 1;
+  });
+  THeadlessRunInterface ui;
+  LimitClock clock;
+  clock.Frozen = true;
+  clock.OnSleep = [&ui] { ui.Stop(); };
+  prepare_run_ = [&](TBackupRun& run) { clock.Install(run); };
+  EXPECT_NE(Run(ui), 0);
+  EXPECT_EQ(clock.Sleeps.load(), 1);
+  EXPECT_FALSE(fs::exists(fs::path(dest_) / "Limited.zip"));
+  EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
 }
 
 }  // namespace
