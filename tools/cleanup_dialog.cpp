@@ -26,9 +26,7 @@ void TCleanupDialog::CleanupDir(const std::string& BuTask) {
 }
 
 std::string TCleanupDialog::Caption() const {
-  std::string c = ProgramTitle() + " - " + _("Clean up backup directory");
-  if (LoadedTask && !JobName.empty()) c += " [" + RemoveExt(ExtractFileName(JobName)) + "]";
-  return c;
+  return ToolCaption("Clean up backup directory");
 }
 
 TBuResult TCleanupDialog::RunInteractive(TToolRunContext& ctx) {

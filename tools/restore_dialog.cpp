@@ -68,9 +68,7 @@ void TRestoreDialog::SetAgeUnit(int unit) {
 }
 
 std::string TRestoreDialog::Caption() const {
-  std::string c = ProgramTitle() + " - " + _("Restore files from backup");
-  if (LoadedTask && !JobName.empty()) c += " [" + RemoveExt(ExtractFileName(JobName)) + "]";
-  return c;
+  return ToolCaption("Restore files from backup");
 }
 
 TBuResult TRestoreDialog::StartRestore(TToolRunContext& ctx, const std::string& tn, int PMode,

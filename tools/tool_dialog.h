@@ -15,6 +15,7 @@
 #include "foundation/exceptions.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
+#include "foundation/shared_texts.h"
 #include "foundation/translate.h"
 #include "tools/tool_task_common.h"
 
@@ -114,6 +115,14 @@ class TToolDialog {
       default:
         return 2;
     }
+  }
+
+  // The window caption: the program, the tool's `title` (translated) and
+  // the loaded task's name.
+  std::string ToolCaption(const char* title) const {
+    std::string c = ProgramTitle() + " - " + _(title);
+    if (LoadedTask && !JobName.empty()) c += " [" + RemoveExt(ExtractFileName(JobName)) + "]";
+    return c;
   }
 
   // The Save button is enabled only for esChanged.

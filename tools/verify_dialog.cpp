@@ -81,9 +81,7 @@ void TVerifyDialog::SetDriveIdent(const std::string& ident) {
 }
 
 std::string TVerifyDialog::Caption() const {
-  std::string c = ProgramTitle() + " - " + _("Verify backed-up files");
-  if (LoadedTask && !JobName.empty()) c += " [" + RemoveExt(ExtractFileName(JobName)) + "]";
-  return c;
+  return ToolCaption("Verify backed-up files");
 }
 
 TBuResult TVerifyDialog::StartVerify(TToolRunContext& ctx, const std::string& tn, int PMode,
