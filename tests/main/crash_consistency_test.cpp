@@ -99,8 +99,21 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
 
   void Put(const std::string& rel, const std::string& data, int version) {
     WriteFile(src_ + "/" + rel, data);
+    fs::permissions(src_ + "/" + rel, fs::perms::owner_read | fs::perms::owner_write);
     SetMtime(src_ + "/" + rel, k2020 + version * 86400);
     expected_[rel] = data;
+  }
+
+  // Plain copies that the completed run left carry the source's private
+  // mode and its time.
+  void CheckPlainModesAndTimes(const std::string& form, const std::string& when) {
+    if (!form.empty()) return;
+    for (const auto& [rel, data] : expected_) {
+      const std::string copy = dest_ + "/" + rel;
+      const std::string source = src_ + "/" + rel;
+      EXPECT_EQ(fs::status(copy).permissions(), fs::status(source).permissions()) << when << ": " << rel;
+      EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(source)) << when << ": " << rel;
+    }
   }
 
   // Every name in the destination reads back whole: equal to the source's
@@ -221,6 +234,7 @@ TEST_P(CrashConsistencyTest, KilledRunsNeverLeaveIncompleteCopies) {
   }
   CleanRun(task);
   CheckDestination({}, {}, true, "full run completed");
+  CheckPlainModesAndTimes(c.ext, "full run completed");
   // An update over that backup: every old copy survives each kill.
   const std::map<std::string, std::string> previous = expected_;
   WriteTree(1);
@@ -230,6 +244,7 @@ TEST_P(CrashConsistencyTest, KilledRunsNeverLeaveIncompleteCopies) {
   }
   CleanRun(task);
   CheckDestination({}, previous, true, "update run completed");
+  CheckPlainModesAndTimes(c.ext, "update run completed");
   std::cout << "crash harness " << task << ": " << kills_ << " of " << 2 * rounds
             << " runs killed while running, " << caught_ << " half-written temporary files seen"
             << std::endl;
