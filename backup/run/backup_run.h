@@ -160,8 +160,10 @@ class TBackupRun {
                        const std::string& LinkRoot, const std::string& RelDir);
   // The log lines and the small work for a selected file whose copy is up
   // to date: pruned security copies, the copy's attributes, the source's
-  // archive bit.
-  void FileUpToDate(const TCopyProps& Props, const TFileInfo& DestInfo, const TCopyDecision& Decision);
+  // archive bit (a failure to clear it is a warning line and an error of
+  // the run).
+  void FileUpToDate(const TCopyProps& Props, const TFileInfo& DestInfo, const TCopyDecision& Decision,
+                    TRunCounters& C);
   // Enters a source folder on the walk guard (source_walk_guard.h); false,
   // with a log line, when the walk must not go in (the caller leaves it with
   // a TSourceWalkGuard::TScope when it may).

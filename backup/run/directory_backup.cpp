@@ -191,7 +191,7 @@ void TBackupRun::FolderModeLogged(const std::string& Source, const std::string& 
 }
 
 void TBackupRun::FileUpToDate(const TCopyProps& Props, const TFileInfo& DestInfo,
-                              const TCopyDecision& Decision) {
+                              const TCopyDecision& Decision, TRunCounters& C) {
   const TBackupTaskData& task = form_.Task;
   const TFileInfo& info = Props.SInfo;
   const std::string source_time = TimeStampToText(info.DateTime);
@@ -209,9 +209,19 @@ void TBackupRun::FileUpToDate(const TCopyProps& Props, const TFileInfo& DestInfo
   }
   // An unchanged source loses its archive bit once its copy is known good.
   std::string a_text;
-  if (ArchBit && (info.Attr & faArchive) && Decision.Reason != crArchiveBit &&
-      ClearArchiveIfUnchanged(Props.SName, info.FileTime, info.Size) == 0)
-    a_text = " (A)";
+  if (ArchBit && (info.Attr & faArchive) && Decision.Reason != crArchiveBit) {
+    const int error = ClearArchiveIfUnchanged(Props.SName, info.FileTime, info.Size);
+    if (error == 0) {
+      a_text = " (A)";
+    } else {
+      // The source keeps its bit, so the next run looks at it again.
+      Log.WriteErrorToLog(lmLong | lmWarnings, "B",
+                          GetCopyErrorText(int(etCopy) | int(cwAttributes), Props.SName,
+                                           AttrToLetters(int32_t(info.Attr))),
+                          error);
+      ++C.Errors;
+    }
+  }
   const std::string size_text = " (" + FormatSizeText(info.Size) + ")";
   if (!verbose) {
     if (Log.CurrentLogMode() == lmLong && Log.ShowsDetails())
@@ -446,7 +456,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
           continue;
         }
         if (reason < 0) {
-          FileUpToDate(props, dinfo, decision);
+          FileUpToDate(props, dinfo, decision, C);
           UpdateTotalProgress(C);
           continue;
         }

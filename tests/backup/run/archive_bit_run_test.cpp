@@ -9,6 +9,7 @@
 
 #include "backup/run/backup_run.h"
 #include "foundation/file_attributes.h"
+#include "platform/fault_file_system.h"
 #include "platform/file_system.h"
 #include "tests/backup/run/run_test_support.h"
 #include "tests/support/test_support.h"
@@ -107,6 +108,58 @@ TEST_F(ArchiveBitRunTest, DifferentialRunsKeepCopyingEditedFiles) {
     EXPECT_TRUE(ArchiveSet("a.txt"));
   }
   EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha, second edition");
+}
+
+TEST_F(ArchiveBitRunTest, UpToDateFilesLoseTheirArchiveBitOrSayWhyNot) {
+  // A full run by the command line's mode over a task that does not clear
+  // its destination: files are compared, and the archive bits reset.
+  WritePlainTask({src_}, [](TBackupTaskData& t) { t.TaskProtMode = lmVerbose | lmErrorSummary; });
+  prepare_run_ = [](TBackupRun& run) { run.SpecMode = 1; };
+  std::string log = Run();
+  ASSERT_TRUE(Has(log, "=> Status: 3 files copied")) << log;
+  ASSERT_FALSE(ArchiveSet("a.txt"));
+
+  // The bit comes back on an unchanged file (another program set it): the
+  // copy is up to date, and the bit goes again, with " (A)" on its line.
+  const std::string a = fs::path(src_) / "a.txt";
+  auto set_archive = [&] {
+    ASSERT_EQ(FileSetAttr(a, static_cast<uint32_t>(FileGetAttr(a)) | faArchive), 0);
+    ASSERT_TRUE(ArchiveSet("a.txt"));
+  };
+  set_archive();
+  log = Run();
+  EXPECT_TRUE(Has(log, "   File at destination is up to date: \"a.txt\" (5 B) (A)\r\n")) << log;
+  EXPECT_TRUE(Has(log, "=> Status: No files copied")) << log;
+  EXPECT_FALSE(ArchiveSet("a.txt"));
+
+  // When the bit cannot be cleared, a warning names the file and its
+  // attributes, the run counts an error, and the bit stays for next time.
+  set_archive();
+  FaultFileSystem faults;
+  faults.FailOperation(FaultFileSystem::Op::kSetXattr, "a.txt", EACCES);
+  faults.FailOperation(FaultFileSystem::Op::kRemoveXattr, "a.txt", EACCES);
+  {
+    ScopedFileSystem use(faults);
+    const size_t offset = Log().size();
+    EXPECT_EQ(RunTask(ui_), kExitErrors);
+    log = Log().substr(offset);
+  }
+  EXPECT_GT(faults.FaultsInjected(), 0);
+  EXPECT_TRUE(Has(log, "Attributes could not be set: \"" + a + "\" (")) << log;
+  EXPECT_TRUE(Has(log, "File at destination is up to date: \"a.txt\" (5 B)\r\n")) << log;
+  EXPECT_FALSE(Has(log, "(A)")) << log;
+  EXPECT_TRUE(ArchiveSet("a.txt"));
+
+  // Files whose bit is clear are passed over by name when only archived
+  // files are taken.
+  prepare_run_ = nullptr;
+  WritePlainTask({src_}, [](TBackupTaskData& t) {
+    t.UseArch = true;
+    t.OnlyArch = true;
+    t.TaskProtMode = lmVerbose | lmErrorSummary;
+  });
+  log = Run();
+  EXPECT_TRUE(Has(log, "   Skipped - archive bit not set at source: \"sub/b.txt\"\r\n")) << log;
 }
 
 }  // namespace

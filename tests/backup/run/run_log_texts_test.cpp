@@ -128,6 +128,18 @@ void IncludeTextFiles(TExtensionList& folder) {
 
 void OrphanFolder(const std::string& dest) { WriteFile(fs::path(dest) / "Docs/gone/x.txt", "x"); }
 
+// An empty copy of a source folder none of whose files is selected.
+void EmptyDeepFolder(const std::string& dest) { fs::create_directories(fs::path(dest) / "Docs/sub/deep"); }
+
+void SettingsAndOptions(TBackupTaskData& t) {
+  t.Verify = true;
+  t.EmptyDirs = true;
+  t.SyncMode = 2;
+  t.KeepBak = true;
+}
+
+// Lines of a verbose log begin with the time, which takes the place of their
+// first three blanks ("  hh:nn:ss.zzz:   Current directory: ...").
 const LogTextCase kCases[] = {
     {"FilterLineOfEveryFile", 2 | kSummary, nullptr, nullptr, nullptr, false,
      {"    Filter: All files"}, {}, {}},
@@ -149,6 +161,21 @@ const LogTextCase kCases[] = {
      nullptr, false, {}, {}, {"Zip archive \"\" was not created!"}, true},
     {"DeletedOrphanFolderWithItsCount", 2 | kSummary, [](TBackupTaskData& t) { t.SyncMode = 1; }, nullptr,
      OrphanFolder, true, {}, {"Directory was deleted: \"", "\" (1 file)"}, {"\"  (1 file)"}},
+    {"DeletedOrphanFolderInAVerboseLog", 3 | kSummary, [](TBackupTaskData& t) { t.SyncMode = 1; }, nullptr,
+     OrphanFolder, true, {}, {":  -> Directory was deleted: \""}, {}},
+    {"HeaderListsSettingsAndOptions", 2 | kSummary, SettingsAndOptions, nullptr, nullptr, false,
+     {"  Settings: Verify copied files", "            Delete empty directories at destination",
+      "  Options:  Synchronize - Selected files, retain other",
+      "            Security backup of old file versions: During backup"},
+     {"\n  Computer: ", "\n  Method: "}, {}},
+    {"HeaderNamesTheTaskFileInAVerboseLog", 3 | kSummary, nullptr, nullptr, nullptr, false, {},
+     {"\n  Filename: "}, {}},
+    {"WalkLinesInAVerboseLog", 3 | kSummary, nullptr, IncludeTextFiles, nullptr, false, {},
+     {":   Current directory: \"", ":   Scan for files in \"", ":   Not selected: \"sub/deep/c.dat\" (",
+      " -> not present\r\n"},
+     {}},
+    {"EmptyDestinationFolderIsDeleted", 3 | kSummary, [](TBackupTaskData& t) { t.EmptyDirs = true; },
+     IncludeTextFiles, EmptyDeepFolder, true, {}, {":   Empty directory was deleted: \""}, {"Error deleting directory"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, RunLogTextsTest, ::testing::ValuesIn(kCases),
