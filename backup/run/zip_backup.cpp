@@ -2,6 +2,9 @@
 #include "backup/run/zip_backup.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "backup/run/dest_links.h"
 #include "backup/run/security_copies.h"
@@ -15,6 +18,7 @@
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
 #include "foundation/format.h"
+#include "foundation/long_path.h"
 #include "foundation/long_path_files.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
@@ -25,6 +29,8 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "foundation/trash.h"
+#include "platform/file_system.h"
+#include "platform/folder_sync.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -35,6 +41,21 @@ std::string LastName(const std::string& path) {
   const std::string p = RemovePathDelimiters(path);
   const size_t slash = p.find_last_of('/');
   return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+// Puts the written archive and its parts on the disk, so that a name made
+// for it by a rename never stands for data a crash lost. 0 or the error.
+int SyncZipParts(const std::string& archive) {
+  std::vector<std::string> parts;
+  for (int i = 0, count = GetZipSegmentCount(archive); i < count; ++i)
+    parts.push_back(GetZipSegmentName(archive, i));
+  parts.push_back(MakeXlPath(archive));
+  for (const std::string& part : parts) {
+    std::unique_ptr<FileHandle> handle;
+    if (const int error = FileSystem::Current().Open(part, OpenOptions(), &handle)) return error;
+    if (const int error = handle->SyncAndDropCache()) return error;
+  }
+  return 0;
 }
 
 bool InList(const std::vector<std::string>& list, const std::string& type) {
@@ -211,9 +232,37 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
     A = TOpenArchive();
     return false;
   }
+  if (const int error = SyncZipParts(A.TempName)) {
+    const std::string name = A.FinalName;
+    run_.Log.WriteErrorToLog("B", Format(_("Error writing to \"%s\""), {A.TempName}), error);
+    run_.Log.WriteErrorToLog("B", Format(_("Zip archive \"%s\" was not created!"), {name}));
+    ++C.Errors;
+    Uncount(A, C);
+    Abandon(A);
+    return false;
+  }
+  const std::string folder = A.FinalName.substr(0, A.FinalName.find_last_of('/'));
   const int wait = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
-  // The previous archive steps aside rather than being deleted, so that a
-  // failed rename of the new one can put it back.
+  // An archive of one file replaces the previous one of one file in one
+  // step: a crash leaves either of them under the name, never neither.
+  if (!KeepVersions && XlFileExists(A.FinalName, false) && GetZipSegmentCount(A.TempName) == 0 &&
+      GetZipSegmentCount(A.FinalName) == 0) {
+    if (const int error = FileSystem::Current().Rename(MakeXlPath(A.TempName), MakeXlPath(A.FinalName))) {
+      run_.Log.WriteErrorToLog("B", Format(_("Error renaming %s: \"%s\" to \"%s\""),
+                                           {_("File"), A.TempName, A.FinalName}), error);
+      ++C.Errors;
+      Uncount(A, C);
+      Abandon(A);
+      return false;
+    }
+    if (const int error = SyncFolder(folder))
+      run_.Log.WriteErrorToLog(6, "B", Format(_("Error writing to \"%s\""), {folder}), error);
+    AfterStored(A, C);
+    A = TOpenArchive();
+    return true;
+  }
+  // Otherwise the previous archive steps aside rather than being deleted,
+  // so that a failed rename of the new one can put it back.
   std::string aside;
   if (KeepVersions) {
     if (!RotateZipHistory(run_, A.FinalName)) {
@@ -245,6 +294,9 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
     if (!aside.empty()) RenameZipSegments(aside, final_name, wait);
     return false;
   }
+  // The new names are on the disk before the previous archive goes.
+  if (const int error = SyncFolder(folder))
+    run_.Log.WriteErrorToLog(6, "B", Format(_("Error writing to \"%s\""), {folder}), error);
   if (!aside.empty()) {
     const int del = DeleteZipSegments(aside);
     if (del != 0) {

@@ -1,11 +1,14 @@
 // Crash consistency of the backup run: SvMain is killed (SIGKILL) at random
 // moments while it backs up a tree with large files, in every per-file copy
-// form. After each kill no name in the destination may stand for an
-// incomplete copy (every copy there reads back whole and equal to its
-// source, or in an update run to the source's previous version); a clean run
-// afterwards leaves the destination equal to the source, without temporary
-// files. The seed is printed; SV_CRASH_SEED repeats a run and SV_CRASH_KILLS
-// sets the number of kills per phase (scripts/crash-harness runs more).
+// form and into one encrypted zip archive. After each kill no name in the
+// destination may stand for an incomplete copy (every copy there reads back
+// whole and equal to its source, or in an update run to the source's
+// previous version), and nothing on the disk holds plain text of a source
+// that is backed up encrypted (destination and the program's temporary
+// folder alike); a clean run afterwards leaves the destination equal to the
+// source, without temporary or staging files. The seed is printed;
+// SV_CRASH_SEED repeats a run and SV_CRASH_KILLS sets the number of kills per
+// phase (scripts/crash-harness runs more).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -15,8 +18,10 @@
 #include <iostream>
 #include <map>
 #include <random>
+#include <regex>
 
 #include "backup/run/copy_temp_names.h"
+#include "engine/zip_reader.h"
 #include "tests/main/restore_copy.h"
 #include "tests/main/sv_main_fixture.h"
 
@@ -33,7 +38,8 @@ constexpr int64_t k2020 = 1592222400;
 
 struct CrashCase {
   const char* name;
-  const char* ext;
+  const char* ext;  // of a per-file copy; nullptr: the task's one zip archive
+  bool encrypted;
   std::function<void(TBackupTaskData&)> change;
 };
 
@@ -55,6 +61,10 @@ int KillsPerPhase() {
   const int n = s && *s ? std::atoi(s) : 0;
   return n > 0 ? n : 3;
 }
+
+// A text every source file repeats: found in a file of an encrypted backup
+// (or of its staging), it is plain text on the disk.
+constexpr char kPlainMarker[] = " of repeated text\n";
 
 // Data that is partly random and partly repetitive, so that deflate has work.
 std::string MakeData(std::mt19937_64& rng, size_t size) {
@@ -82,7 +92,12 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
     std::cout << "crash harness seed: " << seed_ << " (SV_CRASH_SEED)" << std::endl;
     RecordProperty("seed", std::to_string(seed_));
     rng_.seed(seed_);
-    dest_ = tmp_ / (std::string("backup/") + GetParam().name + "/Docs");
+    base_ = tmp_ / (std::string("backup/") + GetParam().name);
+    dest_ = base_ + "/Docs";
+    // The program's temporary folder (staging files) where the test sees it.
+    temp_ = tmp_ / "temp";
+    std::filesystem::create_directories(temp_);
+    env_ = {"TMPDIR=" + temp_};
   }
 
   // The source tree: small files in folders and a few large ones.
@@ -104,12 +119,12 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
     expected_[rel] = data;
   }
 
-  // Plain copies that the completed run left carry the source's private
-  // mode and its time.
-  void CheckPlainModesAndTimes(const std::string& form, const std::string& when) {
-    if (!form.empty()) return;
+  // The copies that the completed run left carry the source's private mode
+  // and its time.
+  void CheckModesAndTimes(const char* ext, const std::string& when) {
+    if (!ext) return;
     for (const auto& [rel, data] : expected_) {
-      const std::string copy = dest_ + "/" + rel;
+      const std::string copy = dest_ + "/" + rel + ext;
       const std::string source = src_ + "/" + rel;
       EXPECT_EQ(fs::status(copy).permissions(), fs::status(source).permissions()) << when << ": " << rel;
       EXPECT_EQ(fs::last_write_time(copy), fs::last_write_time(source)) << when << ": " << rel;
@@ -122,9 +137,32 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
   void CheckDestination(const std::map<std::string, std::string>& allowed,
                         const std::map<std::string, std::string>& must_exist, bool clean,
                         const std::string& when) {
-    const std::string ext = GetParam().ext;
-    const std::string password = ext.empty() || ext == ".gz" || ext == ".zip" ? "" : kPassword;
+    CheckNoPlainText(when);
+    if (clean) CheckNoStagingLeft(when);
     std::map<std::string, bool> seen;
+    if (!GetParam().ext) {
+      CheckArchive(allowed, clean, when, seen);
+    } else {
+      CheckCopies(allowed, clean, when, seen);
+    }
+    for (const auto& [rel, data] : must_exist) EXPECT_TRUE(seen[rel]) << when << ": lost " << rel;
+    if (clean) {
+      for (const auto& [rel, data] : expected_) EXPECT_TRUE(seen[rel]) << when << ": missing " << rel;
+    }
+  }
+
+  void CheckData(const std::map<std::string, std::string>& allowed, const std::string& rel,
+                 const std::string& data, const std::string& what, const std::string& when) {
+    const auto old = allowed.find(rel);
+    EXPECT_TRUE(data == expected_[rel] || (old != allowed.end() && data == old->second))
+        << when << ": " << what << " is incomplete or wrong (" << data.size() << " bytes)";
+  }
+
+  // The per-file copies: each reads back whole.
+  void CheckCopies(const std::map<std::string, std::string>& allowed, bool clean, const std::string& when,
+                   std::map<std::string, bool>& seen) {
+    const std::string ext = GetParam().ext;
+    const std::string password = GetParam().encrypted ? kPassword : "";
     if (fs::exists(dest_)) {
       for (const auto& e : fs::recursive_directory_iterator(dest_)) {
         if (!e.is_regular_file()) continue;
@@ -143,23 +181,79 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
         int error = 0;
         ASSERT_TRUE(test::RestoreCopy(path, tmp_ / "scratch", password, &data, &error))
             << when << ": " << path << " does not read back (" << error << ")";
-        const auto old = allowed.find(rel);
-        EXPECT_TRUE(data == expected_[rel] || (old != allowed.end() && data == old->second))
-            << when << ": " << path << " is incomplete or wrong (" << data.size() << " bytes)";
+        CheckData(allowed, rel, data, path, when);
         seen[rel] = true;
       }
     }
-    for (const auto& [rel, data] : must_exist) EXPECT_TRUE(seen[rel]) << when << ": lost " << rel;
-    if (clean) {
-      for (const auto& [rel, data] : expected_) EXPECT_TRUE(seen[rel]) << when << ": missing " << rel;
+  }
+
+  // The task's archive: under its name only whole (every entry reads back
+  // and passes its check); the archive being written and the previous one
+  // set aside only while no clean run has ended.
+  void CheckArchive(const std::map<std::string, std::string>& allowed, bool clean, const std::string& when,
+                    std::map<std::string, bool>& seen) {
+    const std::string archive = base_ + "/All.zip";
+    if (fs::exists(base_)) {
+      for (const auto& e : fs::directory_iterator(base_)) {
+        const std::string name = e.path().filename().string();
+        if (name == "All.zip") continue;
+        const bool temporary = name == "All.tmp.zip" || name == "All.~old.zip";
+        EXPECT_TRUE(temporary && !clean) << when << ": " << e.path();
+        caught_ += temporary;
+      }
     }
+    if (!fs::exists(archive)) return;
+    const std::string out = tmp_ / "scratch-archive";
+    fs::remove_all(out);
+    try {
+      TZipRead zip(archive, 0, 0, kPassword);
+      zip.ReadDirectory();
+      for (int i = 0; i < static_cast<int>(zip.Directory().size()); ++i) {
+        const std::string file = zip.ExtractToFolder(i, out, false);
+        const size_t docs = file.find("/data/Docs/");
+        if (docs == std::string::npos || !fs::is_regular_file(file)) continue;
+        const std::string rel = file.substr(docs + 11);
+        ASSERT_TRUE(expected_.count(rel)) << when << ": unknown entry " << file;
+        CheckData(allowed, rel, ReadFile(file), archive + ": " + rel, when);
+        seen[rel] = true;
+      }
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << when << ": " << archive << " does not read back: " << e.what();
+    }
+    fs::remove_all(out);
+  }
+
+  // Every file below `folder` (it may change meanwhile).
+  static std::vector<std::string> FilesBelow(const std::string& folder) {
+    std::vector<std::string> files;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+      if (it->is_regular_file(ec)) files.push_back(it->path().string());
+    return files;
+  }
+
+  // Data backed up encrypted is nowhere on the disk in plain text: not in
+  // a copy, a half-written copy, or a staging file.
+  void CheckNoPlainText(const std::string& when) {
+    if (!GetParam().encrypted) return;
+    for (const std::string& root : {base_, temp_}) {
+      for (const std::string& file : FilesBelow(root))
+        EXPECT_EQ(ReadFile(file).find(kPlainMarker), std::string::npos) << when << ": plain text in " << file;
+    }
+  }
+
+  // Staging files of killed runs are gone once a run has started again.
+  void CheckNoStagingLeft(const std::string& when) {
+    static const std::regex staging("(encrypt|gzip|zip|unzip)\\.tmp\\.[0-9]+-[a-z0-9]{8}");
+    for (const std::string& file : FilesBelow(temp_))
+      EXPECT_FALSE(std::regex_match(fs::path(file).filename().string(), staging)) << when << ": left " << file;
   }
 
   // Sizes of the files in the destination (a file may vanish meanwhile).
   std::map<std::string, uintmax_t> DestSizes() {
     std::map<std::string, uintmax_t> sizes;
     std::error_code ec;
-    for (fs::recursive_directory_iterator it(tmp_ / "backup", ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::recursive_directory_iterator it(base_, ec), end; !ec && it != end; it.increment(ec)) {
       std::error_code size_ec;
       const uintmax_t size = fs::file_size(it->path(), size_ec);
       if (!size_ec) sizes[it->path().string()] = size;
@@ -212,7 +306,9 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
   int caught_ = 0;  // kills that left a half-written temporary file
   uint64_t seed_ = 0;
   std::mt19937_64 rng_;
-  std::string dest_;
+  std::string base_;  // the task's destination folder
+  std::string dest_;  // the copies of the source folder in it
+  std::string temp_;
   std::map<std::string, std::string> expected_;
 };
 
@@ -234,7 +330,7 @@ TEST_P(CrashConsistencyTest, KilledRunsNeverLeaveIncompleteCopies) {
   }
   CleanRun(task);
   CheckDestination({}, {}, true, "full run completed");
-  CheckPlainModesAndTimes(c.ext, "full run completed");
+  CheckModesAndTimes(c.ext, "full run completed");
   // An update over that backup: every old copy survives each kill.
   const std::map<std::string, std::string> previous = expected_;
   WriteTree(1);
@@ -244,7 +340,7 @@ TEST_P(CrashConsistencyTest, KilledRunsNeverLeaveIncompleteCopies) {
   }
   CleanRun(task);
   CheckDestination({}, previous, true, "update run completed");
-  CheckPlainModesAndTimes(c.ext, "update run completed");
+  CheckModesAndTimes(c.ext, "update run completed");
   std::cout << "crash harness " << task << ": " << kills_ << " of " << 2 * rounds
             << " runs killed while running, " << caught_ << " half-written temporary files seen"
             << std::endl;
@@ -252,12 +348,19 @@ TEST_P(CrashConsistencyTest, KilledRunsNeverLeaveIncompleteCopies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, CrashConsistencyTest,
-    ::testing::Values(CrashCase{"plain", "", nullptr},
-                      CrashCase{"gz", ".gz", [](TBackupTaskData& t) { t.Compress = true; }},
-                      CrashCase{"gze", ".gze", [](TBackupTaskData& t) { t.Compress = true; Encrypt(t); }},
-                      CrashCase{"enc", ".enc", [](TBackupTaskData& t) { Encrypt(t); }},
-                      CrashCase{"zip", ".zip",
-                                [](TBackupTaskData& t) { t.Compress = true; t.CompressAsZip = true; }}),
+    ::testing::Values(CrashCase{"plain", "", false, nullptr},
+                      CrashCase{"gz", ".gz", false, [](TBackupTaskData& t) { t.Compress = true; }},
+                      CrashCase{"gze", ".gze", true, [](TBackupTaskData& t) { t.Compress = true; Encrypt(t); }},
+                      CrashCase{"enc", ".enc", true, [](TBackupTaskData& t) { Encrypt(t); }},
+                      CrashCase{"zip", ".zip", false,
+                                [](TBackupTaskData& t) { t.Compress = true; t.CompressAsZip = true; }},
+                      CrashCase{"archive", nullptr, true,
+                                [](TBackupTaskData& t) {
+                                  t.DestMode = 4;
+                                  t.ZipName = "All";
+                                  t.Compress = true;
+                                  Encrypt(t);
+                                }}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
