@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "backup/run/copy_temp_names.h"
@@ -105,6 +106,7 @@ TEST_F(FaithfulCopyTest, EveryFormKeepsTimesModesAndFollowsChanges) {
         for (const auto& [name, mode] : kFiles) {
           if (!test::EndsWith(file, "/" + name)) continue;
           EXPECT_EQ(MtimeOf(file), k2020) << name;
+          EXPECT_EQ(ModeOf(file), mode) << name;  // the entry holds the source's mode
           EXPECT_EQ(ReadFile(file), ReadFile(src_ + "/" + name)) << name;
           ++checked;
         }
@@ -156,11 +158,15 @@ TEST_F(FaithfulCopyTest, RootKeepsOwnerAndGroup) {
   WriteFile(src_ + "/theirs/file.dat", "someone else's");
   ASSERT_EQ(::chown((src_ + "/theirs/file.dat").c_str(), 1234, 2345), 0);
   ASSERT_EQ(::chown((src_ + "/theirs").c_str(), 1234, 2345), 0);
-  for (const char* form : {"plain", "gz"}) {
-    WriteTask(form, {src_}, [&](TBackupTaskData& t) { t.Compress = std::string(form) == "gz"; });
-    ASSERT_EQ(SvMain({"/force", form}), 0) << output_ << Log(form);
-    const std::string dest = tmp_ / (std::string("backup/") + form + "/Docs/theirs");
-    for (const std::string& path : {dest, dest + (std::string(form) == "gz" ? "/file.dat.gz" : "/file.dat")}) {
+  for (const FormCase& c : kForms) {
+    if (!c.ext) continue;
+    SCOPED_TRACE(c.name);
+    WriteTask(c.name, {src_}, [&](TBackupTaskData& t) {
+      if (c.change) c.change(t);
+    });
+    ASSERT_EQ(SvMain({"/force", c.name}), 0) << output_ << Log(c.name);
+    const std::string dest = tmp_ / (std::string("backup/") + c.name + "/Docs/theirs");
+    for (const std::string& path : {dest, dest + "/file.dat" + c.ext}) {
       struct stat st {};
       ASSERT_EQ(::stat(path.c_str(), &st), 0) << path;
       EXPECT_EQ(st.st_uid, 1234u) << path;
@@ -169,17 +175,70 @@ TEST_F(FaithfulCopyTest, RootKeepsOwnerAndGroup) {
   }
 }
 
-TEST_F(FaithfulCopyTest, CutShortCopyIsNeverUpToDate) {
-  WriteFile(src_ + "/big.dat", std::string(100000, 'b'));
-  SetMtime(src_ + "/big.dat", k2020);
+// A copy that cannot be whole for its source is copied again whatever its
+// time says, also when only a newer source counts: one cut short, and a
+// packed copy of another version of the source (its header holds another
+// size) put back under the name with the source's time.
+TEST_F(FaithfulCopyTest, CopyOfTheWrongSizeIsNeverUpToDate) {
+  std::string v1, v2;
+  for (int i = 0; i < 4000; ++i) v1 += "line " + std::to_string(i * 7919 % 10007) + " of the first version\n";
+  for (int i = 0; i < 4500; ++i) v2 += "line " + std::to_string(i * 104729 % 10007) + " of version two\n";
+  for (const FormCase& c : kForms) {
+    if (!c.ext) continue;
+    SCOPED_TRACE(c.name);
+    WriteFile(src_ + "/big.dat", v1);
+    SetMtime(src_ + "/big.dat", k2020);
+    WriteTask(c.name, {src_}, [&](TBackupTaskData& t) {
+      if (c.change) c.change(t);
+      t.CompareMode = 0;
+    });
+    ASSERT_EQ(SvMain({"/force", c.name}), 0) << output_ << Log(c.name);
+    const std::string dest = tmp_ / (std::string("backup/") + c.name + "/Docs");
+    const std::string copy = dest + "/big.dat" + c.ext;
+    const std::string first = ReadFile(copy);
+    // What an older program or a damaged medium could have left: the right
+    // time, part of the data.
+    for (const uintmax_t size : {uintmax_t{1000}, uintmax_t{first.size() - 1}}) {
+      fs::resize_file(copy, size);
+      SetMtime(copy, k2020);
+      ASSERT_EQ(SvMain({"/force", c.name}), 0) << output_ << Log(c.name);
+      EXPECT_EQ(Restored(c, dest, "big.dat"), v1) << "cut to " << size;
+    }
+    // The source changes, its time does not; then the copy of the first
+    // version comes back under the name.
+    WriteFile(src_ + "/big.dat", v2);
+    SetMtime(src_ + "/big.dat", k2020);
+    ASSERT_EQ(SvMain({"/force", c.name}), 0) << output_ << Log(c.name);
+    EXPECT_EQ(Restored(c, dest, "big.dat"), v2);
+    WriteFile(copy, first);
+    SetMtime(copy, k2020);
+    ASSERT_EQ(SvMain({"/force", c.name}), 0) << output_ << Log(c.name);
+    EXPECT_EQ(Restored(c, dest, "big.dat"), v2);
+    EXPECT_EQ(MtimeOf(copy), k2020);
+  }
+}
+
+// A sparse source keeps its holes in a plain copy.
+TEST_F(FaithfulCopyTest, SparseFileStaysSparse) {
+  const std::string image = src_ + "/disk.img";
+  {
+    std::ofstream out(image, std::ios::binary);
+    out.seekp(1 << 20);
+    out << std::string(70000, 'd');
+    out.seekp((64 << 20) - 100);
+    out << std::string(100, 'e');
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat(image.c_str(), &st), 0);
+  if (st.st_blocks * 512 >= (8 << 20)) GTEST_SKIP() << "no sparse files here";
+  SetMtime(image, k2020);
   WriteTask("docs", {src_});
-  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_;
-  const std::string copy = tmp_ / "backup/docs/Docs/big.dat";
-  // What an older program or a crash could have left: the right time, half the data.
-  fs::resize_file(copy, 50000);
-  SetMtime(copy, k2020);
-  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_;
-  EXPECT_EQ(ReadFile(copy), ReadFile(src_ + "/big.dat"));
+  ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_ << Log("docs");
+  const std::string copy = tmp_ / "backup/docs/Docs/disk.img";
+  EXPECT_EQ(ReadFile(copy), ReadFile(image));
+  ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+  EXPECT_LT(st.st_blocks * 512, 8 << 20);
+  EXPECT_EQ(MtimeOf(copy), k2020);
 }
 
 TEST_F(FaithfulCopyTest, LookAlikesOfTemporaryNamesSurvive) {
