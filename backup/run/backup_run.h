@@ -245,6 +245,40 @@ class TBackupRun {
   void RouteLogLines();
   std::unique_ptr<TEncryption> TakeEncryption();
 
+  // Steps of BackupDirectory (directory_backup.cpp); TDirWalk is the folder
+  // being walked, TDirEntry one of its entries.
+  struct TDirEntry {
+    std::string Name;
+    uint32_t Attr = 0;
+  };
+  struct TDirWalk;
+  // A link below the root: false when the walk ends at it (not followed,
+  // written as an info file, or leading back into the tree).
+  bool FollowsDirLink(TDirWalk& W, const std::string& LinkRoot);
+  // The folder's line; false when it is neither included nor looked into.
+  bool LogDirectoryLine(const TDirWalk& W);
+  // Makes the destination folder (unless the first copy does); false when
+  // nothing of the folder can be backed up.
+  bool PrepareDestDir(const TDirWalk& W, TRunCounters& C);
+  bool ListSourceDir(TDirWalk& W, TRunCounters& C);
+  void BackupSubDirs(const TDirWalk& W, TRunCounters& C);
+  void BackupFiles(TDirWalk& W, TRunCounters& C);
+  // False when the folder's file loop ends here.
+  bool BackupFile(TDirWalk& W, const TDirEntry& F, TRunCounters& C);
+  // Reads a file of the folder and applies the selection (with its log
+  // line); false for a file that is not backed up.
+  bool ReadSelectedFile(const TDirWalk& W, const std::string& Name, TFileInfo& Info, std::string& Type);
+  // False (an error of the run) when another file of the folder already
+  // has this target name.
+  bool ClaimTargetName(TDirWalk& W, const TCopyProps& Props, TRunCounters& C);
+  void LogCopyStart(const TCopyProps& Props, const TCopyDecision& Decision, bool Compress, bool Encrypt);
+  // Starts the copy of a file; false when the folder's file loop ends.
+  bool CopySelectedFile(const TDirWalk& W, TCopyProps& Props, const TCopyDecision& Decision, bool Compress,
+                        bool Encrypt, TRunCounters& C);
+  void EndOfDirectory(const TDirWalk& W, TRunCounters& C);
+  // Attributes, mode, permissions and times of a finished destination folder.
+  void SetDestDirProperties(const TDirWalk& W);
+
   TBackupForm& form_;
   TRunInterface& ui_;
   TLoggedFileOps file_ops_;

@@ -130,11 +130,6 @@ bool FollowFileLink(const std::string& path, TFileInfo& info) {
 // The largest file a FAT32 volume holds.
 constexpr int64_t kFat32MaxFileSize = 4294967295LL;
 
-struct TDirEntry {
-  std::string Name;
-  uint32_t Attr = 0;
-};
-
 }  // namespace
 
 std::string LinkFileContent(const std::string& Target, TReparseType Kind) {
@@ -240,310 +235,388 @@ void TBackupRun::FileUpToDate(const TCopyProps& Props, const TFileInfo& DestInfo
                                 " <-> " + dest_time);
 }
 
+// The folder BackupDirectory is at, and what the walk found in it.
+struct TBackupRun::TDirWalk {
+  const std::string& SourceRoot;
+  const std::string& DestRoot;
+  TExtensionList& List;
+  const std::string& RelDir;
+  bool Interactive = false;
+  uint32_t DirAttr = 0;
+  const TFileTimestamps& DirTimestamps;
+  bool IsRoot = false;
+  std::string SrcDir;    // with a trailing '/'
+  std::string DestDir;   // without one
+  bool Included = false;
+  // What this folder passes to its sub-folders as the place a link must not
+  // lead into: its own path, or for a followed link the link's target.
+  std::string LinkRoot;
+  std::vector<TDirEntry> Dirs, Files;
+  // Target names taken by the folder's files so far (folded when the
+  // destination folds case) -> the source name that took each.
+  std::map<std::string, std::string> Taken;
+};
+
 void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::string& DestRoot,
                                  TExtensionList& List, TRunCounters& C, bool Interactive,
                                  bool ParentIncluded, uint32_t DirAttr,
                                  const TFileTimestamps& DirTimestamps, const std::string& LinkRoot,
                                  const std::string& RelDir) {
-  const TBackupTaskData& task = form_.Task;
-  const bool is_root = RelDir.empty();
-  const std::string src_dir = AddPathDelimiter(SourceRoot) + (is_root ? "" : AddPathDelimiter(RelDir));
-  const std::string dest_dir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
-  const bool included = IsDirIncluded(List, src_dir, is_root, ParentIncluded);
-  // What this folder passes to its sub-folders as the place a link must not
-  // lead into: its own path, or for a followed link the link's target.
-  std::string link_root = RemovePathDelimiters(src_dir);
-  // Links below the root.
-  if (!is_root && (DirAttr & faSymLink)) {
-    std::string target;
-    TReparseType kind = rtNone;
-    GetReparseInfo(RemovePathDelimiters(src_dir), int32_t(DirAttr), target, kind);
-    if (!included) return;
-    const char* fmt = kind == rtJunction ? "Directory junction: \"%s\" => \"%s\""
-                      : kind == rtSymbolic ? "Symbolic link: \"%s\" => \"%s\""
-                                           : "Other reparse point: \"%s\" => \"%s\"";
-    const std::string text = Format(_(fmt), {RemovePathDelimiters(src_dir), target});
-    if (task.UseJunctions) {
-      const std::string holder = LinkRoot.empty() ? RemovePathDelimiters(SourceRoot) : LinkRoot;
-      if (TSourceWalkGuard::IsRecursiveLink(src_dir, target, holder)) {
-        Log.WriteToLog(3, "      " + text + " - " + _("recursive (skipped)"));
-        return;
-      }
-      Log.WriteToLog(2, "      " + text);
-      link_root = target;
-    } else {
-      if (!task.IgnoreJunctions && !target.empty() && task.DestMode < dmZipTask) {
-        WriteLinkFile(dest_dir, target, kind);
-        Log.WriteToLog(2, "      " + text + " - " + _("write info"));
-      } else {
-        Log.WriteToLog(2, "      " + text + " - " + _("ignored"));
-      }
-      return;
-    }
-  }
-  if (!EnterSourceFolder(src_dir, C)) return;
+  TDirWalk W{SourceRoot, DestRoot, List, RelDir, Interactive, DirAttr, DirTimestamps};
+  W.IsRoot = RelDir.empty();
+  W.SrcDir = AddPathDelimiter(SourceRoot) + (W.IsRoot ? "" : AddPathDelimiter(RelDir));
+  W.DestDir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
+  W.Included = IsDirIncluded(List, W.SrcDir, W.IsRoot, ParentIncluded);
+  W.LinkRoot = RemovePathDelimiters(W.SrcDir);
+  if (!W.IsRoot && (DirAttr & faSymLink) && !FollowsDirLink(W, LinkRoot)) return;
+  if (!EnterSourceFolder(W.SrcDir, C)) return;
   const TSourceWalkGuard::TScope walk_scope(WalkGuard.get());
-  const std::string letters = AttrToLetters(int32_t(DirAttr));
-  if (included)
-    Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\" (%s)"), {src_dir, letters}));
-  else if (List.IncludeDirs)
-    Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\" (%s)"), {src_dir, letters}));
-  else
-    Log.WriteToLog(3, "      " + Format(_("Excluded directory: \"%s\" (%s)"), {src_dir, letters}));
-  if (!included && !List.IncludeDirs) return;
-  if (!is_root && IsSymbolicLink(dest_dir)) {
-    // Planted in the destination: its folder is never written through.
-    Log.WriteErrorToLog("B", DestinationLinkText(dest_dir));
-    ++C.Errors;
-    return;
-  }
-  if (included && !(is_root && task.EmptyDirs) && !task.EmptyDirs) {
-    if (!file_ops_.ForceDirLogged(dest_dir, "B", true)) {
-      ++C.Errors;
-      return;
+  if (!LogDirectoryLine(W)) return;
+  if (!PrepareDestDir(W, C)) return;
+  if (!ListSourceDir(W, C)) return;
+  BackupSubDirs(W, C);
+  DirKeptArchive = false;
+  if (!ui_.Stopped() && BuStatus == bsOK && W.Included) BackupFiles(W, C);
+  EndOfDirectory(W, C);
+}
+
+bool TBackupRun::FollowsDirLink(TDirWalk& W, const std::string& LinkRoot) {
+  const TBackupTaskData& task = form_.Task;
+  std::string target;
+  TReparseType kind = rtNone;
+  GetReparseInfo(W.LinkRoot, int32_t(W.DirAttr), target, kind);
+  if (!W.Included) return false;
+  const char* fmt = kind == rtJunction ? "Directory junction: \"%s\" => \"%s\""
+                    : kind == rtSymbolic ? "Symbolic link: \"%s\" => \"%s\""
+                                         : "Other reparse point: \"%s\" => \"%s\"";
+  const std::string text = Format(_(fmt), {W.LinkRoot, target});
+  if (!task.UseJunctions) {
+    if (!task.IgnoreJunctions && !target.empty() && task.DestMode < dmZipTask) {
+      WriteLinkFile(W.DestDir, target, kind);
+      Log.WriteToLog(2, "      " + text + " - " + _("write info"));
+    } else {
+      Log.WriteToLog(2, "      " + text + " - " + _("ignored"));
     }
-    if (task.DestMode < dmZipTask) FolderModeLogged(src_dir, dest_dir, true, is_root);
+    return false;
   }
-  if (is_root && task.DestMode < dmZipTask) {
+  const std::string holder = LinkRoot.empty() ? RemovePathDelimiters(W.SourceRoot) : LinkRoot;
+  if (TSourceWalkGuard::IsRecursiveLink(W.SrcDir, target, holder)) {
+    Log.WriteToLog(3, "      " + text + " - " + _("recursive (skipped)"));
+    return false;
+  }
+  Log.WriteToLog(2, "      " + text);
+  W.LinkRoot = target;
+  return true;
+}
+
+bool TBackupRun::LogDirectoryLine(const TDirWalk& W) {
+  const std::string letters = AttrToLetters(int32_t(W.DirAttr));
+  if (W.Included)
+    Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\" (%s)"), {W.SrcDir, letters}));
+  else if (W.List.IncludeDirs)
+    Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\" (%s)"), {W.SrcDir, letters}));
+  else
+    Log.WriteToLog(3, "      " + Format(_("Excluded directory: \"%s\" (%s)"), {W.SrcDir, letters}));
+  return W.Included || W.List.IncludeDirs;
+}
+
+bool TBackupRun::PrepareDestDir(const TDirWalk& W, TRunCounters& C) {
+  const TBackupTaskData& task = form_.Task;
+  if (!W.IsRoot && IsSymbolicLink(W.DestDir)) {
+    // Planted in the destination: its folder is never written through.
+    Log.WriteErrorToLog("B", DestinationLinkText(W.DestDir));
+    ++C.Errors;
+    return false;
+  }
+  // With "delete empty folders" a destination folder is made by its first copy.
+  if (W.Included && !task.EmptyDirs) {
+    if (!file_ops_.ForceDirLogged(W.DestDir, "B", true)) {
+      ++C.Errors;
+      return false;
+    }
+    if (task.DestMode < dmZipTask) FolderModeLogged(W.SrcDir, W.DestDir, true, W.IsRoot);
+  }
+  if (W.IsRoot && task.DestMode < dmZipTask) {
     // Names that differ only in case would share one copy on a destination
     // that folds case: find out by trying the nearest existing folder.
-    std::string probe = dest_dir;
+    std::string probe = W.DestDir;
     while (!probe.empty() && !XlDirectoryExists(probe)) probe = probe.substr(0, probe.find_last_of('/'));
     DestFoldsCase = !probe.empty() && FolderFoldsCase(probe);
   }
-  // Sub-folders first, then the folder's own files.
-  std::vector<TDirEntry> dirs, files;
+  return true;
+}
+
+bool TBackupRun::ListSourceDir(TDirWalk& W, TRunCounters& C) {
   TSearchRec rec;
-  int code = FindFirst(src_dir + "*", faAnyFile, rec);
+  int code = FindFirst(W.SrcDir + "*", faAnyFile, rec);
   while (code == 0) {
     if (rec.Attr & faDirectory)
-      dirs.push_back({rec.Name, uint32_t(rec.Attr)});
+      W.Dirs.push_back({rec.Name, uint32_t(rec.Attr)});
     else
-      files.push_back({rec.Name, uint32_t(rec.Attr)});
+      W.Files.push_back({rec.Name, uint32_t(rec.Attr)});
     code = FindNext(rec);
   }
   FindClose(rec);
   if (code != 0 && code != ERROR_NO_MORE_FILES && code != ERROR_FILE_NOT_FOUND) {
-    Log.WriteErrorToLog("B", Format(GetDirErrorFormat(code), {src_dir}), code);
+    Log.WriteErrorToLog("B", Format(GetDirErrorFormat(code), {W.SrcDir}), code);
     ++C.Errors;
-    return;
+    return false;
   }
-  for (const TDirEntry& d : dirs) {
+  return true;
+}
+
+void TBackupRun::BackupSubDirs(const TDirWalk& W, TRunCounters& C) {
+  for (const TDirEntry& d : W.Dirs) {
     if (ui_.Stopped()) break;
-    if (!included && (d.Attr & faSymLink)) continue;
+    if (!W.Included && (d.Attr & faSymLink)) continue;
     if (IsSnapshotName(d.Name)) continue;  // a snapshot of a run, taken of this tree
     TFileTimestamps times;
-    XlGetDirTimestamps(src_dir + d.Name, false, times);
-    BackupDirectory(SourceRoot, DestRoot, List, C, Interactive,
-                    InclusionPassedDown(List, src_dir, is_root, included), d.Attr, times, link_root,
-                    AddPathDelimiter(RelDir) + d.Name);
+    XlGetDirTimestamps(W.SrcDir + d.Name, false, times);
+    BackupDirectory(W.SourceRoot, W.DestRoot, W.List, C, W.Interactive,
+                    InclusionPassedDown(W.List, W.SrcDir, W.IsRoot, W.Included), d.Attr, times, W.LinkRoot,
+                    AddPathDelimiter(W.RelDir) + d.Name);
     if (BuStatus != bsOK) break;
   }
-  bool stop = ui_.Stopped() || BuStatus != bsOK;
-  DirKeptArchive = false;
-  if (!stop && included) {
-    if (List.IncludeDirs && is_root) {
-      Log.WriteToLog(3, "      " + _("Files in root directory are excluded"));
+}
+
+void TBackupRun::BackupFiles(TDirWalk& W, TRunCounters& C) {
+  const TBackupTaskData& task = form_.Task;
+  if (W.List.IncludeDirs && W.IsRoot) {
+    Log.WriteToLog(3, "      " + _("Files in root directory are excluded"));
+    return;
+  }
+  ui_.SetPrompt(_("is being scanned:"), W.SrcDir);
+  Log.WriteToLog(3, "      " + Format(_("Scan for files in \"%s\""), {W.SrcDir}));
+  if (task.DestMode < dmZipTask && XlDirectoryExists(W.DestDir)) {
+    // Copies a killed run left half written.
+    std::set<std::string> keep;
+    for (const TDirEntry& f : W.Files) keep.insert(TargetName(f.Name, task));
+    if (const int removed = RemoveTempLeftovers(W.DestDir, keep))
+      Log.WriteToLog(3, "      " + Format(_("Temporary files of an interrupted run were deleted: %s"),
+                                           {std::to_string(removed)}));
+  }
+  DirTargetNames.clear();
+  for (const TDirEntry& f : W.Files) DirTargetNames.insert(TargetName(f.Name, task));
+  for (const TDirEntry& f : W.Files) {
+    if (ui_.Stopped()) break;
+    ProcessMessages();
+    if (!BackupFile(W, f, C)) break;
+  }
+}
+
+bool TBackupRun::ReadSelectedFile(const TDirWalk& W, const std::string& Name, TFileInfo& Info,
+                                  std::string& Type) {
+  if (Name == "SvMain.lock") return false;
+  const std::string source = W.SrcDir + Name;
+  if (SkipOwnOrSpecialFile(source)) return false;
+  if (!GetFileInfo(source, Info)) return false;
+  Info.Name = Name;
+  const std::string rel_shown = W.RelDir.empty() ? Name : AddPathDelimiter(W.RelDir) + Name;
+  // A link to a file is backed up as the file it points to: the copy holds
+  // the target's data and is judged by the target's time and size, so a
+  // change of the target is copied next time. (A folder link is written as
+  // an info file; a file link is data the user reads through it, and
+  // restoring a link alone would lose it.) A link whose target is missing
+  // is skipped with a line.
+  if (!FollowFileLink(source, Info)) {
+    Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {rel_shown}) + " (" +
+                          _("link target missing") + ")");
+    return false;
+  }
+  bool selected = IsTypeSelected(Name, W.List, Type) && IsFileSelected(Info, W.List, Selection);
+  // Read through a replacement drive (a shadow copy), the file must be
+  // there, and its size and times are those of the state that is read: a
+  // file changed since the snapshot keeps its archive bit.
+  if (selected && !ReplSourceDrv.empty()) {
+    TFileInfo read_info;
+    if (GetFileInfo(ReadPath(source), read_info) && FollowFileLink(ReadPath(source), read_info)) {
+      read_info.Name = Name;
+      Info = read_info;
     } else {
-      ui_.SetPrompt(_("is being scanned:"), src_dir);
-      Log.WriteToLog(3, "      " + Format(_("Scan for files in \"%s\""), {src_dir}));
-      if (task.DestMode < dmZipTask && XlDirectoryExists(dest_dir)) {
-        // Copies a killed run left half written.
-        std::set<std::string> keep;
-        for (const TDirEntry& f : files) keep.insert(TargetName(f.Name, task));
-        if (const int removed = RemoveTempLeftovers(dest_dir, keep))
-          Log.WriteToLog(3, "      " + Format(_("Temporary files of an interrupted run were deleted: %s"),
-                                               {std::to_string(removed)}));
-      }
-      DirTargetNames.clear();
-      for (const TDirEntry& f : files) DirTargetNames.insert(TargetName(f.Name, task));
-      std::map<std::string, std::string> taken;  // target name (folded) -> source name
-      for (const TDirEntry& f : files) {
-        if (ui_.Stopped()) break;
-        ProcessMessages();
-        if (f.Name == "SvMain.lock") continue;
-        TFileInfo info;
-        const std::string source = src_dir + f.Name;
-        if (SkipOwnOrSpecialFile(source)) continue;
-        if (!GetFileInfo(source, info)) continue;
-        info.Name = f.Name;
-        // A link to a file is backed up as the file it points to: the copy
-        // holds the target's data and is judged by the target's time and
-        // size, so a change of the target is copied next time. (A folder
-        // link is written as an info file; a file link is data the user
-        // reads through it, and restoring a link alone would lose it.) A
-        // link whose target is missing is skipped with a line.
-        if (!FollowFileLink(source, info)) {
-          Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {RelDir.empty() ? f.Name : AddPathDelimiter(RelDir) + f.Name}) +
-                                " (" + _("link target missing") + ")");
-          continue;
-        }
-        const std::string rel_name = AddPathDelimiter(RelDir) + f.Name;
-        const std::string rel_shown = RelDir.empty() ? f.Name : rel_name;
-        std::string type;
-        bool selected = IsTypeSelected(f.Name, List, type) && IsFileSelected(info, List, Selection);
-        // Read through a replacement drive (a shadow copy), the file must be
-        // there, and its size and times are those of the state that is read:
-        // a file changed since the snapshot keeps its archive bit.
-        if (selected && !ReplSourceDrv.empty()) {
-          TFileInfo read_info;
-          if (GetFileInfo(ReadPath(source), read_info) && FollowFileLink(ReadPath(source), read_info)) {
-            read_info.Name = f.Name;
-            info = read_info;
-          } else {
-            selected = false;
-          }
-        }
-        if (!selected) {
-          Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {rel_shown}) + " (" +
-                                FormatSizeText(info.Size) + " " + AttrToLetters(int32_t(info.Attr)) + ")");
-          continue;
-        }
-        ++C.SelectedFiles;
-        C.SelectedBytes += info.Size;
-        const bool has_archive = (info.Attr & faArchive) != 0;
-        if (UseArch && (task.OnlyArch || ClearDest || task.DestMode > dmRootFolder) && !has_archive) {
-          Log.WriteToLog(3, "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {rel_shown}));
-          continue;
-        }
-        // Form of the target.
-        bool compress = task.Compress;
-        if (compress) {
-          for (const std::string& t : task.AktNoComp)
-            if (SameText(t, type)) compress = false;
-        }
-        const bool encrypt = Encryption != nullptr;
-        TCopyProps props;
-        props.SName = source;
-        props.RName = ReadPath(source);
-        props.DDir = dest_dir;
-        props.DName = dest_dir + "/" + TargetName(f.Name, task);
-        props.RelName = rel_shown;
-        props.SInfo = info;
-        if (task.CompressAsZip) props.EName = props.DName + ".zip";
-        else if (compress && encrypt) props.EName = props.DName + ".gze";
-        else if (compress) props.EName = props.DName + ".gz";
-        else if (encrypt) props.EName = props.DName + ".enc";
-        else props.EName = props.DName;
-        if (task.DestMode < dmZipTask) {
-          // Two sources must never share one copy (names that differ only in
-          // case on a destination that folds case, a changed case, "x" and
-          // "x.gz" when only one of them is compressed).
-          const std::string target = props.EName.substr(props.DDir.size() + 1);
-          const auto [it, fresh] = taken.emplace(DestFoldsCase ? LowerCase(target) : target, f.Name);
-          if (!fresh) {
-            Log.WriteErrorToLog("B", Format(_("File names collide at the destination: \"%s\" and \"%s\""),
-                                            {src_dir + it->second, source}));
-            ++C.Errors;
-            C.FailedBytes += info.Size;
-            continue;
-          }
-        }
-        // Decision.
-        TFileInfo dinfo;
-        props.DExist = GetFileInfo(props.EName, dinfo);
-        if (props.DExist) props.LwTime = dinfo.FileTime;
-        const TCopyDecision decision =
-            DecideCopy(CopyRulesFor(task, UseArch, DstIgnore, compress, encrypt),
-                       CopyFactsFor(task, info, props.EName, props.DExist ? &dinfo : nullptr, compress, encrypt));
-        const int reason = decision.Copy ? decision.Reason : crUpToDate;
-        if (reason >= 0 && !compress && !task.CompressAsZip && info.Size > kFat32MaxFileSize &&
-            (TargetType == fsFat || TargetType == fsNotAvail)) {
-          Log.WriteErrorToLog("B", Format(_("File size exceeds maximum of 4GB for FAT32 destinations: \"%s\""),
-                                          {rel_shown}) + " (" + FormatSizeText(info.Size) + ")");
-          ++C.Errors;
-          C.FailedBytes += info.Size;
-          continue;
-        }
-        if (reason < 0) {
-          FileUpToDate(props, dinfo, decision, C);
-          UpdateTotalProgress(C);
-          continue;
-        }
-        // Copy: close the pending one first.
-        FinishPendingCopy(C, Interactive, SourceRoot, stop);
-        if (stop || ui_.Stopped()) {
-          stop = true;
-          break;
-        }
-        // Every copy, new or replacing, is written under a reserved name and
-        // renamed into place once it is complete.
-        props.TName = ReservedTempName(props.EName);
-        if (Log.CurrentLogMode() >= 3) {
-          std::string letters_opt = compress ? "C" : "N";
-          if (encrypt) letters_opt += "E";
-          if (task.Verify) letters_opt += "V";
-          if (task.CreationTime) letters_opt += "T";
-          if (task.ResetArchiveDest) letters_opt += "R";
-          if (task.CopyNoAttributes) letters_opt += "X";
-          Log.WriteToLog(3, "      " + Format(GetCopyActionText(false, compress, encrypt),
-                                               {rel_shown, FormatSizeText(info.Size), props.EName}) +
-                                " [" + letters_opt + "]");
-          std::string why;
-          switch (reason) {
-            case 4: why = _("Archive bit is set"); break;
-            case 3:
-              why = "(" + FormatSizeText(decision.StoredSize >= 0 ? decision.StoredSize
-                                       : StoredSourceSize(props.EName, task.CompressAsZip, compress, encrypt)) + ")";
-              break;
-            case 1: why = TimeStampToText(FileTimeToLocalDateTime(props.LwTime)); break;
-            default: why = _("not present"); break;
-          }
-          Log.WriteToLog(3, std::string(9, ' ') + " " + AttrToLetters(int32_t(info.Attr)) + " " +
-                                TimeStampToText(info.DateTime) + " -> " + why);
-        }
-        ui_.SetPrompt(_("is being copied"), source);
-        if (dest_dir != CurDir) {
-          if (!file_ops_.ForceDirLogged(dest_dir, "B", true)) {
-            ++C.Errors;
-            break;
-          }
-          FolderModeLogged(src_dir, dest_dir, true, is_root);
-          CurDir = dest_dir;
-        }
-        if (!compress && !task.CompressAsZip && info.Size > kFat32MaxFileSize &&
-            GetDiskFree(dest_dir) <= static_cast<uint64_t>(info.Size)) {
-          Log.WriteErrorToLog("B", Format(_("Not enough free space on \"%s\" to copy file \"%s\""),
-                                          {dest_dir, props.EName}) + " (" + FormatSizeText(info.Size) + ")");
-          ++C.Errors;
-          continue;
-        }
-        StartCopy(props, compress && !task.CompressAsZip ? true : compress);
-      }
+      selected = false;
     }
   }
-  // End of the directory: the pending copy never outlives it.
+  if (!selected)
+    Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {rel_shown}) + " (" +
+                          FormatSizeText(Info.Size) + " " + AttrToLetters(int32_t(Info.Attr)) + ")");
+  return selected;
+}
+
+bool TBackupRun::ClaimTargetName(TDirWalk& W, const TCopyProps& Props, TRunCounters& C) {
+  // Two sources must never share one copy (names that differ only in case
+  // on a destination that folds case, a changed case, "x" and "x.gz" when
+  // only one of them is compressed).
+  const std::string target = Props.EName.substr(Props.DDir.size() + 1);
+  const auto [it, fresh] = W.Taken.emplace(DestFoldsCase ? LowerCase(target) : target, Props.SInfo.Name);
+  if (fresh) return true;
+  Log.WriteErrorToLog("B", Format(_("File names collide at the destination: \"%s\" and \"%s\""),
+                                  {W.SrcDir + it->second, Props.SName}));
+  ++C.Errors;
+  C.FailedBytes += Props.SInfo.Size;
+  return false;
+}
+
+bool TBackupRun::BackupFile(TDirWalk& W, const TDirEntry& F, TRunCounters& C) {
+  const TBackupTaskData& task = form_.Task;
+  TFileInfo info;
+  std::string type;
+  if (!ReadSelectedFile(W, F.Name, info, type)) return true;
+  ++C.SelectedFiles;
+  C.SelectedBytes += info.Size;
+  const std::string rel_shown = W.RelDir.empty() ? F.Name : AddPathDelimiter(W.RelDir) + F.Name;
+  const bool has_archive = (info.Attr & faArchive) != 0;
+  if (UseArch && (task.OnlyArch || ClearDest || task.DestMode > dmRootFolder) && !has_archive) {
+    Log.WriteToLog(3, "      " + Format(_("Skipped - archive bit not set at source: \"%s\""), {rel_shown}));
+    return true;
+  }
+  // Form of the target.
+  bool compress = task.Compress;
+  if (compress) {
+    for (const std::string& t : task.AktNoComp)
+      if (SameText(t, type)) compress = false;
+  }
+  const bool encrypt = Encryption != nullptr;
+  TCopyProps props;
+  props.SName = W.SrcDir + F.Name;
+  props.RName = ReadPath(props.SName);
+  props.DDir = W.DestDir;
+  props.DName = W.DestDir + "/" + TargetName(F.Name, task);
+  props.RelName = rel_shown;
+  props.SInfo = info;
+  if (task.CompressAsZip) props.EName = props.DName + ".zip";
+  else if (compress && encrypt) props.EName = props.DName + ".gze";
+  else if (compress) props.EName = props.DName + ".gz";
+  else if (encrypt) props.EName = props.DName + ".enc";
+  else props.EName = props.DName;
+  if (task.DestMode < dmZipTask && !ClaimTargetName(W, props, C)) return true;
+  // Does the copy need renewing?
+  TFileInfo dinfo;
+  props.DExist = GetFileInfo(props.EName, dinfo);
+  if (props.DExist) props.LwTime = dinfo.FileTime;
+  const TCopyDecision decision =
+      DecideCopy(CopyRulesFor(task, UseArch, DstIgnore, compress, encrypt),
+                 CopyFactsFor(task, info, props.EName, props.DExist ? &dinfo : nullptr, compress, encrypt));
+  const int reason = decision.Copy ? decision.Reason : crUpToDate;
+  if (reason >= 0 && !compress && !task.CompressAsZip && info.Size > kFat32MaxFileSize &&
+      (TargetType == fsFat || TargetType == fsNotAvail)) {
+    Log.WriteErrorToLog("B", Format(_("File size exceeds maximum of 4GB for FAT32 destinations: \"%s\""),
+                                    {rel_shown}) + " (" + FormatSizeText(info.Size) + ")");
+    ++C.Errors;
+    C.FailedBytes += info.Size;
+    return true;
+  }
+  if (reason < 0) {
+    FileUpToDate(props, dinfo, decision, C);
+    UpdateTotalProgress(C);
+    return true;
+  }
+  return CopySelectedFile(W, props, decision, compress, encrypt, C);
+}
+
+void TBackupRun::LogCopyStart(const TCopyProps& Props, const TCopyDecision& Decision, bool Compress,
+                              bool Encrypt) {
+  const TBackupTaskData& task = form_.Task;
+  const TFileInfo& info = Props.SInfo;
+  std::string letters = Compress ? "C" : "N";
+  if (Encrypt) letters += "E";
+  if (task.Verify) letters += "V";
+  if (task.CreationTime) letters += "T";
+  if (task.ResetArchiveDest) letters += "R";
+  if (task.CopyNoAttributes) letters += "X";
+  Log.WriteToLog(3, "      " + Format(GetCopyActionText(false, Compress, Encrypt),
+                                       {Props.RelName, FormatSizeText(info.Size), Props.EName}) +
+                        " [" + letters + "]");
+  std::string why;
+  switch (Decision.Reason) {
+    case crArchiveBit: why = _("Archive bit is set"); break;
+    case crSize:
+      why = "(" + FormatSizeText(Decision.StoredSize >= 0
+                                     ? Decision.StoredSize
+                                     : StoredSourceSize(Props.EName, task.CompressAsZip, Compress, Encrypt)) +
+            ")";
+      break;
+    case crTime: why = TimeStampToText(FileTimeToLocalDateTime(Props.LwTime)); break;
+    default: why = _("not present"); break;
+  }
+  Log.WriteToLog(3, std::string(9, ' ') + " " + AttrToLetters(int32_t(info.Attr)) + " " +
+                        TimeStampToText(info.DateTime) + " -> " + why);
+}
+
+bool TBackupRun::CopySelectedFile(const TDirWalk& W, TCopyProps& Props, const TCopyDecision& Decision, bool Compress,
+                          bool Encrypt, TRunCounters& C) {
+  const TBackupTaskData& task = form_.Task;
+  const int64_t size = Props.SInfo.Size;
+  // Close the pending copy first.
+  bool stop = false;
+  FinishPendingCopy(C, W.Interactive, W.SourceRoot, stop);
+  if (stop || ui_.Stopped()) return false;
+  // Every copy, new or replacing, is written under a reserved name and
+  // renamed into place once it is complete.
+  Props.TName = ReservedTempName(Props.EName);
+  if (Log.CurrentLogMode() >= lmVerbose) LogCopyStart(Props, Decision, Compress, Encrypt);
+  ui_.SetPrompt(_("is being copied"), Props.SName);
+  if (W.DestDir != CurDir) {
+    if (!file_ops_.ForceDirLogged(W.DestDir, "B", true)) {
+      ++C.Errors;
+      return false;
+    }
+    FolderModeLogged(W.SrcDir, W.DestDir, true, W.IsRoot);
+    CurDir = W.DestDir;
+  }
+  if (!Compress && !task.CompressAsZip && size > kFat32MaxFileSize &&
+      GetDiskFree(W.DestDir) <= static_cast<uint64_t>(size)) {
+    Log.WriteErrorToLog("B", Format(_("Not enough free space on \"%s\" to copy file \"%s\""),
+                                    {W.DestDir, Props.EName}) + " (" + FormatSizeText(size) + ")");
+    ++C.Errors;
+    return true;
+  }
+  StartCopy(Props, Compress);
+  return true;
+}
+
+void TBackupRun::EndOfDirectory(const TDirWalk& W, TRunCounters& C) {
+  const TBackupTaskData& task = form_.Task;
+  // The pending copy never outlives its folder.
   bool stop_end = false;
-  FinishPendingCopy(C, Interactive, SourceRoot, stop_end, true);
-  if (!is_root && XlDirectoryExists(dest_dir)) {
-    if (task.EmptyDirs && XlIsEmptyDirectory(dest_dir)) {
-      const int error = XlRemoveDirectoryEx(dest_dir, true);
+  FinishPendingCopy(C, W.Interactive, W.SourceRoot, stop_end, true);
+  if (!W.IsRoot && XlDirectoryExists(W.DestDir)) {
+    if (task.EmptyDirs && XlIsEmptyDirectory(W.DestDir)) {
+      const int error = XlRemoveDirectoryEx(W.DestDir, true);
       if (error == 0)
-        Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {dest_dir}));
+        Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {W.DestDir}));
       else
-        Log.WriteErrorToLog("B", Format(_("Error deleting directory: \"%s\""), {dest_dir}) + " (" +
-                                     AttrToLetters(XlFileGetAttr(dest_dir)) + ")", error);
+        Log.WriteErrorToLog("B", Format(_("Error deleting directory: \"%s\""), {W.DestDir}) + " (" +
+                                     AttrToLetters(XlFileGetAttr(W.DestDir)) + ")", error);
     } else {
-      if (!task.CopyNoAttributes)
-        file_ops_.SetAttributesLogged(dest_dir, (DirAttr & kSettableAttributes) | faDirectory, "B", false);
-      if (task.DestMode < dmZipTask) FolderModeLogged(src_dir, dest_dir, false, false);
-      if (task.DestMode < dmZipTask) CopyFolderPermissions(task, SourceType, src_dir, dest_dir, Log);
-      if (DirTimestamps.Valid) {
-        const int error = XlSetDirTimestamps(dest_dir, DirTimestamps, true, task.CreationTime);
-        if (error != 0) Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), dest_dir), error);
-      }
+      SetDestDirProperties(W);
     }
   }
-  if (is_root && task.DestMode < dmZipTask && XlDirectoryExists(dest_dir)) FolderModeLogged(src_dir, dest_dir, false, true);
-  if (task.DeleteSource && (task.DelSourceDelDir & 1) && !is_root && XlIsEmptyDirectory(src_dir)) {
-    const int error = XlRemoveDirectory(RemovePathDelimiters(src_dir));
+  if (W.IsRoot && task.DestMode < dmZipTask && XlDirectoryExists(W.DestDir))
+    FolderModeLogged(W.SrcDir, W.DestDir, false, true);
+  if (task.DeleteSource && (task.DelSourceDelDir & 1) && !W.IsRoot && XlIsEmptyDirectory(W.SrcDir)) {
+    const int error = XlRemoveDirectory(RemovePathDelimiters(W.SrcDir));
     if (error == 0)
-      Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {src_dir}));
+      Log.WriteToLog(3, "      " + Format(_("Empty directory was deleted: \"%s\""), {W.SrcDir}));
     else
-      Log.WriteErrorToLog("B", Format(_("Error deleting directory: \"%s\""), {src_dir}) + " (" +
-                                   AttrToLetters(int32_t(DirAttr)) + ")", error);
+      Log.WriteErrorToLog("B", Format(_("Error deleting directory: \"%s\""), {W.SrcDir}) + " (" +
+                                   AttrToLetters(int32_t(W.DirAttr)) + ")", error);
   }
   UpdateTotalProgress(C);
+}
+
+void TBackupRun::SetDestDirProperties(const TDirWalk& W) {
+  const TBackupTaskData& task = form_.Task;
+  if (!task.CopyNoAttributes)
+    file_ops_.SetAttributesLogged(W.DestDir, (W.DirAttr & kSettableAttributes) | faDirectory, "B", false);
+  if (task.DestMode < dmZipTask) {
+    FolderModeLogged(W.SrcDir, W.DestDir, false, false);
+    CopyFolderPermissions(task, SourceType, W.SrcDir, W.DestDir, Log);
+  }
+  if (W.DirTimestamps.Valid) {
+    const int error = XlSetDirTimestamps(W.DestDir, W.DirTimestamps, true, task.CreationTime);
+    if (error != 0)
+      Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), W.DestDir), error);
+  }
 }
 
 }  // namespace sv
