@@ -15,14 +15,35 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
 }
 
-// Below one of the automount folders (not the folder itself).
-bool IsAutoMountArea(std::string_view p) {
+// The automount folder that `p` lies below (not the folder itself), as
+// written in the list or with its links resolved; "" when none.
+std::string AutoMountRootOf(std::string_view p) {
   for (const std::string& root : MountPaths::Current().automount_roots) {
-    if (StartsWith(p, root + "/")) return true;
+    if (StartsWith(p, root + "/")) return root;
     const std::string real = NormalizeMountPath(root);
-    if (real != root && StartsWith(p, real + "/")) return true;
+    if (real != root && StartsWith(p, real + "/")) return real;
   }
-  return false;
+  return std::string();
+}
+
+// `p` lies below an automount folder, but the mount that holds it is not
+// one of a medium mounted there: it holds the automount folder itself. A
+// disk mounted at the automount folder (a data disk at /mnt) is a medium
+// all the same, unless it is a memory file system that only holds the
+// mount folders.
+bool IsBareMountFolder(std::string_view p, const MountEntry& holder) {
+  // A folder the system mounts a disk at (fstab), held by a mount above it.
+  for (const std::string& point : ReadFstabMountPoints()) {
+    const std::string m = NormalizeMountPath(point);
+    if (m.empty() || m == "/" || !(p == m || StartsWith(p, m + "/"))) continue;
+    if (holder.mount_point != m && !StartsWith(holder.mount_point, m + "/")) return true;
+  }
+  const std::string root = AutoMountRootOf(p);
+  if (root.empty()) return false;
+  if (StartsWith(holder.mount_point, root + "/")) return false;
+  if (holder.mount_point == root || holder.mount_point == NormalizeMountPath(root))
+    return holder.fs_type == "tmpfs" || holder.fs_type == "ramfs";
+  return true;
 }
 
 // The mount that holds an absolute path, or false when nothing is mounted
@@ -33,8 +54,7 @@ bool FindHoldingMount(std::string_view path, MountEntry& mount) {
   if (ReadMountTable(table) != 0) return false;
   const MountEntry* m = FindMountOf(table, path);
   if (!m) return false;
-  std::string p = NormalizeMountPath(path);
-  if (IsAutoMountArea(p) && !IsAutoMountArea(m->mount_point)) return false;
+  if (IsBareMountFolder(NormalizeMountPath(path), *m)) return false;
   mount = *m;
   return true;
 }
@@ -47,8 +67,7 @@ bool IsUnmountedMediaPath(std::string_view path) {
   if (ReadMountTable(table) != 0) return false;
   const MountEntry* m = FindMountOf(table, path);
   if (!m) return false;
-  const std::string p = NormalizeMountPath(path);
-  return IsAutoMountArea(p) && !IsAutoMountArea(m->mount_point);
+  return IsBareMountFolder(NormalizeMountPath(path), *m);
 }
 
 bool IsUncPath(std::string_view path) {

@@ -31,8 +31,10 @@ enum : int {
 
 // The path lies below an automount folder (MountPaths::automount_roots) but
 // no mount of its own holds it: its medium is not mounted, and what is there
-// is the bare mount folder on another disk. False when the mount table
-// cannot be read.
+// is the bare mount folder on another disk. A disk mounted at the automount
+// folder itself (a data disk at /mnt) holds its paths as a medium does; a
+// memory file system there only holds mount folders. False when the mount
+// table cannot be read.
 bool IsUnmountedMediaPath(std::string_view path);
 
 // True for "\\srv\share..." and "//srv/share..." texts.

@@ -159,6 +159,37 @@ int ReadMountTable(std::vector<MountEntry>& table) {
   return 0;
 }
 
+std::vector<std::string> ParseFstabMountPoints(std::string_view text) {
+  std::vector<std::string> points;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  while (std::getline(lines, line)) {
+    // device mount-point type options [dump [pass]]
+    std::istringstream in(line);
+    std::vector<std::string> fields;
+    for (std::string f; in >> f;) fields.push_back(f);
+    if (fields.size() < 3 || fields[0][0] == '#') continue;
+    // Only disks and shares hold data that a bare folder could stand in for.
+    const std::string& type = fields[2];
+    if (type == "swap" || type == "tmpfs" || type == "ramfs" || type == "proc" || type == "sysfs" ||
+        type == "devpts" || type == "devtmpfs" || type == "none" || type.rfind("cgroup", 0) == 0)
+      continue;
+    if (fields.size() > 3 && ("," + fields[3] + ",").find(",bind,") != std::string::npos) continue;
+    if (fields.size() > 3 && ("," + fields[3] + ",").find(",rbind,") != std::string::npos) continue;
+    std::string point = DecodeOctal(fields[1]);
+    while (point.size() > 1 && point.back() == '/') point.pop_back();
+    if (point.size() > 1 && point[0] == '/') points.push_back(std::move(point));
+  }
+  return points;
+}
+
+std::vector<std::string> ReadFstabMountPoints() {
+  std::ifstream in(MountPaths::Current().fstab, std::ios::binary);
+  if (!in) return {};
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return in.bad() ? std::vector<std::string>() : ParseFstabMountPoints(text);
+}
+
 std::string NormalizeMountPath(std::string_view path) {
   if (path.empty() || path[0] != '/') return {};
   std::error_code ec;

@@ -30,6 +30,9 @@ struct MountPaths {
 
   static std::vector<std::string> DefaultAutomountRoots();
   std::string udev_data = "/run/udev/data";
+  // The mounts the system is configured to make: a folder listed there that
+  // no mount of its own holds is a disk that did not come up.
+  std::string fstab = "/etc/fstab";
 
   // The process-wide paths: the real ones unless a test installed others.
   static const MountPaths& Current();
@@ -87,6 +90,13 @@ std::string BlockDeviceFsType(const std::string& device);
 std::vector<MountEntry> ParseMountInfo(std::string_view text);
 // Reads the current mount table. Returns 0 or a Windows error code.
 int ReadMountTable(std::vector<MountEntry>& table);
+
+// The mount points of fstab text (second field, octal escapes decoded):
+// absolute ones of disks and shares only (not "/", swap, memory and kernel
+// file systems or bind mounts); comments and malformed lines skipped.
+std::vector<std::string> ParseFstabMountPoints(std::string_view text);
+// The mount points of MountPaths::fstab; none when it cannot be read.
+std::vector<std::string> ReadFstabMountPoints();
 
 // The entry whose mount point is the longest prefix (by whole components) of
 // the absolute path; of equal mount points the later one (it hides the

@@ -13,6 +13,7 @@
 #include "backup/run/security_copies.h"
 #include "backup/run/zip_backup.h"
 #include "backup/tasks/selection_description.h"
+#include "foundation/bu_consts.h"
 #include "foundation/destinations.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
@@ -338,6 +339,10 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   WalkGuard->AddOwnFolder(BaseDir);
   WalkGuard->AddOwnFolder(dest_dir);
   WalkGuard->AddOwnFolder(GetWorkTempDir());
+  // The temporary folder of the settings or of /tempdir: (the log's mail
+  // copy, the shadow-copy document and the zip writer's data go there).
+  const std::string& temp_dir = TSuiteGlobals::Current().ProgramSettings.Directories.TempDir;
+  if (!temp_dir.empty()) WalkGuard->AddOwnFolder(temp_dir);
   WalkGuard->AddOwnFile(Log.LastLogFile);
   if (ZipRun)
     ZipRun->BackupFolder(AddPathDelimiter(resolved), dest_dir, entry, c, interactive);

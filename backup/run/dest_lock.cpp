@@ -2,6 +2,7 @@
 #include "backup/run/dest_lock.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <filesystem>
 
 #include "foundation/path_utils.h"
-#include "foundation/private_temp.h"
-#include "platform/system_services.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -57,6 +56,8 @@ int LockKey(const std::string& dir, const std::string& path, bool exclusive, int
     close(fd);
     return -1;
   }
+  // A file in use is never an old one to a cleaner of temporary folders.
+  futimens(fd, nullptr);
   return fd;
 }
 
@@ -65,16 +66,23 @@ int LockKey(const std::string& dir, const std::string& path, bool exclusive, int
 TDestinationLock::~TDestinationLock() { Release(); }
 
 std::string TDestinationLock::LockDir() {
-  std::string runtime;
-  if (SystemServices::Current().GetEnv("XDG_RUNTIME_DIR", &runtime) && !runtime.empty() &&
-      runtime[0] == '/') {
-    const std::string dir = AddPathDelimiter(runtime) + "savrin-locks";
-    if (OwnFolder(dir)) return dir + "/";
+  // One place per user, whatever the environment of the run: a run started
+  // by a schedule has another $XDG_RUNTIME_DIR and $TMPDIR than one started
+  // in a desktop session, and both must find each other's locks. The home
+  // folder comes from the account, not from $HOME.
+  std::vector<std::string> candidates;
+  std::vector<char> buf(16384);
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
+      found->pw_dir[0] == '/') {
+    const std::string cache = AddPathDelimiter(found->pw_dir) + ".cache";
+    if (mkdir(cache.c_str(), 0700) == 0 || errno == EEXIST) candidates.push_back(cache + "/savrin-locks");
   }
-  std::string temp;
-  if (GetPrivateTempDir(&temp) != 0) return std::string();
-  const std::string dir = AddPathDelimiter(temp) + "locks";
-  return OwnFolder(dir) ? dir + "/" : std::string();
+  candidates.push_back("/tmp/savrin-" + std::to_string(geteuid()) + "-locks");
+  for (const std::string& dir : candidates)
+    if (OwnFolder(dir)) return dir + "/";
+  return std::string();
 }
 
 int TDestinationLock::Acquire(const std::string& folder) {

@@ -3,8 +3,9 @@
 // otherwise clear, synchronise and replace each other's files.
 //
 // The lock is a flock(2) on a small file named after the folder's path in
-// the user's private runtime folder ($XDG_RUNTIME_DIR, else the suite's
-// private temporary folder). A run takes it exclusively for its destination
+// a private folder of the user that does not depend on the environment
+// (~/.cache/savrin-locks of the account, else /tmp/savrin-<uid>-locks), so
+// a scheduled run and one started in a session see each other. A run takes it exclusively for its destination
 // folder and shared for every folder above it, so a run into "/bak" and one
 // into "/bak/docs" exclude each other too (the first would synchronise the
 // second's files away), while runs into "/bak/a" and "/bak/b" do not. The

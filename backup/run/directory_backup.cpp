@@ -13,6 +13,7 @@
 #include "backup/run/dest_links.h"
 #include "backup/run/run_files.h"
 #include "backup/run/security_copies.h"
+#include "backup/tasks/task_limits.h"
 #include "engine/copy_result.h"
 #include "engine/zip_names.h"
 #include "foundation/bu_consts.h"
@@ -43,7 +44,7 @@ std::string TargetName(const std::string& name, const TBackupTaskData& task) {
   if (task.FnMode == tcLower) s = LowerCase(s);
   else if (task.FnMode == tcUpper) s = UpperCase(s);
   if (task.ReplMode == cpSimple) {
-    const std::string repl = CodePointToUtf8(task.ReplChar);
+    const std::string repl = CodePointToUtf8(SafeReplacementChar(task.ReplChar));
     std::string out;
     for (char c : s) {
       if (static_cast<unsigned char>(c) < 32 || std::string("\"*/:<>?\\|").find(c) != std::string::npos)

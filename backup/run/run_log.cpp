@@ -2,6 +2,9 @@
 // numbered errors, the summary and the "SvErrors.log" block.
 #include "backup/run/run_log.h"
 
+#include <sys/file.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -40,10 +43,25 @@ std::string WithoutExtension(const std::string& name) {
 std::string ExtensionOf(const std::string& name) { return fs::path(name).extension().string(); }
 
 // Opens an existing file for appending; nullptr with `error` set on failure.
+// Not inherited by the programs the run starts ('e': close on exec).
 std::FILE* OpenAppend(const std::string& name, int& error) {
-  std::FILE* f = std::fopen(name.c_str(), "ab");
+  std::FILE* f = std::fopen(name.c_str(), "abe");
   error = f ? 0 : ErrnoToWinError(errno);
   return f;
+}
+
+// A run holds a lock on its log file while it writes it, so that a run of
+// the same task started meanwhile writes a log of its own instead of
+// deleting or interleaving this one. Only regular files: a log written to
+// a device is nobody's to hold. False when another run holds it.
+bool LockInUse(std::FILE* f) {
+  struct stat st {};
+  const int fd = fileno(f);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  int rc;
+  do rc = flock(fd, LOCK_EX | LOCK_NB);
+  while (rc != 0 && errno == EINTR);
+  return rc == 0;
 }
 
 // Whether anything of that name exists; its size in `size` when asked.
@@ -54,14 +72,16 @@ bool Exists(const std::string& name, int64_t* size = nullptr) {
   return true;
 }
 
-// A file that exists and cannot be opened for writing.
+// A file that exists and cannot be opened for writing, or that another run
+// writes.
 bool IsLocked(const std::string& name) {
   if (!Exists(name)) return false;
   int error = 0;
   std::FILE* f = OpenAppend(name, error);
   if (!f) return true;
+  const bool free = LockInUse(f);
   std::fclose(f);
-  return false;
+  return !free;
 }
 
 std::string TempFolder() {
@@ -158,6 +178,7 @@ int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
     if (!Exists(name)) result = CreateUtf8File(name);
     if (result == 0) {
       fProt = OpenAppend(name, result);
+      if (fProt) LockInUse(fProt);
       if (fProt && !moved_to.empty()) {
         WriteRaw(fProt, Format(_("Continuation of \"%s\""), {moved_to}), false);
         WriteRaw(fProt, std::string(), false);
@@ -286,6 +307,7 @@ void TRunLog::ReopenLogFile(int Mode) {
   if (!fProt && CurrentLogMode() >= Mode && !LastLogFile.empty()) {
     int error = 0;
     fProt = OpenAppend(LastLogFile, error);
+    if (fProt) LockInUse(fProt);
   }
 }
 

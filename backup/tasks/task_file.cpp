@@ -216,7 +216,7 @@ void TBackupForm::ReadGlobal(const TMemIniFile& ini, const std::string& FileName
   t.NoVolCheck = ini.ReadBool(kGlobal, "NoVolumeCheck", false);
   t.ReplMode = ini.ReadInteger(kGlobal, "ReplMode", 0) == 1 ? cpSimple : cpNot;
   const int32_t repl = ini.ReadInteger(kGlobal, "ReplChar", 126);
-  t.ReplChar = (repl > 0 && repl < 0x110000) ? static_cast<char32_t>(repl) : U'~';
+  t.ReplChar = SafeReplacementChar(repl);
 
   if (CmdAltUser.Username.empty()) {
     t.UserAccount = ini.ReadString(kUser, "Username", "");

@@ -26,6 +26,20 @@ inline constexpr int32_t kMaxTimespan = 86400;
 // Smallest part of a split zip archive (0 = not split), as zip -s allows.
 inline constexpr int64_t kMinZipPartSize = 65536;
 
+// The character that replaces characters not allowed in file names: a
+// printable character of the basic plane that is itself allowed, and not
+// '.' (a name of replaced characters only would become "." or ".."); '~'
+// for anything else. A '/' here would turn a file name into a path that
+// leaves the destination.
+inline char32_t SafeReplacementChar(int64_t c) {
+  constexpr char32_t kDefault = U'~';
+  if (c < 32 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c > 0xFFFF || (c >= 0xD800 && c < 0xE000))
+    return kDefault;
+  for (char bad : {'"', '*', '/', ':', '<', '>', '?', '\\', '|', '.'})
+    if (c == bad) return kDefault;
+  return static_cast<char32_t>(c);
+}
+
 // v brought into [lo, hi].
 inline int32_t BoundTo(int32_t v, int32_t lo, int32_t hi) { return std::clamp(v, lo, hi); }
 

@@ -59,6 +59,16 @@ class FakeVolumes {
     paths.disk_by_label = dev + "/by-label";
     paths.disk_by_uuid = dev + "/by-uuid";
     paths.sys_class_block = dir_ / "sys/class/block";
+    // A data disk the system mounts at "data", which did not come up; the
+    // second disk, a memory file system and a bind mount that are there.
+    WriteFile(dir_ / "fstab", "# <device> <mount point> <type> <options> <dump> <pass>\n"
+                              "UUID=0b6c1f3e / ext4 errors=remount-ro 0 1\n"
+                              "LABEL=DATA " + root_ + "/data ext4 defaults,nofail 0 2\n"
+                              "/dev/sdd1\t" + root_ + "/mnt/second ext4 defaults 0 2\n"
+                              "tmpfs " + root_ + "/scratch tmpfs defaults 0 0\n"
+                              "/srv/x " + root_ + "/other none bind 0 0\n"
+                              "/swapfile none swap sw 0 0\n");
+    paths.fstab = dir_ / "fstab";
     scope_ = std::make_unique<ScopedMountPaths>(paths);
   }
 

@@ -117,7 +117,9 @@ namespace {
 TEST(Volumes, UnmountedMediaBelowAutomountFolders) {
   test::FakeVolumes fake;
   MountPaths paths = MountPaths::Current();
-  paths.automount_roots = {fake / "media", fake / "mnt"};
+  // "cdrom" stands for a data disk mounted at the automount folder itself,
+  // "ram" for a memory file system there that only holds mount folders.
+  paths.automount_roots = {fake / "media", fake / "mnt", fake / "cdrom", fake / "ram"};
   ScopedMountPaths automount(paths);
   struct Case {
     std::string path;
@@ -129,6 +131,14 @@ TEST(Volumes, UnmountedMediaBelowAutomountFolders) {
       {fake / "media", false},                 // the automount folder itself
       {fake / "mnt/second/x", false},
       {fake / "mnt/gone", true},
+      {fake / "cdrom/photos", false},
+      {fake / "ram/stick/Data", true},
+      // Folders the system mounts disks at: one that did not come up.
+      {fake / "data", true},
+      {fake / "data/photos", true},
+      {fake / "mnt/second/y", false},
+      {fake / "scratch/x", false},
+      {fake / "other/x", false},
       {fake / "other/dir", false},
       {"backup", false},
   };

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -92,7 +93,13 @@ TEST_F(RunSafetyTest, TwoRunsOfOneTaskNeverWriteOneFolderTogether) {
     t.BuPostCmd.ErrorLevel = 8;
   });
   std::unique_ptr<ChildProcess> a = Start({"/force", "/prompt:quiet", "docs"});
+  // The other one as a scheduled run starts: with another runtime and
+  // temporary folder in its environment.
+  fs::create_directories(tmp_ / "other-runtime");
+  fs::create_directories(tmp_ / "other-tmp");
+  env_ = {"XDG_RUNTIME_DIR=" + (tmp_ / "other-runtime"), "TMPDIR=" + (tmp_ / "other-tmp"), "HOME=/nonexistent"};
   std::unique_ptr<ChildProcess> b = Start({"/force", "/prompt:quiet", "docs"});
+  env_.clear();
   ASSERT_TRUE(a && b);
   // One run ends on its own while the other one waits.
   bool one_ended = false;
@@ -104,40 +111,71 @@ TEST_F(RunSafetyTest, TwoRunsOfOneTaskNeverWriteOneFolderTogether) {
   const int code_b = FinishWithin(*b, 60);
   // One run backed up, the other refused: it says so and fails.
   EXPECT_EQ(std::multiset<int>({code_a, code_b}), std::multiset<int>({0, 2})) << out_a << output_;
-  const std::string log = Log("docs");
-  EXPECT_TRUE(Has(log, "is in use by another backup run")) << log;
+  // Each run wrote a log of its own: the later one did not delete or
+  // interleave the log of the one still running.
+  const std::string log = Log("docs"), other_log = Log("docs-1");
+  EXPECT_NE(Has(log, "is in use by another backup run"), Has(other_log, "is in use by another backup run"))
+      << log << other_log;
+  for (const std::string& l : {log, other_log}) {
+    const size_t first = l.find("==> Start: ");
+    EXPECT_NE(first, std::string::npos) << l;
+    EXPECT_EQ(l.find("==> Start: ", first + 1), std::string::npos) << "two runs in one log:\n" << l;
+  }
   EXPECT_EQ(Files(tmp_ / "backup/docs/Docs"), Files(src_));
   // Afterwards the folder is free again.
   EXPECT_EQ(SvMain({"/force", "/prompt:quiet", "docs"}), 0) << output_;
 }
 
-TEST_F(RunSafetyTest, DestinationInsideTheSourceIsLeftOut) {
+TEST_F(RunSafetyTest, OwnPlacesInsideTheSourceAreLeftOut) {
+  // The run's temporary folder (/tempdir:) lies in the source and holds a
+  // file of an earlier run.
+  const std::string temp = src_ + "/svtemp";
+  WriteFile(fs::path(temp) / "SvTemp.zip", "left over");
   struct Case {
     int mode;
     const char* name;
+    std::string dest;      // "" the fixture's
+    std::string log_file;  // "" the fixture's
+    std::string left_out;  // the run's own place that the log names
   };
-  for (const Case& c : {Case{3, "plain"}, Case{4, "zip"}}) {
+  const Case cases[] = {
+      {3, "plain", src_ + "/backup-plain", "", src_ + "/backup-plain/"},
+      {4, "zip", src_ + "/backup-zip", "", src_ + "/backup-zip/"},
+      {3, "log", "", src_ + "/run.log", src_ + "/run.log"},
+      {3, "root", src_, "", src_ + "/Docs/"},  // the copies land in <source>/Docs
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string dest = src_ + "/backup-" + c.name;
     WriteTask(c.name, {src_}, [&](TBackupTaskData& t) {
-      t.Destination = dest;
+      if (!c.dest.empty()) t.Destination = c.dest;
+      if (!c.log_file.empty()) t.TaskLogName = c.log_file;
       t.DestMode = c.mode;
       t.ZipName = "docs";
     });
-    // Twice: the second run finds the first one's backup in its source.
-    EXPECT_EQ(SvMain({"/force", "/prompt:quiet", c.name}), 0) << output_;
-    EXPECT_EQ(SvMain({"/force", "/prompt:quiet", c.name}), 0) << output_;
-    EXPECT_TRUE(Has(Log(c.name), "Left out: \"" + dest + "/\"")) << Log(c.name);
+    const std::string dest = c.dest.empty() ? tmp_ / ("backup/" + std::string(c.name)) : c.dest;
+    const std::vector<std::string> args = {"/force", "/prompt:quiet", "/tempdir:" + temp, c.name};
+    // Twice: the second run finds the first one's backup and log in its
+    // source.
+    EXPECT_EQ(SvMain(args), 0) << output_;
+    EXPECT_EQ(SvMain(args), 0) << output_;
+    const std::string log = c.log_file.empty() ? Log(c.name) : ReadFile(c.log_file);
+    EXPECT_TRUE(Has(log, "Left out: \"" + temp + "/\"")) << log;
+    EXPECT_TRUE(Has(log, "Left out: \"" + c.left_out + "\"")) << log;
     if (c.mode == 3) {
-      EXPECT_EQ(Files(dest + "/Docs"), std::set<std::string>({"a.txt", "sub/b.txt"}));
+      // Only the source's own files, none of the run's.
+      EXPECT_EQ(Files(dest + "/Docs"), std::set<std::string>({"a.txt", "sub/b.txt"})) << log;
     } else {
       const std::set<std::string> files = Files(dest);
       ASSERT_EQ(files, std::set<std::string>({"docs.zip"}));
       const std::string bytes = ReadFile(fs::path(dest) / "docs.zip");
       // Neither the archive nor anything of the backup folder went in.
       EXPECT_FALSE(Has(bytes, "backup-zip")) << "the archive holds the backup folder";
+      EXPECT_FALSE(Has(bytes, "SvTemp.zip")) << "the archive holds the temporary folder";
       EXPECT_TRUE(Has(bytes, "sub/b.txt"));
     }
+    // The next case's source is the plain one again.
+    if (!c.dest.empty() && c.dest != src_) fs::remove_all(c.dest);
+    if (!c.log_file.empty()) fs::remove(c.log_file);
   }
 }
 
@@ -208,6 +246,25 @@ TEST_F(RunSafetyTest, LinkPlantedInTheDestinationIsNotWrittenThrough) {
   EXPECT_EQ(ReadFile(fs::path(victim) / "precious.txt"), "keep me");
   EXPECT_TRUE(fs::is_symlink(planted));
 
+  // Links to a file and to a folder that the source does not have: the
+  // copy of a.txt replaces the link, never the file it names, and
+  // synchronisation removes the other link, never what it leads to.
+  fs::remove(planted);
+  const std::string victim_file = tmp_ / "victim.txt";
+  WriteFile(victim_file, "keep me too");
+  // Old, so that the changed source is newer than what the link leads to.
+  fs::last_write_time(victim_file, fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 5));
+  fs::remove(tmp_ / "backup/docs/Docs/a.txt");
+  fs::create_symlink(victim_file, tmp_ / "backup/docs/Docs/a.txt");
+  fs::create_directory_symlink(victim, tmp_ / "backup/docs/Docs/gone");
+  WriteFile(fs::path(src_) / "a.txt", "alpha, changed");
+  EXPECT_EQ(SvMain({"/force", "/prompt:quiet", "docs"}), 0) << output_;
+  EXPECT_EQ(ReadFile(victim_file), "keep me too");
+  EXPECT_EQ(ReadFile(tmp_ / "backup/docs/Docs/a.txt"), "alpha, changed");
+  EXPECT_FALSE(fs::is_symlink(tmp_ / "backup/docs/Docs/a.txt"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tmp_ / "backup/docs/Docs/gone")));
+  EXPECT_EQ(Files(victim), std::set<std::string>({"precious.txt"}));
+
   const std::string top = tmp_ / "backup/docs/Docs";
   fs::remove_all(top);
   fs::create_directory_symlink(victim, top);
@@ -245,6 +302,28 @@ TEST_F(RunSafetyTest, SourceOnAnUnmountedMediumIsNotAvailableAndItsBackupStays) 
   EXPECT_TRUE(fs::is_empty(media + "/usb"));
 }
 
+TEST_F(RunSafetyTest, UnlistableDestinationFolderIsAnErrorAndItsFilesStay) {
+  WriteTask("unl", {src_}, [](TBackupTaskData& t) { t.SyncMode = 1; });
+  ASSERT_EQ(SvMain({"/force", "/prompt:quiet", "unl"}), 0) << output_;
+  // Files whose sources are gone: synchronisation would remove them.
+  const std::string backup = tmp_ / "backup/unl/Docs";
+  WriteFile(fs::path(backup) / "sub/old.txt", "old");
+  WriteFile(fs::path(backup) / "sub/deeper/older.txt", "older");
+  const std::set<std::string> before = Files(backup);
+  // The destination's "sub" cannot be listed in the next run.
+  ProcessSpec spec = Spec({"/force", "/prompt:quiet", "unl"});
+  spec.Args[0] = spec.Program = SV_MAIN_FAULTS_BINARY;
+  spec.Args.insert(spec.Args.begin(), {"env", "SV_FAULT_LISTDIR=backup/unl/Docs/sub"});
+  spec.Program = "/usr/bin/env";
+  std::unique_ptr<ChildProcess> child;
+  ASSERT_EQ(ProcessRunner::Current().Start(spec, &child), 0);
+  const int code = Finish(*child);
+  const std::string log = Log("unl");
+  EXPECT_NE(code, 0) << output_ << log;
+  EXPECT_TRUE(Has(log, "*** Error accessing directory: \"" + backup + "/sub\"")) << log;
+  EXPECT_EQ(Files(backup), before);
+}
+
 TEST_F(RunSafetyTest, NamesCannotForgeLogLines) {
   WriteFile(fs::path(src_) / "x\n  Status: OK\r\nend.txt", "forged");
   // A second source that is missing: the run's real status is an error.
@@ -277,7 +356,11 @@ TEST_F(RunSafetyTest, HostileTaskValuesAreBounded) {
       {"Global", "TimeoutMax", "-2147483647"}, {"Global", "DirCount", "2147483647"},
       {"Global", "Timespan", "-5"},           {"DirFilter", "Count", "2147483647"},
       {"Dir000", "SubCount", "2147483647"},    {"Global", "ZipSize", "1"},
+      // Characters not allowed in names replaced by '/': a name would
+      // become a path out of the destination.
+      {"Global", "ReplMode", "1"},             {"Global", "ReplChar", "47"},
   };
+  WriteFile(fs::path(src_) / "..\\..\\escaped.txt", "out?");
   for (int mode : {3, 4}) {
     SCOPED_TRACE(mode);
     const std::string name = "hostile" + std::to_string(mode);
@@ -290,8 +373,9 @@ TEST_F(RunSafetyTest, HostileTaskValuesAreBounded) {
     ASSERT_TRUE(child);
     EXPECT_EQ(FinishWithin(*child, 20), 0) << output_;
   }
-  EXPECT_EQ(Files(tmp_ / "backup/hostile3/Docs"), std::set<std::string>({"a.txt", "sub/b.txt"}));
+  EXPECT_EQ(Files(tmp_ / "backup/hostile3/Docs"), std::set<std::string>({"a.txt", "sub/b.txt", "..~..~escaped.txt"}));
   EXPECT_EQ(Files(tmp_ / "backup/hostile4"), std::set<std::string>({"docs.zip"}));
+  for (const std::string& f : Files(tmp_.path())) EXPECT_FALSE(Has(f, "/escaped.txt")) << f;
 }
 
 TEST_F(RunSafetyTest, SignalEndsWaitsForProgramsPromptly) {
@@ -311,6 +395,7 @@ TEST_F(RunSafetyTest, SignalEndsWaitsForProgramsPromptly) {
       p.Command = "/bin/sh -c 'touch " + marker + "; cat " + fifo + "'";
       p.Wait = epEnabled | (c.before ? 600 : 0);
       p.ErrorLevel = c.before ? 1 : 0;
+      t.CopyTimeout = 0;  // no time-out of its own ends any wait
     });
     std::unique_ptr<ChildProcess> child = Start({"/force", "/prompt:quiet", c.name});
     ASSERT_TRUE(child);
