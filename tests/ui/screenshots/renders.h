@@ -19,5 +19,6 @@ void RenderTools(Shot& shot);
 void RenderMail(Shot& shot);
 void RenderPickers(Shot& shot);
 void RenderDialogs2(Shot& shot);
+void RenderTaskEditor(Shot& shot);
 
 }  // namespace sv::shots

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     RenderMail(shot);
     RenderPickers(shot);
     RenderDialogs2(shot);
+    RenderTaskEditor(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);

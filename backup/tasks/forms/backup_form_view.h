@@ -1,0 +1,353 @@
+// TBackupFormView: the task editor's window over the core TBackupForm. The
+// core holds the task, reads and writes its file and owns the rules; the
+// window shows it, passes every change into it and mirrors the option
+// states the core computes. Questions and messages go through the core's
+// prompts (the window installs the dialogs unless a caller set others).
+//
+// The window's parts live in files of their own: the destination panel
+// (dest_page.cpp), the source list and the folder tree of the tools panel
+// (source_list_page.cpp, dir_tools_page.cpp), removing and replacing
+// folders (source_remove.cpp), the sub-folder page (sub_dir_page.cpp), the
+// files page (files_page.cpp), the types page and the named type lists
+// (types_page.cpp) and the scan (dir_scan.cpp).
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QDialog>
+
+#include "backup/tasks/backup_form.h"
+#include "backup/tasks/editor_state.h"
+#include "backup/tasks/sub_dir_tree.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QProgressDialog;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QTreeView;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QFileSystemModel;
+
+namespace sv {
+
+class TDialogTaskPrompts;
+class THistoryCombo;
+class TMemIniFile;
+
+class TBackupFormView : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `form` is borrowed and must outlive the window.
+  explicit TBackupFormView(TBackupForm& form, QWidget* parent = nullptr);
+  ~TBackupFormView() override;
+
+  TBackupForm& Form() { return form_; }
+  TEditorState& State() { return state_; }
+
+  // ---- Task files ---------------------------------------------------------
+  // Reads a task into the editor (no question first).
+  bool OpenTask(const std::string& file_name);
+  // A new, empty task.
+  void NewTask();
+  // Saves to the task's file, or asks a name for a new task. False (the
+  // window stays as it is) when nothing was written.
+  bool SaveTask();
+  bool SaveTaskAs(const std::string& file_name);
+  // 0/1 leave, 2 stay (the save question of a changed task).
+  int QuerySaveTask();
+  // Every page from the core.
+  void ShowTask();
+  // The file dialog of "Save as" (replaceable for tests).
+  std::function<std::string()> AskSaveName;
+  // The Yes/No/Cancel question of a changed task (replaceable for tests).
+  std::function<int(const std::string&)> AskSaveQuestion;
+
+  // ---- Editor state in the settings file ------------------------------------
+  void LoadFromIni(const TMemIniFile& ini);
+  void SaveToIni(TMemIniFile& ini);
+
+  // ---- Source folders --------------------------------------------------------
+  int CurrentIndex() const { return current_; }
+  TExtensionList* CurrentEntry();
+  void SetCurrent(int index);
+  // Adds one folder after the current entry; the new index or -1.
+  int AddSourceDir(const std::string& path, bool files_only);
+  // Adds single files: one files-only entry for the folder of the first.
+  bool AddSourceFiles(const std::vector<std::string>& files);
+  void RemoveCurrentDir();
+  // Replaces the folder of an entry, keeping its place; false when the new
+  // folder cannot be used (the entry stays as it was).
+  bool ReplaceSourceDir(int index, const std::string& path);
+  void ReplaceUnavailableDirs();
+  void RemoveUnavailableDirs();
+  void DisableUnavailableDirs();
+  void MoveCurrentDir(bool up);
+  void SetSortDirs(bool on);
+  void UpdateDirAvailability();
+  void UpdateReplaceMenuItems();
+
+  // ---- Showing the current entry -----------------------------------------------
+  void ShowDirEntry(int index, bool force_scan);
+  void RefreshSelectedDir(bool force_scan);
+  void UpdateItemTexts();
+  void UpdateSummary();
+  void ShowFileFilters();
+
+  // ---- Scanning ------------------------------------------------------------------
+  // Counts an entry's files in a worker thread while the window's events go
+  // on; a progress window offers Cancel. False when cancelled or the folder
+  // is missing (the entry keeps its previous statistics).
+  bool ScanEntry(TExtensionList& entry);
+  QProgressDialog* ScanProgress() const { return scan_progress_; }
+  // Test hook: run in the worker before it scans.
+  std::function<void()> BeforeScanHook;
+  std::thread::id LastScanThread;
+
+  // ---- Changes and rules -------------------------------------------------------------
+  // A control changed the task (nothing while the window fills itself).
+  void Changed();
+  // The option states of the core mirrored by the widgets.
+  void UpdateOptionStates();
+  void UpdateTaskCaption();
+  void UpdateDestinationView();
+  // The destination picker's result (also the "..." button).
+  void SetDestination(const std::string& folder);
+
+  // ---- Sub-folder page ---------------------------------------------------------------------
+  void ShowSubDirSelection();
+  void ToggleDirItem(QTreeWidgetItem* item);
+  void ApplyDirFilters(bool remove);
+
+  // ---- Types ------------------------------------------------------------------------------
+  void ShowTypeLists();
+  void MoveSelectedTypes(bool to_include);
+  void MoveAllTypesTo(bool to_include);
+  void ShowNamedTypeList();
+  bool NewTypeList(const std::string& name);
+  void ApplyTypeList();
+  void RemoveTypeList();
+  bool LoadTypeListFile(const std::string& file_name);
+  bool SaveTypeListFile(const std::string& file_name);
+
+  // ---- Files page -----------------------------------------------------------------------
+  // 0 ok, 1 minimum invalid, 2 maximum invalid (bit 0 minimum, bit 1 maximum).
+  int ReadSizeEdits(int flags);
+  void SetSizeMode(int mode);
+  void ApplyTimeSlot();
+  void SetTimeMode(int mode);
+  void SetAttrMode(int attribute, bool only, bool checked);
+  void CopyFiltersFromPrevious();
+
+  // ---- Widgets (object names as the task files' documentation gives them) ----------
+  // Destination panel.
+  QWidget* DestPanel;
+  QRadioButton* rbWin;
+  QRadioButton* rbFtp;
+  QStackedWidget* pcDest;
+  THistoryCombo* BuZiel;
+  QLineEdit* edtFtp;
+  QToolButton* btnDestDir;
+  QToolButton* btnDestTools;
+  QPushButton* bbDriveId;
+  QLabel* lblTaskName;
+  QAction* pmiVolName;
+  QAction* pmiPlaceholder;
+  // Main pages.
+  QTabWidget* pcMain;
+  QWidget* tsDirectories;
+  QSplitter* splitMain;
+  QListWidget* SelectedDirBox;
+  QToolButton* UpBtn;
+  QToolButton* DownBtn;
+  QToolButton* SortBtn;
+  QToolButton* RemBtn;
+  QToolButton* btnFolderMenu;
+  QMenu* pmFolder;
+  QAction* pmiReplace;
+  QAction* pmiReplDir;
+  QAction* pmiRemove;
+  QAction* pmiDisable;
+  QLabel* lblSum;
+  QWidget* pnSelections;
+  QTabWidget* pcSelection;
+  // Sub-folders.
+  QWidget* tsSubDir;
+  QTreeWidget* DirTreeView;
+  QRadioButton* rbIncludeDirs;
+  QRadioButton* rbExcludeDirs;
+  QGroupBox* gbDirFilter;
+  QListWidget* DirFilterList;
+  QPushButton* EditDirFilterBtn;
+  QPushButton* ApplyDirFilterBtn;
+  QPushButton* RemDirFilterBtn;
+  QLabel* lblDirTotal;
+  QPushButton* btnUpdate;
+  // Files.
+  QWidget* tsFiles;
+  QLabel* paFilterMask;
+  QLabel* lbRegular;
+  QPushButton* FilterBtn;
+  QPushButton* CopyBtn;
+  QComboBox* cbTimeSlot;
+  QGroupBox* rgTimeSelect;
+  std::array<QRadioButton*, 3> rbTimeRef;
+  QDateTimeEdit* FromDate;
+  QDateTimeEdit* ToDate;
+  QLabel* lblFrom;
+  QLabel* lblTo;
+  QSpinBox* reDays;
+  QPushButton* btnApplyTime;
+  QLabel* lblLastBackup;
+  QPushButton* btnCopyTime;
+  QGroupBox* gbSize;
+  std::array<QRadioButton*, 4> rbSize;
+  QLineEdit* edMin;
+  QLineEdit* edMax;
+  QLabel* lblSizeAnd;
+  QGroupBox* gbAttributes;
+  std::array<QCheckBox*, 4> cbAttrOnly;
+  std::array<QCheckBox*, 4> cbAttrNot;
+  QLabel* lblFilesTotal;
+  QPushButton* btnFilesUpdate;
+  // Types.
+  QWidget* tsTypes;
+  QTreeWidget* lvInclude;
+  QTreeWidget* lvExclude;
+  QToolButton* AnBtn;
+  QToolButton* AusBtn;
+  QToolButton* AlleAnBtn;
+  QToolButton* AlleAusBtn;
+  QRadioButton* IncludeRB;
+  QRadioButton* ExcludeRB;
+  QPushButton* ExtFilterBtn;
+  QLabel* IncludeSumme;
+  QLabel* ExcludeSumme;
+  QPushButton* btnTypesUpdate;
+  // Tools panel.
+  QWidget* paRight;
+  QTabWidget* pcTools;
+  QWidget* tsDirs;
+  QTreeView* ShellTreeView;
+  QFileSystemModel* shell_model;
+  QLineEdit* edFolder;
+  QPushButton* AddBtn;
+  QToolButton* btFolder;
+  QToolButton* btAddFile;
+  QWidget* tsFTypes;
+  QComboBox* FilterListe;
+  QListWidget* TypenListe;
+  QLabel* FilterTyp;
+  QPushButton* NeuFilterBtn;
+  QPushButton* UpdateFilterBtn;
+  QPushButton* UseFilterBtn;
+  QPushButton* DelFilterBtn;
+  QPushButton* LoadFilterBtn;
+  QPushButton* SaveFilterBtn;
+  // Task buttons.
+  QPushButton* btnNew;
+  QPushButton* btnOpen;
+  QPushButton* btnSave;
+  QPushButton* btnSaveAs;
+  QPushButton* bbBack;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QWidget* BuildDestPanel();
+  QWidget* BuildSourceList();
+  QWidget* BuildSubDirPage();
+  QWidget* BuildFilesPage();
+  QWidget* BuildTypesPage();
+  QWidget* BuildToolsPanel();
+  void ConnectDestPanel();
+  void ConnectSourceList();
+  void ConnectSubDirPage();
+  void ConnectFilesPage();
+  void ConnectTypesPage();
+  void ConnectToolsPanel();
+
+  void RebuildDirList();
+  void FillDirItem(int index);
+  void ListClicked(QListWidgetItem* item);
+  void ListChecked(QListWidgetItem* item);
+  void AddFromTree();
+  void BrowseAndAdd();
+  void PickFiles();
+  void PickDestination();
+  void InsertPlaceholder();
+  void ToggleVolumeName();
+  void EditDriveId();
+  void EditDirFilters();
+  void ShowTimeSlot();
+  void ShowSizeEdits();
+  void FillTypeList(QTreeWidget* view, const TExtTypeList& types);
+  void FillDirTreeItems(QTreeWidgetItem* item, const TSubDirNode& node);
+  void RefreshDirTreeStates();
+  void AfterSelectionChange();
+  void SyncShellTree();
+  void CheckMounts();
+  void OpenTaskDialog();
+  bool EntryAvailable(TExtensionList& entry);
+  int FindOverlapAsked(const std::string& path, bool files_only, int skip);
+
+  TBackupForm& form_;
+  std::unique_ptr<TDialogTaskPrompts> dialog_prompts_;
+  TEditorState state_;
+  TSubDirTree dir_tree_;
+  int current_ = -1;
+  bool filling_ = false;
+  bool sort_dirs_ = false;
+  bool no_auto_update_ = false;
+  bool ex_dir_changed_ = false;
+  bool scanning_ = false;
+  std::string mounts_;
+  QTimer* mount_timer_;
+  QProgressDialog* scan_progress_ = nullptr;
+
+  QSplitter* split_tools_ = nullptr;
+
+ public:
+  // While the window fills its controls their signals change nothing.
+  class TFillGuard {
+   public:
+    explicit TFillGuard(TBackupFormView& v) : flag_(v.filling_), was_(v.filling_) { flag_ = true; }
+    ~TFillGuard() { flag_ = was_; }
+    TFillGuard(const TFillGuard&) = delete;
+    TFillGuard& operator=(const TFillGuard&) = delete;
+
+   private:
+    bool& flag_;
+    bool was_;
+  };
+  bool Filling() const { return filling_; }
+};
+
+}  // namespace sv
