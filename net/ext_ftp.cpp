@@ -552,19 +552,49 @@ bool TExtFtp::DoConnect(int NRepeat, bool Verify) {
     fDir = dir;
     if (fCurrentDir.empty()) fCurrentDir = dir;
   }
+  // A new connection starts in the home folder, whatever CurrentDir says.
+  position_lost_ = !result || fCurrentDir != fDir;
   return result;
 }
 
 bool TExtFtp::ReConnect(const std::string& Dir, bool Check, bool UpdateList) {
-  if (Check && Connected()) return true;
+  // Dir may be fCurrentDir itself, which the steps below change.
+  const std::string target = Dir;
+  if (Check && Connected()) {
+    if (!position_lost_) return true;
+    // Connected, but not where the client believes it is.
+    if (!target.empty() && !ChangeToDir(target)) return false;
+    return EnsurePosition();
+  }
   Disconnect();
   const bool connected = DoConnect(3, false);
   if (!connected) return false;
   // The folder must be reached again: a reconnect that lands elsewhere must
   // not let the caller write or delete in the home folder.
-  if (!Dir.empty() && !ChangeToDir(Dir)) return false;
+  if (!target.empty() && !ChangeToDir(target)) return false;
+  if (!EnsurePosition()) return false;
   if (UpdateList) GetFileList();
   return true;
+}
+
+bool TExtFtp::EnsurePosition() {
+  if (!position_lost_) return true;
+  if (fCurrentDir.empty()) return false;
+  if (ctrl_.IsOpen()) {
+    try {
+      FtpChangeDir(fCurrentDir);
+      position_lost_ = false;
+      return true;
+    } catch (const EFtpFault& e) {
+      TakeFault(e);
+      if (!e.IsConnectionLoss()) {
+        log_.Error(_("Reported error: ") + fIdError);
+        return false;
+      }
+    }
+  }
+  // ReConnect comes back here only once it has entered the folder.
+  return ReConnect(fCurrentDir, false, false);
 }
 
 }  // namespace sv

@@ -303,8 +303,19 @@ class TExtFtp {
   // transfer is aborted; failure_code (feWrite or feRead) stands for a
   // refusal. Checks the connection once more after a success.
   int RunTransfer(const std::function<int()>& attempt, int failure_code);
-  // Enters DName for a folder walk; on failure back into `here`, false.
-  bool EnterForWalk(const std::string& DName, const std::string& here);
+  // When an earlier step left the server in another folder than
+  // CurrentDir (position_lost_), enters CurrentDir again: by CWD, or by a
+  // new connection when the old one is gone. False when that fails; the
+  // caller then does nothing in "the current folder".
+  bool EnsurePosition();
+  // Enters the sub-folder DName of a walk. A refusal leaves the server
+  // where it was; a lost connection marks the position lost.
+  bool EnterForWalk(const std::string& DName);
+  // The recursive steps of the walks; they never reconnect.
+  bool WalkDeleteEmpty(const std::string& DName, bool DelRoot, int& DCount,
+                       const TStatusEvent& WasCanceled);
+  bool WalkDeleteTree(const std::string& DName, bool DelRoot, int& FCount);
+  int WalkDirFiles(const std::string& DName);
   // The name as the lists hold it: RetrieveName of ModifyName.
   std::string LookupName(const std::string& FName) const;
   bool ServerTimesAreUtc() const;
@@ -321,6 +332,9 @@ class TExtFtp {
   bool fUTF8 = false;
   bool fUseKeepAlive = false;
   bool keepalive_active_ = false;
+  // The server's folder may differ from fCurrentDir (a fresh connection in
+  // the home folder, a refused CDUP, a walk cut short): the next operation
+  // on the current folder enters fCurrentDir first (EnsurePosition).
   bool position_lost_ = false;
   std::atomic<bool> fAborted{false};
   std::string fDir;

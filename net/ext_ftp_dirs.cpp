@@ -84,6 +84,7 @@ void TExtFtp::FtpChangeDir(const std::string& DName) {
 
 bool TExtFtp::ChangeOneDirUp() {
   fValidDirectoryListing = false;
+  if (!EnsurePosition()) return false;
   try {
     SendCmd("CDUP", {200, 250});
   } catch (const EFtpFault& e) {
@@ -92,8 +93,12 @@ bool TExtFtp::ChangeOneDirUp() {
     return false;
   }
   SetChangeDirResponse();
-  const std::string dir = GetCurrentDir();
-  if (dir.empty()) return false;
+  std::string dir;
+  if (!ReadCurrentDir(dir)) {
+    // Up one level, but where exactly is not known: CurrentDir stays.
+    position_lost_ = true;
+    return false;
+  }
   fCurrentDir = dir;
   return true;
 }
@@ -102,10 +107,13 @@ bool TExtFtp::ReconnectAndChangeDir(const std::string& DName) {
   LogReconnect();
   Pause(kRetryPauseMs);
   if (!DoConnect(1, false)) return false;
-  if (!StartsWithSlash(DName) && !fCurrentDir.empty()) {
-    // A relative name is only meaningful from the folder we were in.
+  // The new connection is in the home folder. Back into CurrentDir first:
+  // a relative name means a folder below it, and when DName cannot be
+  // entered the client must still be where CurrentDir says.
+  if (position_lost_) {
     try {
       FtpChangeDir(fCurrentDir);
+      position_lost_ = false;
     } catch (const EFtpFault& e) {
       TakeFault(e);
       return false;
@@ -122,6 +130,11 @@ bool TExtFtp::ReconnectAndChangeDir(const std::string& DName) {
 
 bool TExtFtp::ChangeToDir(const std::string& DName) {
   if (DName.empty()) return true;
+  // A relative name is taken from the folder the client believes it is in.
+  if (!StartsWithSlash(DName) && !EnsurePosition()) {
+    SetChangeDirResponse();
+    return false;
+  }
   bool result = false;
   try {
     FtpChangeDir(DName);
@@ -142,6 +155,8 @@ bool TExtFtp::ChangeToDir(const std::string& DName) {
         result = ReadCurrentDir(pwd);
         if (result) fCurrentDir = pwd;
       }
+      // In DName now; when its full name could not be read, nowhere known.
+      position_lost_ = !result;
     } else {
       log_.Error(_("Reported error: ") + " - " + fIdError);
       result = false;
@@ -183,13 +198,23 @@ bool TExtFtp::ForceDir(const std::string& DName) {
     if (!dir.empty()) fCurrentDir = dir;
     return true;
   }
+  if (!StartsWithSlash(DName) && !EnsurePosition()) return false;
   try {
     FtpChangeDir(DName);
     DCount = static_cast<int>(std::count(DName.begin() + 1, DName.end(), '/')) + 1;
     if (DName.size() > 1 && DName.back() == '/') --DCount;
     if (StartsWithSlash(DName)) DCount = 0;
-    fCurrentDir = GetCurrentDir();
-    return !fCurrentDir.empty();
+    // Without a reconnect: one would go back into the old CurrentDir and
+    // report that as DName.
+    std::string dir;
+    if (!ReadCurrentDir(dir)) {
+      DCount = 0;
+      position_lost_ = true;
+      return false;
+    }
+    fCurrentDir = dir;
+    position_lost_ = false;
+    return true;
   } catch (const EFtpFault&) {
   }
   bool result = true;
@@ -229,16 +254,28 @@ bool TExtFtp::ForceDir(const std::string& DName) {
 
 bool TExtFtp::ForceDirUp() {
   fValidDirectoryListing = false;
+  if (!EnsurePosition()) return false;
   for (int i = 0; i < DCount; ++i) {
     try {
       SendCmd("CDUP", {200, 250});
     } catch (const EFtpFault& e) {
       TakeFault(e);
+      // CurrentDir and DCount stay; the levels already left are entered
+      // again, so the client is where CurrentDir says.
+      if (i > 0 || e.IsConnectionLoss()) {
+        position_lost_ = true;
+        EnsurePosition();
+      }
       return false;
     }
   }
   DCount = 0;
-  fCurrentDir = GetCurrentDir();
+  std::string dir;
+  if (!ReadCurrentDir(dir)) {
+    position_lost_ = true;
+    return false;
+  }
+  fCurrentDir = dir;
   return true;
 }
 
@@ -252,6 +289,7 @@ bool TExtFtp::SetRemoteDir(const std::string& Dir) {
 
 bool TExtFtp::DeleteDir(const std::string& DName) {
   fValidDirectoryListing = false;
+  if (!EnsurePosition()) return false;
   try {
     SendCmd("RMD " + MakeQuotedPath(ModifyName(DName)), {250, 200});
     return true;
@@ -261,14 +299,15 @@ bool TExtFtp::DeleteDir(const std::string& DName) {
   }
 }
 
-bool TExtFtp::EnterForWalk(const std::string& DName, const std::string& here) {
+bool TExtFtp::EnterForWalk(const std::string& DName) {
   if (DName.empty()) return true;
   try {
     FtpChangeDir(DName);
     return true;
   } catch (const EFtpFault& e) {
     TakeFault(e);
-    if (!here.empty()) ChangeToDir(here);
+    // A refused CWD leaves the server where it was.
+    if (e.IsConnectionLoss()) position_lost_ = true;
     return false;
   }
 }
@@ -276,9 +315,19 @@ bool TExtFtp::EnterForWalk(const std::string& DName, const std::string& here) {
 bool TExtFtp::DeleteEmptyDirs(const std::string& DName, bool DelRoot, int& DCount,
                               const TStatusEvent& WasCanceled) {
   fValidDirectoryListing = false;
-  const bool top = !position_lost_;
-  const std::string here = fCurrentDir;
-  if (!EnterForWalk(DName, here)) return false;
+  if (!EnsurePosition()) return false;
+  bool result = WalkDeleteEmpty(DName, DelRoot, DCount, WasCanceled);
+  // A walk cut short leaves the server somewhere below: back first.
+  if (position_lost_ && !EnsurePosition()) result = false;
+  fValidDirectoryListing = false;
+  if (!position_lost_) GetFileList();
+  return result;
+}
+
+bool TExtFtp::WalkDeleteEmpty(const std::string& DName, bool DelRoot, int& DCount,
+                              const TStatusEvent& WasCanceled) {
+  fValidDirectoryListing = false;
+  if (!EnterForWalk(DName)) return false;
   bool result = true;
   std::vector<std::string> subs;
   try {
@@ -286,17 +335,17 @@ bool TExtFtp::DeleteEmptyDirs(const std::string& DName, bool DelRoot, int& DCoun
     subs = ListedFolders();
   } catch (const EFtpFault& e) {
     TakeFault(e);
+    if (e.IsConnectionLoss()) position_lost_ = true;
     result = false;
   }
   ProcessMessages();
   for (size_t i = 0; i < subs.size() && result && !position_lost_; ++i)
-    result = DeleteEmptyDirs(subs[i], true, DCount, WasCanceled);
+    result = WalkDeleteEmpty(subs[i], true, DCount, WasCanceled);
   if (WasCanceled) result = !WasCanceled();
   ProcessMessages();
-  // Where a folder change went wrong below, the client may stand in
-  // another folder: nothing more is deleted.
-  if (position_lost_) result = false;
-  if (!DName.empty() && !position_lost_) {
+  // Where the connection broke below, nothing more is deleted.
+  if (position_lost_) return false;
+  if (!DName.empty()) {
     size_t left = 0;
     if (result) {
       try {
@@ -307,31 +356,36 @@ bool TExtFtp::DeleteEmptyDirs(const std::string& DName, bool DelRoot, int& DCoun
             ++left;
       } catch (const EFtpFault& e) {
         TakeFault(e);
+        if (e.IsConnectionLoss()) position_lost_ = true;
         result = false;
       }
     }
+    if (position_lost_) return false;
     try {
       SendCmd("CDUP", {200, 250});
     } catch (const EFtpFault& e) {
       TakeFault(e);
       position_lost_ = true;
-      result = false;
+      return false;
     }
     if (result && left == 0 && DelRoot && DeleteDir(DName)) ++DCount;
   }
   fValidDirectoryListing = false;
-  if (top) {
-    position_lost_ = false;
-    GetFileList();
-  }
   return result;
 }
 
 bool TExtFtp::DeleteTree(const std::string& DName, bool DelRoot, int& FCount) {
   fValidDirectoryListing = false;
-  const bool top = !position_lost_;
-  const std::string here = fCurrentDir;
-  if (!EnterForWalk(DName, here)) return false;
+  if (!EnsurePosition()) return false;
+  bool result = WalkDeleteTree(DName, DelRoot, FCount);
+  if (position_lost_ && !EnsurePosition()) result = false;
+  fValidDirectoryListing = false;
+  return result;
+}
+
+bool TExtFtp::WalkDeleteTree(const std::string& DName, bool DelRoot, int& FCount) {
+  fValidDirectoryListing = false;
+  if (!EnterForWalk(DName)) return false;
   bool result = true;
   std::vector<std::string> subs;
   try {
@@ -354,33 +408,32 @@ bool TExtFtp::DeleteTree(const std::string& DName, bool DelRoot, int& FCount) {
     if (e.IsConnectionLoss()) position_lost_ = true;
   }
   for (size_t i = 0; i < subs.size() && result && !position_lost_; ++i)
-    result = DeleteTree(subs[i], true, FCount);
-  if (position_lost_) result = false;
-  if (!DName.empty() && !position_lost_) {
+    result = WalkDeleteTree(subs[i], true, FCount);
+  if (position_lost_) return false;
+  if (!DName.empty()) {
     try {
       SendCmd("CDUP", {200, 250});
     } catch (const EFtpFault& e) {
       TakeFault(e);
       position_lost_ = true;
-      result = false;
+      return false;
     }
     if (DelRoot && result) result = DeleteDir(DName);
   }
   fValidDirectoryListing = false;
-  if (top) position_lost_ = false;
   return result;
 }
 
 int TExtFtp::DirFiles(const std::string& DName) {
-  const bool entered = !DName.empty();
-  if (entered) {
-    try {
-      FtpChangeDir(DName);
-    } catch (const EFtpFault& e) {
-      TakeFault(e);
-      return 0;
-    }
-  }
+  if (!EnsurePosition()) return 0;
+  const int count = WalkDirFiles(DName);
+  EnsurePosition();
+  fValidDirectoryListing = false;
+  return count;
+}
+
+int TExtFtp::WalkDirFiles(const std::string& DName) {
+  if (!EnterForWalk(DName)) return 0;
   int count = 0;
   std::vector<std::string> subs;
   try {
@@ -390,14 +443,16 @@ int TExtFtp::DirFiles(const std::string& DName) {
     subs = ListedFolders();
   } catch (const EFtpFault& e) {
     TakeFault(e);
+    if (e.IsConnectionLoss()) position_lost_ = true;
     subs.clear();
   }
-  for (const std::string& sub : subs) count += DirFiles(sub);
-  if (entered) {
+  for (size_t i = 0; i < subs.size() && !position_lost_; ++i) count += WalkDirFiles(subs[i]);
+  if (!DName.empty() && !position_lost_) {
     try {
       SendCmd("CDUP", {200, 250});
     } catch (const EFtpFault& e) {
       TakeFault(e);
+      position_lost_ = true;
     }
   }
   fValidDirectoryListing = false;

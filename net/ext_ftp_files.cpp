@@ -74,6 +74,7 @@ bool TExtFtp::RunRetried(const std::function<void()>& op, bool retry_timeouts, b
 
 bool TExtFtp::ReadListing() {
   if (fValidDirectoryListing) return true;
+  if (!EnsurePosition()) return false;
   const bool ok = RunRetried([this] { List(); }, true, false, nullptr);
   if (ok) fValidDirectoryListing = true;
   return ok;
@@ -141,6 +142,7 @@ bool TExtFtp::ServerTimesAreUtc() const {
 }
 
 TDateTime TExtFtp::GetModTime(const std::string& AFileName, bool AsGMT) {
+  if (!EnsurePosition()) return 0;
   try {
     const TFtpReply& r = SendCmd("MDTM " + AFileName);
     if (r.Code != 213) return 0;
@@ -189,6 +191,7 @@ FILETIME TExtFtp::GetLocalFileTime(const TFileList& List, const std::string& FNa
 }
 
 bool TExtFtp::SetTimeStamp(const std::string& FName, TDateTime ATime, bool UseGMT) {
+  if (!EnsurePosition()) return false;
   try {
     const std::string name = MakeQuotedPath(ModifyName(FName));
     TDateTime value;
@@ -223,6 +226,7 @@ bool TExtFtp::SetTimeStampFromFile(const std::string& ASourceFile, const std::st
 bool TExtFtp::DeleteFile(const std::string& FName, bool InitListing) {
   if (InitListing) fValidDirectoryListing = false;
   const std::string command = "DELE " + MakeQuotedPath(ModifyName(FName));
+  if (!EnsurePosition()) return false;
   return RunRetried([&] { SendCmd(command, {250, 200}); }, false, true, nullptr);
 }
 
@@ -242,6 +246,7 @@ int TExtFtp::DeleteMatchingFiles(const std::string& AMask) {
 int TExtFtp::DeleteSubDirFile(const std::string& ADir, const std::string& FName) {
   // No reconnect inside: after one the client would be back in CurrentDir,
   // and the DELE would hit a file of that name there.
+  if (!EnsurePosition()) return 0;
   try {
     FtpChangeDir(ADir);
   } catch (const EFtpFault&) {
@@ -265,7 +270,11 @@ int TExtFtp::DeleteSubDirFile(const std::string& ADir, const std::string& FName)
   }
   fValidDirectoryListing = false;
   // Back to the parent also after a failure: callers expect to be there.
-  if (!ChangeOneDirUp()) position_lost_ = true;
+  // When CDUP is refused, CurrentDir (the parent) is entered by its name.
+  if (!ChangeOneDirUp()) {
+    position_lost_ = true;
+    EnsurePosition();
+  }
   return result;
 }
 
@@ -273,6 +282,7 @@ bool TExtFtp::RenameFile(const std::string& OldName, const std::string& NewName,
   if (InitListing) fValidDirectoryListing = false;
   const std::string from = MakeQuotedPath(ModifyName(OldName));
   const std::string to = MakeQuotedPath(ModifyName(NewName));
+  if (!EnsurePosition()) return false;
   return RunRetried(
       [&] {
         SendCmd("RNFR " + from, {350});

@@ -411,5 +411,136 @@ TEST_F(PyftpdTest, EscapedNamesAndCaseRoundTrip) {
   EXPECT_NE(Log().find("Sent: STOR a%003Ab c.txt"), std::string::npos);
 }
 
+TEST_F(PyftpdTest, BrokenAbsoluteFolderChangeDeletesNothingInTheHomeFolder) {
+  // The connection breaks at the first CWD into "gone", which does not
+  // exist: the client reconnects (into the home folder) and is refused.
+  Start({"--drop-cwd", "gone"});
+  test::WriteFile(Root("victim.txt"), "home copy");
+  test::WriteFile(Root("work/victim.txt"), "work copy");
+  auto ftp = MakeClient(false);
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  ASSERT_TRUE(ftp->SetRemoteDir("work"));
+  EXPECT_FALSE(ftp->ChangeToDir("/gone"));
+  EXPECT_EQ(ftp->CurrentDir(), "/work");
+  // Whatever the caller does next happens in the folder it believes in.
+  EXPECT_TRUE(ftp->DeleteFile("victim.txt", true)) << ftp->IndyError();
+  EXPECT_EQ(test::ReadFile(Root("victim.txt")), "home copy");
+  EXPECT_FALSE(Exists("work/victim.txt"));
+  TMemoryStream upload(std::vector<uint8_t>(100, 'n'));
+  ASSERT_EQ(ftp->Flush(upload, "new.bin", false), 0) << ftp->IndyError();
+  EXPECT_TRUE(Exists("work/new.bin"));
+  EXPECT_FALSE(Exists("new.bin"));
+}
+
+TEST_F(PyftpdTest, WalksThatMeetARefusedFolderStayInTheirFolder) {
+  Start({"--refuse-cwd", "locked"});
+  test::WriteFile(Root("a/b/locked/x.txt"), "x");
+  test::WriteFile(Root("a/b/y.txt"), "y");
+  test::WriteFile(Root("a/c/locked/z.txt"), "z");
+  std::filesystem::create_directories(Root("a/c/empty"));
+  auto ftp = MakeClient(false);
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  ASSERT_TRUE(ftp->ChangeToDir("a"));
+
+  int files = 0;
+  EXPECT_FALSE(ftp->DeleteTree("b", true, files));
+  EXPECT_TRUE(Exists("a/b/locked/x.txt"));
+  EXPECT_EQ(ftp->CurrentDir(), "/a");
+  TMemoryStream first(std::vector<uint8_t>(10, '1'));
+  ASSERT_EQ(ftp->Flush(first, "after-tree.bin", false), 0) << ftp->IndyError();
+  EXPECT_TRUE(Exists("a/after-tree.bin"));
+
+  // A failed sub-folder does not stop the parent unless the user cancelled.
+  int dirs = 0;
+  ftp->DeleteEmptyDirs("c", true, dirs, [] { return false; });
+  EXPECT_TRUE(Exists("a/c/locked/z.txt"));
+  // Sub-folders are taken in the listing's order, so "empty" may not be
+  // reached after the refusal.
+  EXPECT_EQ(dirs, Exists("a/c/empty") ? 0 : 1);
+  EXPECT_EQ(ftp->CurrentDir(), "/a");
+  TMemoryStream second(std::vector<uint8_t>(10, '2'));
+  ASSERT_EQ(ftp->Flush(second, "after-empty.bin", false), 0) << ftp->IndyError();
+  EXPECT_TRUE(Exists("a/after-empty.bin"));
+  EXPECT_EQ(ftp->DirFiles("c"), 0);  // the locked folder counts nothing
+  TMemoryStream third(std::vector<uint8_t>(10, '3'));
+  ASSERT_EQ(ftp->Flush(third, "after-count.bin", false), 0) << ftp->IndyError();
+  EXPECT_TRUE(Exists("a/after-count.bin"));
+}
+
+TEST_F(PyftpdTest, RefusedWayUpLeavesNoWriteInTheWrongFolder) {
+  struct Case {
+    int refused_cdup;      // the n-th CDUP of the server answers 550
+    bool sub_dir_delete;   // DeleteSubDirFile instead of ForceDirUp
+    std::string expected;  // where the next upload must land
+  } cases[] = {
+      {2, false, "x/y"},  // ForceDirUp got one level up, then was refused
+      {1, true, "x"},     // DeleteSubDirFile could not go back up
+  };
+  for (const Case& c : cases) {
+    test::TTestFtpServer server;
+    std::filesystem::remove_all(Root());
+    std::filesystem::create_directories(Root());
+    ASSERT_TRUE(server.StartPyftpd(tmp_.path(), root_,
+                                   {"--refuse-cdup", std::to_string(c.refused_cdup)}));
+    test::WriteFile(Root("x/y/old.txt"), "old");
+    auto ftp = MakeClient(false);
+    ftp->Port = server.Port();
+    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    if (c.sub_dir_delete) {
+      ASSERT_TRUE(ftp->ChangeToDir("x"));
+      EXPECT_EQ(ftp->DeleteSubDirFile("y", "old.txt"), 1);
+      EXPECT_FALSE(Exists("x/y/old.txt"));
+    } else {
+      ASSERT_TRUE(ftp->ForceDir("x/y"));
+      EXPECT_FALSE(ftp->ForceDirUp());
+    }
+    EXPECT_EQ(ftp->CurrentDir(), "/" + c.expected);
+    TMemoryStream upload(std::vector<uint8_t>(10, 'u'));
+    ASSERT_EQ(ftp->Flush(upload, "next.bin", false), 0) << ftp->IndyError();
+    EXPECT_TRUE(Exists(c.expected + "/next.bin")) << c.refused_cdup;
+    ftp->Disconnect();
+  }
+}
+
+TEST_F(PyftpdTest, TlsUploadIsRetriedAfterTheControlConnectionDrops) {
+  StartTls({"--tls-control-required", "--drop-after-stor", "1"});
+  auto ftp = MakeClient(true);
+  ftp->SetSecureTransfer(2);
+  ftp->VerifyPeerMode = 1;
+  int asked = 0;
+  ftp->OnConfirmCert = [&asked](const TCerticateInfo&) {
+    ++asked;
+    return true;
+  };
+  ASSERT_TRUE(ftp->DoConnect(1, true)) << ftp->IndyError();
+  ASSERT_TRUE(ftp->SetRemoteDir("in"));
+  const std::string data = PatternBytes(200000);
+  TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
+  ASSERT_EQ(ftp->Flush(upload, "retry.bin", false), 0) << ftp->IndyError();
+  EXPECT_EQ(test::ReadFile(Root("in/retry.bin")), data);
+  EXPECT_EQ(ftp->DataProtection(), dpPrivate);
+  EXPECT_EQ(CountOf(Log(), "Trying to reconnect"), 1);
+  EXPECT_EQ(CountOf(Log(), "Sent: PROT P"), 2);
+  // The reconnect asks nobody: it meets the certificate that was trusted.
+  EXPECT_EQ(asked, 1);
+  TMemoryStream download;
+  ASSERT_EQ(ftp->Fill("retry.bin", download), 0) << ftp->IndyError();
+  EXPECT_EQ(StreamText(download), data);
+}
+
+TEST_F(PyftpdTest, DataChannelThatStaysSilentEndsInATimeOut) {
+  // Every download stalls: the client gives up after its reconnects with
+  // the time-out code instead of waiting for ever.
+  Start({"--stall-retr", "1000"});
+  test::WriteFile(Root("never.bin"), PatternBytes(1000));
+  auto ftp = MakeClient(false);
+  ftp->TransferTimeout = 1000;
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  TMemoryStream download;
+  EXPECT_EQ(ftp->Fill("never.bin", download), feTimeout);
+  EXPECT_EQ(download.GetSize(), 0);
+  EXPECT_EQ(CountOf(Log(), "Trying to reconnect"), TExtFtp::kMaxReconnects);
+}
+
 }  // namespace
 }  // namespace sv

@@ -21,7 +21,7 @@ except ImportError:  # pyOpenSSL missing
 
 
 def make_handler(base, args):
-    state = {"stor": 0, "stor425": 0, "retr_stall": 0}
+    state = {"stor": 0, "stor425": 0, "retr_stall": 0, "cdup": 0, "cwd_dropped": False}
 
     class Handler(base):
         def ftp_STOR(self, file, mode="w"):
@@ -44,6 +44,25 @@ def make_handler(base, args):
                 self.respond("150 File status okay. About to open data connection.")
                 return
             return base.ftp_RETR(self, file)
+
+        def ftp_CWD(self, path):
+            name = os.path.basename(path.rstrip("/"))
+            if args.drop_cwd and name == args.drop_cwd and not state["cwd_dropped"]:
+                # The connection breaks while the client changes folders.
+                state["cwd_dropped"] = True
+                self.close()
+                return
+            if args.refuse_cwd and name == args.refuse_cwd:
+                self.respond("550 Permission denied.")
+                return
+            return base.ftp_CWD(self, path)
+
+        def ftp_CDUP(self, path):
+            state["cdup"] += 1
+            if args.refuse_cdup and state["cdup"] == args.refuse_cdup:
+                self.respond("550 Permission denied.")
+                return
+            return base.ftp_CDUP(self, path)
 
         def ftp_PASS(self, line):
             if args.echo_password:
@@ -77,6 +96,9 @@ def main():
     p.add_argument("--drop-after-stor", type=int, default=0)
     p.add_argument("--reply-425", type=int, default=0)
     p.add_argument("--stall-retr", type=int, default=0)
+    p.add_argument("--drop-cwd", help="drop the connection at the first CWD into this name")
+    p.add_argument("--refuse-cwd", help="answer 550 to every CWD into this name")
+    p.add_argument("--refuse-cdup", type=int, default=0, help="answer 550 to the n-th CDUP")
     p.add_argument("--throttle", type=int, default=0)
     p.add_argument("--echo-password", action="store_true")
     p.add_argument("--log")
