@@ -268,8 +268,8 @@ class ScopedTimeZone {
 };
 
 TEST(ExtFtpRulesTest, MdtmTimeZoneRules) {
-  if (!std::filesystem::exists("/usr/share/zoneinfo/Europe/Berlin")) GTEST_SKIP() << "no tzdata";
-  ScopedTimeZone berlin("Europe/Berlin");
+  // Central European time as a POSIX rule: needs no time-zone database.
+  ScopedTimeZone berlin("CET-1CEST,M3.5.0,M10.5.0/3");
   struct Case {
     std::vector<std::string> features;
     std::string greeting;

@@ -157,6 +157,10 @@ class TTestFtpServer {
   // free loopback port; `extra` lines are added to its configuration.
   bool StartVsftpd(const std::filesystem::path& work, const std::filesystem::path& root,
                    const std::vector<std::string>& extra) {
+    // Its own empty folder: a fresh machine may lack the package's
+    // /var/run/vsftpd/empty (made at boot by systemd-tmpfiles).
+    const std::filesystem::path empty = work / "vsftpd-empty";
+    std::filesystem::create_directories(empty);
     for (int attempt = 0; attempt < 3; ++attempt) {
       port_ = FreeLoopbackPort();
       const std::string conf = (work / "vsftpd.conf").string();
@@ -168,7 +172,8 @@ class TTestFtpServer {
              "run_as_launching_user=YES\nseccomp_sandbox=NO\nisolate=NO\nisolate_network=NO\n"
              "connect_from_port_20=NO\nxferlog_enable=NO\nuse_localtime=NO\nmdtm_write=YES\n"
              "pasv_address=127.0.0.1\nanon_root="
-          << root.string() << "\nvsftpd_log_file=" << (work / "vsftpd.log").string() << "\n";
+          << root.string() << "\nvsftpd_log_file=" << (work / "vsftpd.log").string()
+          << "\nsecure_chroot_dir=" << empty.string() << "\n";
       for (const std::string& line : extra) out << line << "\n";
       out.close();
       if (!Spawn({kVsftpd, conf})) return false;

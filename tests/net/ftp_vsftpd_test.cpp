@@ -3,6 +3,9 @@
 // channels resuming the control channel's TLS session.
 #include <sys/stat.h>
 
+#include <chrono>
+#include <thread>
+
 #include "foundation/date_time.h"
 #include "tests/net/ftp_client_support.h"
 
@@ -30,11 +33,18 @@ class VsftpdTest : public test::FtpServerFixture {
   void Start(const std::vector<std::string>& extra = {}) {
     ASSERT_TRUE(server_.StartVsftpd(tmp_.path(), root_, extra)) << "vsftpd did not start";
   }
-  void StartImplicitTls() {
+  void StartImplicitTls() { StartTls(true); }
+  // TLS on the control and every data channel, session reuse required;
+  // implicit or explicit (AUTH TLS).
+  void StartTls(bool implicit, const std::vector<std::string>& extra = {}) {
     ASSERT_TRUE(cert_.Make(tmp_.path())) << "openssl could not make a certificate";
-    Start({"ssl_enable=YES", "implicit_ssl=YES", "rsa_cert_file=" + cert_.Cert,
-           "rsa_private_key_file=" + cert_.Key, "allow_anon_ssl=YES", "force_anon_logins_ssl=YES",
-           "force_anon_data_ssl=YES", "require_ssl_reuse=YES", "ssl_ciphers=HIGH"});
+    std::vector<std::string> lines = {
+        "ssl_enable=YES", implicit ? "implicit_ssl=YES" : "implicit_ssl=NO",
+        "rsa_cert_file=" + cert_.Cert, "rsa_private_key_file=" + cert_.Key, "allow_anon_ssl=YES",
+        "force_anon_logins_ssl=YES", "force_anon_data_ssl=YES", "require_ssl_reuse=YES",
+        "ssl_ciphers=HIGH"};
+    lines.insert(lines.end(), extra.begin(), extra.end());
+    Start(lines);
   }
   // Upload, list, time stamps, download, rename and delete in "pub".
   void RoundTrip(TExtFtp& ftp) {
@@ -132,6 +142,51 @@ TEST_F(VsftpdTest, RequiredTlsIsNeverDroppedSilently) {
   TMemoryStream upload(std::vector<uint8_t>(100, 'c'));
   EXPECT_EQ(maybe->Flush(upload, "clear.bin", false), 0) << maybe->IndyError();
   EXPECT_TRUE(Exists("pub/clear.bin"));
+}
+
+TEST_F(VsftpdTest, EveryModeComesBackIntoTheFolderAfterTheServerHungUp) {
+  // vsftpd closes a session that is idle for a second: the next transfer
+  // reconnects, enters the folder again and goes on, in the
+  // clear and with explicit or implicit TLS.
+  struct Case {
+    int secure_mode;
+  } cases[] = {{0}, {2}, {3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.secure_mode);
+    server_.Stop();
+    const std::vector<std::string> idle = {"idle_session_timeout=1"};
+    if (c.secure_mode == 0) Start(idle);
+    else StartTls(c.secure_mode == 3, idle);
+    auto ftp = MakeClient(c.secure_mode != 0, "anonymous", "");
+    ftp->SetSecureTransfer(c.secure_mode);
+    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    const std::string folder = "pub/mode" + std::to_string(c.secure_mode);
+    ASSERT_TRUE(ftp->SetRemoteDir(folder)) << ftp->IndyError();
+    const std::string data = PatternBytes(100000);
+    const auto idle_past = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2000)); };
+    idle_past();
+    TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
+    ASSERT_EQ(ftp->Flush(upload, "after idle.bin", false), 0) << ftp->IndyError();
+    EXPECT_EQ(test::ReadFile(Root(folder + "/after idle.bin")), data);
+    EXPECT_EQ(ftp->CurrentDir(), ftp->RemoteDir() + "/" + folder);
+    TMemoryStream download;
+    ASSERT_EQ(ftp->Fill("after idle.bin", download), 0) << ftp->IndyError();
+    EXPECT_EQ(StreamText(download), data);
+    idle_past();
+    ASSERT_TRUE(ftp->GetFileList()) << ftp->IndyError();
+    EXPECT_TRUE(ftp->RenameFile("after idle.bin", "renamed.bin", true)) << ftp->IndyError();
+    ASSERT_TRUE(ftp->GetFileList()) << ftp->IndyError();
+    EXPECT_EQ(ftp->DeleteExistingFile("renamed.bin"), 1);
+    EXPECT_TRUE(std::filesystem::is_empty(Root(folder)));
+    // Two hang-ups: one found before the upload, one by the listing.
+    EXPECT_GE(CountOf(Log(), "Connection to FTP server"), 3 * (1 + (&c - cases)));
+    EXPECT_GE(CountOf(Log(), "Trying to reconnect"), 1);
+    if (c.secure_mode != 0) {
+      EXPECT_EQ(ftp->DataProtection(), dpPrivate);
+      EXPECT_TRUE(ftp->DataSessionReused());
+    }
+    ftp->Disconnect();
+  }
 }
 
 }  // namespace
