@@ -2,7 +2,12 @@
 // modes, certificate texts, masking) and command sequences against a
 // scripted control-channel peer (proxy logons, UTF-8 options, MDTM time
 // rules, odd MKD replies, connect attempts).
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -108,6 +113,12 @@ TEST(ExtFtpRulesTest, SetParamsCopiesTheTaskSettings) {
   p.UseTimeOffset = true;
   ftp.SetParams(p);
   EXPECT_EQ(ftp.TimeOffset, 60);
+}
+
+TEST(ExtFtpRulesTest, TlsTwelveIsTheOldestVersionOffered) {
+  TTlsContext context;
+  ASSERT_EQ(context.Create("", "", "", nullptr), "");
+  EXPECT_EQ(SSL_CTX_get_min_proto_version(context.Handle()), TLS1_2_VERSION);
 }
 
 TEST(ExtFtpRulesTest, CertificateTexts) {
@@ -333,6 +344,34 @@ TEST(ExtFtpRulesTest, ConnectAttempts) {
     const auto cmds = server.Commands();
     EXPECT_EQ(std::count(cmds.begin(), cmds.end(), "USER user"), c.attempts) << c.repeat;
   }
+}
+
+TEST(ExtFtpRulesTest, MuteServerEndsTheConnectInATimeOut) {
+  // A peer that takes the connection and never says a word: neither the
+  // greeting nor an implicit TLS handshake may wait for ever.
+  const int mute = ::socket(AF_INET6, SOCK_STREAM, 0);
+  ASSERT_GE(mute, 0);
+  sockaddr_in6 a{};
+  a.sin6_family = AF_INET6;
+  a.sin6_addr = in6addr_loopback;
+  ASSERT_EQ(::bind(mute, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_EQ(::listen(mute, 8), 0);
+  socklen_t len = sizeof(a);
+  ::getsockname(mute, reinterpret_cast<sockaddr*>(&a), &len);
+  const uint16_t port = ntohs(a.sin6_port);
+  for (int mode : {0, 3}) {
+    TExtFtp ftp("/nonexistent/", "root.pem", "client.crt", "client.key", "");
+    ftp.Host = "::1";
+    ftp.SetUseIPv6(true);
+    ftp.Port = port;
+    ftp.Username = "user";
+    ftp.ConnectTimeout = 300;
+    ftp.ReadTimeout = 300;
+    ftp.SetSecureTransfer(mode);
+    EXPECT_FALSE(ftp.DoConnect(2, false)) << mode;
+    EXPECT_NE(ftp.IndyError().find("timed out"), std::string::npos) << mode;
+  }
+  ::close(mute);
 }
 
 }  // namespace

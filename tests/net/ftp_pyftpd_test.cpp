@@ -233,7 +233,9 @@ TEST_F(PyftpdTest, StalledDownloadIsRetriedWithoutPartialData) {
   const std::string data = PatternBytes(150000);
   test::WriteFile(Root("slow.bin"), data);
   auto ftp = MakeClient(false);
-  ftp->ReadTimeout = 1000;
+  // Only the data channel waits briefly: a slow reply on the control
+  // channel of a loaded machine must not count as the stall.
+  ftp->TransferTimeout = 1000;
   ftp->SetUseKeepAlive(true);
   ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
   TMemoryStream download;
@@ -304,21 +306,32 @@ TEST_F(PyftpdTest, ActiveModeTransfers) {
   EXPECT_NE(Log().find("Sent: PORT 127,0,0,1,"), std::string::npos);
 }
 
-TEST_F(PyftpdTest, Ipv6UsesExtendedPassiveMode) {
+TEST_F(PyftpdTest, Ipv6UsesTheExtendedDataPortCommands) {
   Start({"--address", "::1"});
-  auto ftp = MakeClient(false);
-  ftp->Host = "::1";
-  ftp->SetUseIPv6(true);
-  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
-  EXPECT_EQ(ftp->ServerName(), "ftp://[::1]:" + std::to_string(server_.Port()));
-  const std::string data = PatternBytes(30000);
-  TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
-  ASSERT_EQ(ftp->Flush(upload, "v6.bin", false), 0) << ftp->IndyError();
-  TMemoryStream download;
-  ASSERT_EQ(ftp->Fill("v6.bin", download), 0) << ftp->IndyError();
-  EXPECT_EQ(StreamText(download), data);
-  EXPECT_NE(Log().find("Sent: EPSV"), std::string::npos);
-  EXPECT_EQ(Log().find("Sent: PASV"), std::string::npos);
+  struct Case {
+    bool passive;
+    std::string used, unused;
+  } cases[] = {{true, "Sent: EPSV", "Sent: PASV"}, {false, "Sent: EPRT |2|::1|", "Sent: PORT"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(LogName());
+    auto ftp = MakeClient(false);
+    ftp->Host = "::1";
+    ftp->SetUseIPv6(true);
+    ftp->Passive = c.passive;
+    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    EXPECT_EQ(ftp->ServerName(), "ftp://[::1]:" + std::to_string(server_.Port()));
+    const std::string data = PatternBytes(30000);
+    TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
+    ASSERT_EQ(ftp->Flush(upload, "v6.bin", false), 0) << ftp->IndyError();
+    TMemoryStream download;
+    ASSERT_EQ(ftp->Fill("v6.bin", download), 0) << ftp->IndyError();
+    EXPECT_EQ(StreamText(download), data);
+    ASSERT_TRUE(ftp->GetFileList()) << ftp->IndyError();
+    EXPECT_EQ(ftp->GetSize("v6.bin"), 30000);
+    EXPECT_NE(Log().find(c.used), std::string::npos) << c.used;
+    EXPECT_EQ(Log().find(c.unused), std::string::npos) << c.unused;
+    ftp->Disconnect();
+  }
 }
 
 TEST_F(PyftpdTest, PasswordEchoedByTheServerIsMasked) {
