@@ -23,14 +23,17 @@ constexpr int kRetryPauseMs = 200;
 void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // The folder a 250 reply names: the quoted item from the first double
-// quote, or the text from the first "/" on.
+// quote, or the text from the first "/" on. A "/" inside a word ("changed
+// to backup/2020") starts no folder name: taking "/2020" for the folder
+// would send later reconnects, and their uploads, somewhere else.
 std::string FolderOfReply(const std::string& line) {
   std::string result;
   if (line.find('"') != std::string::npos) {
     Parse257Path(line, result);
   } else {
     const size_t slash = line.find('/');
-    if (slash != std::string::npos) result = line.substr(slash);
+    if (slash != std::string::npos && (slash == 0 || line[slash - 1] == ' '))
+      result = line.substr(slash);
   }
   return Trim(result);
 }

@@ -374,5 +374,32 @@ TEST(ExtFtpRulesTest, MuteServerEndsTheConnectInATimeOut) {
   ::close(mute);
 }
 
+TEST(ExtFtpRulesTest, CurrentFolderFromTheCwdReply) {
+  struct Case {
+    std::string reply;    // to "CWD backup/2020"
+    std::string current;  // CurrentDir afterwards
+  } cases[] = {
+      {"250 \"/home/u/backup/2020\" is the current directory.", "/home/u/backup/2020"},
+      {"250 OK. Current directory is /home/u/backup/2020", "/home/u/backup/2020"},
+      {"250 Directory changed to backup/2020", "/from/pwd"},  // relative: asked by PWD
+      {"250 CWD command successful.", "/from/pwd"},
+  };
+  for (const Case& c : cases) {
+    bool entered = false;
+    test::TScriptedFtpServer server([&c, &entered](const std::string& cmd) {
+      if (cmd == "CWD backup/2020") {
+        entered = true;
+        return c.reply;
+      }
+      if (cmd == "PWD" && entered) return std::string("257 \"/from/pwd\" is the current directory.");
+      return test::BasicAnswer(cmd, {});
+    });
+    auto ftp = ClientFor(server);
+    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    EXPECT_TRUE(ftp->ChangeToDir("backup/2020")) << c.reply;
+    EXPECT_EQ(ftp->CurrentDir(), c.current) << c.reply;
+  }
+}
+
 }  // namespace
 }  // namespace sv

@@ -49,6 +49,19 @@ TEST(FtpListingTest, UnixListLines) {
        "2021-01-01 00:00"},
       {"-rwxr-xr-x+  1 u g 1 Oct 31 10:00 acl.sh", "acl.sh", TFtpItemType::File, 1,
        "2020-10-31 10:00"},
+      // only a link's name ends before " -> "
+      {"-rw-r--r--    1 0        0               5 Jan 15  2020 a -> b.txt", "a -> b.txt",
+       TFtpItemType::File, 5, "2020-01-15 00:00"},
+      // a name that begins like a time or a year
+      {"-rw-r--r--    1 0        0               5 Jan 15  2020 10:30 notes", "10:30 notes",
+       TFtpItemType::File, 5, "2020-01-15 00:00"},
+      {"-rw-r--r--    1 0        0               5 Jan 15 09:00 2019 plan.txt", "2019 plan.txt",
+       TFtpItemType::File, 5, "2021-01-15 09:00"},
+      {"-rw-r--r--    1 0        0               5 Jan 15 09:00  lead.txt", " lead.txt",
+       TFtpItemType::File, 5, "2021-01-15 09:00"},
+      // a user name with a blank-free digit run and a large size
+      {"-rw-r--r--    1 1001     1001     5368709120 Feb 28  2020 disk.img", "disk.img",
+       TFtpItemType::File, 5368709120LL, "2020-02-28 00:00"},
   };
   for (const ListCase& c : cases) Check(c);
 }
@@ -63,6 +76,10 @@ TEST(FtpListingTest, WindowsListLines) {
        "2020-02-29 00:05"},
       {"2020-07-04  22:30                  7 iso.txt", "iso.txt", TFtpItemType::File, 7,
        "2020-07-04 22:30"},
+      {"06-01-20  08:00PM                    0 12-31-99 note.txt", "12-31-99 note.txt",
+       TFtpItemType::File, 0, "2020-06-01 20:00"},
+      {"06-01-20  12:00PM       <DIR>          sub  two", "sub  two", TFtpItemType::Dir, 0,
+       "2020-06-01 12:00"},
   };
   for (const ListCase& c : cases) Check(c);
 }
