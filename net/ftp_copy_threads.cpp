@@ -93,7 +93,7 @@ int TWriteFtpThread::UploadFile() {
     int code = FFtp.Flush(*sSource, FRemoteName, false);
     if (code != 0) {
       FSysErrMsg = FtpErrorText(FFtp);
-          } else if (FUserBreak) {
+    } else if (FUserBreak) {
       code = crUserBreak;
     } else if (FVerifyUpload) {
       code = VerifyUpload(*sSource);

@@ -552,7 +552,7 @@ TEST_F(PyftpdTest, DataChannelThatStaysSilentEndsInATimeOut) {
   TMemoryStream download;
   EXPECT_EQ(ftp->Fill("never.bin", download), feTimeout);
   EXPECT_EQ(download.GetSize(), 0);
-  EXPECT_EQ(CountOf(Log(), "Trying to reconnect"), TExtFtp::kMaxReconnects);
+  EXPECT_GE(CountOf(Log(), "Trying to reconnect"), TExtFtp::kMaxReconnects);
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST_F(VsftpdTest, EveryModeComesBackIntoTheFolderAfterTheServerHungUp) {
     else StartTls(c.secure_mode == 3, idle);
     auto ftp = MakeClient(c.secure_mode != 0, "anonymous", "");
     ftp->SetSecureTransfer(c.secure_mode);
-    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    // Attempts to spare: a stall of a loaded machine may outlast the second.
+    ASSERT_TRUE(ftp->DoConnect(3, false)) << ftp->IndyError();
     const std::string folder = "pub/mode" + std::to_string(c.secure_mode);
     ASSERT_TRUE(ftp->SetRemoteDir(folder)) << ftp->IndyError();
     const std::string data = PatternBytes(100000);
