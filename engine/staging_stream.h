@@ -1,8 +1,10 @@
-// TStagingStream: where a worker parks intermediate data (deflate data before
-// it is encrypted, decrypted data before it is inflated, restored data before
-// a comparison): memory for small data, else a named file in the worker's
-// temporary folder, created anew and removed when the object goes away, also
-// after a failure.
+// TStagingStream: where a worker parks intermediate data (decrypted data
+// before it is inflated, restored data before a comparison, the entries of a
+// split archive, already encrypted when the archive is; data on its way into
+// an encrypted copy is never staged): memory for small data, else a named
+// file (0600) in the worker's private temporary folder, created anew and
+// removed when the object goes away, also after a failure; what a killed
+// process left is removed by the next run (RemoveStaleStaging).
 #pragma once
 
 #include <memory>

@@ -1,6 +1,7 @@
 #include "engine/copy_dispatcher.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +228,40 @@ TEST(CopyDispatcher, EncryptedFormsWriteNothingToTheTemporaryFolder) {
     // Nothing of the source's text appears in the written file.
     EXPECT_EQ(test::ReadFile(dest).find(test::Pattern(64, 3)), std::string::npos);
   }
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// What a worker has to park in a file (restored data before a comparison,
+// decrypted data before it is inflated) is readable by its owner alone,
+// whatever the umask, lies in the worker's folder and goes with its stream.
+TEST(CopyDispatcher, StagingFilesArePrivateAndShortLived) {
+  test::TempDir dir;
+  const std::string temp = dir / "temp";
+  fs::create_directories(temp);
+  const mode_t old_mask = ::umask(0);
+  {
+    TStagingStream in_memory;
+    std::string message;
+    ASSERT_EQ(in_memory.Create(false, temp, "encrypt.tmp", message), 0);
+    EXPECT_FALSE(in_memory.InFile());
+    EXPECT_TRUE(fs::is_empty(temp));
+    TStagingStream staging;
+    ASSERT_EQ(staging.Create(true, temp, "encrypt.tmp", message), 0) << message;
+    staging.Stream().Write("secret", 6);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(temp)) files.push_back(e.path());
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename().string().rfind("encrypt.tmp." + std::to_string(::getpid()) + "-", 0), 0u)
+        << files[0];
+    EXPECT_EQ(fs::status(files[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  }
+  ::umask(old_mask);
+  EXPECT_TRUE(fs::is_empty(temp));
 }
 
 }  // namespace
