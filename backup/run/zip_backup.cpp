@@ -58,6 +58,18 @@ int SyncZipParts(const std::string& archive) {
   return 0;
 }
 
+// Deletes an archive that a killed run left with its parts, found by their
+// names: an archive cut off has no directory that counts them.
+// (The parts are numbered from .z01 without gaps.)
+void RemoveKilledArchive(const std::string& archive) {
+  for (int i = 0; i < 99; ++i) {
+    const std::string part = GetZipSegmentName(archive, i);
+    if (!XlFileExists(part, false)) break;
+    XlDeleteFile(part, true);
+  }
+  XlDeleteFileIfExists(archive, true);
+}
+
 bool InList(const std::vector<std::string>& list, const std::string& type) {
   for (const std::string& t : list)
     if (SameText(t, type)) return true;
@@ -80,6 +92,12 @@ std::string TZipBackup::TempArchiveName(const std::string& FinalName) {
   if (FinalName.size() >= 4 && SameText(FinalName.substr(FinalName.size() - 4), ".zip"))
     return FinalName.substr(0, FinalName.size() - 4) + ".tmp.zip";
   return FinalName + ".tmp.zip";
+}
+
+std::string TZipBackup::AsideArchiveName(const std::string& FinalName) {
+  if (FinalName.size() >= 4 && SameText(FinalName.substr(FinalName.size() - 4), ".zip"))
+    return FinalName.substr(0, FinalName.size() - 4) + ".~old.zip";
+  return FinalName + ".~old.zip";
 }
 
 std::string TZipBackup::FolderArchiveName(const std::string& SourceDir) const {
@@ -124,9 +142,15 @@ bool TZipBackup::Open(TOpenArchive& A, const std::string& FinalName, const std::
     ++C.Errors;
     return false;
   }
-  // A left-over of an earlier run that was killed.
-  DeleteZipSegments(A.TempName);
-  XlDeleteFileIfExists(A.TempName, true);
+  // Left-overs of an earlier run that was killed: the archive it was
+  // writing goes; a previous archive it had set aside goes back under its
+  // name unless the new one had taken that already.
+  RemoveKilledArchive(A.TempName);
+  const std::string aside = AsideArchiveName(FinalName);
+  if (XlFileExists(aside, false)) {
+    if (XlFileExists(FinalName, false)) RemoveKilledArchive(aside);
+    else RenameZipSegments(aside, FinalName, 0);
+  }
   const std::string password = run_.Encrypt ? run_.ActPwd : std::string();
   try {
     A.Zip = std::make_unique<TZipWrite>(A.TempName, task.TaskBufferSize,
@@ -272,7 +296,7 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
       return false;
     }
   } else if (XlFileExists(A.FinalName, false)) {
-    aside = A.FinalName.substr(0, A.FinalName.size() - 4) + ".~old.zip";
+    aside = AsideArchiveName(A.FinalName);
     DeleteZipSegments(aside);
     const int error = RenameZipSegments(A.FinalName, aside, wait);
     if (error != 0) {

@@ -51,6 +51,8 @@ class TZipBackup {
   std::string ArchiveName(const std::string& SourceDir) const;
   // "<name>.tmp.zip" for "<name>.zip".
   static std::string TempArchiveName(const std::string& FinalName);
+  // "<name>.~old.zip": the previous archive while the new one takes its name.
+  static std::string AsideArchiveName(const std::string& FinalName);
 
  private:
   struct TOpenArchive {

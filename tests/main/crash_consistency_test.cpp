@@ -1,14 +1,14 @@
 // Crash consistency of the backup run: SvMain is killed (SIGKILL) at random
 // moments while it backs up a tree with large files, in every per-file copy
-// form and into one encrypted zip archive. After each kill no name in the
-// destination may stand for an incomplete copy (every copy there reads back
-// whole and equal to its source, or in an update run to the source's
-// previous version), and nothing on the disk holds plain text of a source
-// that is backed up encrypted (destination and the program's temporary
-// folder alike); a clean run afterwards leaves the destination equal to the
-// source, without temporary or staging files. The seed is printed;
-// SV_CRASH_SEED repeats a run and SV_CRASH_KILLS sets the number of kills per
-// phase (scripts/crash-harness runs more).
+// form and into the task's zip archive (encrypted, or split into parts).
+// After each kill no name in the destination may stand for an incomplete
+// copy (every copy there reads back whole and equal to its source, or in an
+// update run to the source's previous version), and nothing on the disk
+// holds plain text of a source that is backed up encrypted (destination and
+// the program's temporary folder alike); a clean run afterwards leaves the
+// destination equal to the source, without temporary or staging files. The
+// seed is printed; SV_CRASH_SEED repeats a run and SV_CRASH_KILLS sets the
+// number of kills per phase (scripts/crash-harness runs more).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -187,21 +187,26 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
     }
   }
 
-  // The task's archive: under its name only whole (every entry reads back
-  // and passes its check); the archive being written and the previous one
-  // set aside only while no clean run has ended.
+  // The task's archive (with its parts when it is split): under its name
+  // only whole (every entry reads back and passes its check); the archive
+  // being written and the previous one set aside only while no clean run has
+  // ended. A kill between the renames of a split archive may leave the
+  // previous one aside: there it must be whole (the next run puts it back).
   void CheckArchive(const std::map<std::string, std::string>& allowed, bool clean, const std::string& when,
                     std::map<std::string, bool>& seen) {
-    const std::string archive = base_ + "/All.zip";
+    std::string archive = base_ + "/All.zip";
+    static const std::regex part("All\\.(zip|z[0-9][0-9])");
+    static const std::regex temporary("All\\.(tmp|~old)\\.(zip|z[0-9][0-9])");
     if (fs::exists(base_)) {
       for (const auto& e : fs::directory_iterator(base_)) {
         const std::string name = e.path().filename().string();
-        if (name == "All.zip") continue;
-        const bool temporary = name == "All.tmp.zip" || name == "All.~old.zip";
-        EXPECT_TRUE(temporary && !clean) << when << ": " << e.path();
-        caught_ += temporary;
+        if (std::regex_match(name, part)) continue;
+        const bool left = std::regex_match(name, temporary);
+        EXPECT_TRUE(left && !clean) << when << ": " << e.path();
+        caught_ += left;
       }
     }
+    if (!fs::exists(archive) && !clean && fs::exists(base_ + "/All.~old.zip")) archive = base_ + "/All.~old.zip";
     if (!fs::exists(archive)) return;
     const std::string out = tmp_ / "scratch-archive";
     fs::remove_all(out);
@@ -360,6 +365,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   t.ZipName = "All";
                                   t.Compress = true;
                                   Encrypt(t);
+                                }},
+                      CrashCase{"split", nullptr, false,
+                                [](TBackupTaskData& t) {
+                                  t.DestMode = 4;
+                                  t.ZipName = "All";
+                                  t.Compress = true;
+                                  t.MaxZipSize = 4 << 20;
                                 }}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -250,6 +251,42 @@ TEST_F(ZipBackupTest, SplitArchiveIsRenamedPartByPart) {
   EXPECT_TRUE(FilesNamed(dest_, ".tmp.zip").empty());
   EXPECT_TRUE(FilesNamed(dest_, ".tmp.z01").empty());
   EXPECT_EQ(ZipEntries(fs::path(dest_) / "Split.zip").count(BelowMount() + "/noise.bin"), 1u);
+}
+
+// What a run killed while it finished a split archive leaves: the archive it
+// was writing with its parts, and the previous archive set aside. The next
+// run puts the previous one back before anything else (here it is cancelled
+// at once and keeps it), and removes the parts of the killed one; once the
+// new archive had its name, the one set aside just goes.
+TEST_F(ZipBackupTest, LeftoversOfAKilledRunAreSortedOut) {
+  WriteFile(fs::path(src_) / "noise.bin", NoiseBytes(200000));
+  WriteTask(4, [](TBackupTaskData& t) { t.ZipName = "Split"; t.MaxZipSize = 65536; });
+  ASSERT_EQ(Run(), 0) << Log();
+  const std::string dest = dest_;
+  std::map<std::string, std::string> previous;
+  for (const auto& e : fs::directory_iterator(dest)) {
+    const std::string name = e.path().filename().string();
+    ASSERT_EQ(name.rfind("Split.", 0), 0u) << name;
+    previous[name] = ReadFile(e.path());
+    fs::rename(e.path(), dest + "/Split.~old." + name.substr(6));
+  }
+  ASSERT_GE(previous.size(), 3u);
+  for (const char* part : {"Split.tmp.z01", "Split.tmp.z02", "Split.tmp.z03", "Split.tmp.zip"})
+    WriteFile(dest + "/" + part, "half written");
+  InterruptingUi ui;
+  ui.InterruptAt = 1;
+  EXPECT_EQ(Run(ui), 5);
+  THeadlessRunInterface::ClearCancelSignal();
+  std::map<std::string, std::string> now;
+  for (const auto& e : fs::directory_iterator(dest)) now[e.path().filename().string()] = ReadFile(e.path());
+  EXPECT_EQ(now, previous);
+  EXPECT_EQ(ZipEntries(dest + "/Split.zip").count(BelowMount() + "/noise.bin"), 1u);
+  // The new archive took the name before the kill.
+  for (const auto& [name, data] : previous) WriteFile(dest + "/Split.~old." + name.substr(6), "older");
+  ASSERT_EQ(Run(), 0) << Log();
+  EXPECT_TRUE(FilesNamed(dest, ".~old.zip").empty());
+  EXPECT_TRUE(FilesNamed(dest, ".~old.z01").empty());
+  EXPECT_EQ(ZipEntries(dest + "/Split.zip").count(BelowMount() + "/noise.bin"), 1u);
 }
 
 TEST_F(ZipBackupTest, NumberedVersionsOfTheSingleArchive) {
