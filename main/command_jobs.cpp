@@ -86,6 +86,11 @@ bool TJobPrompts::ConfirmCatchUp(const std::string& text) {
   return true;
 }
 
+bool TJobPrompts::EditTask(const std::string& /*task_file*/, const std::string& /*settings_file*/) {
+  Message(_("The task editor needs a display."));
+  return false;
+}
+
 void TJobPrompts::ShowLog(const std::string& file_name, const std::string& text) {
   std::fprintf(stdout, "%s\n", file_name.c_str());
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -552,6 +557,10 @@ int TCommandJobs::Run() {
   } else if (cl_.RestTask) {
     SetEndActionFromResult(RunRestoreTasks(cl_.CmdTasks, DefaultInteraction()));
     PerformEndAction();
+  } else if (cl_.DoEdit) {
+    const std::vector<std::string> files = ResolveTasks(cl_.CmdTasks, nullptr);
+    if (!prompts_.EditTask(files.empty() ? std::string() : files.front(), ctx_.IniName))
+      SetExitCode(kExitInvalidTask, 0);
   } else if (cl_.ForceTask || cl_.DownTask() || (ctx_.StartOptions & soStartNow)) {
     RunBackups();
     PerformEndAction();

@@ -60,6 +60,9 @@ class TJobPrompts {
   virtual bool ConfirmCatchUp(const std::string& text);
   // The text of a log file for /showlog.
   virtual void ShowLog(const std::string& file_name, const std::string& text);
+  // /edit: the task editor on a task file, keeping its state in the
+  // settings file. False when there is no editor (no display).
+  virtual bool EditTask(const std::string& task_file, const std::string& settings_file);
 };
 
 // What the jobs know of the program around them.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "backup/tasks/forms/edit_backup_task.h"
 #include "foundation/destinations.h"
 #include "foundation/network_shares.h"
 #include "foundation/program_identity.h"
@@ -47,6 +48,11 @@ TDisplayEnv CurrentDisplayEnv() {
 void TWindowJobPrompts::Message(const std::string& text) { InfoDialog(text); }
 
 bool TWindowJobPrompts::ConfirmCatchUp(const std::string& text) { return ConfirmDialog(text); }
+
+bool TWindowJobPrompts::EditTask(const std::string& task_file, const std::string& settings_file) {
+  EditBackupTask(task_file, settings_file);
+  return true;
+}
 
 void TWindowJobPrompts::ShowLog(const std::string& file_name, const std::string& text) {
   const QString name = QString::fromStdString(file_name);

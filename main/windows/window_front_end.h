@@ -38,6 +38,7 @@ class TWindowJobPrompts : public TJobPrompts {
   void Message(const std::string& text) override;
   bool ConfirmCatchUp(const std::string& text) override;
   void ShowLog(const std::string& file_name, const std::string& text) override;
+  bool EditTask(const std::string& task_file, const std::string& settings_file) override;
 };
 
 // Handles pending window events while a run waits.

@@ -38,6 +38,11 @@ class QuietPrompts : public TJobPrompts {
     Lines.push_back(text);
     return Answer;
   }
+  std::vector<std::string> Edited;
+  bool EditTask(const std::string& task_file, const std::string& settings_file) override {
+    Edited = {task_file, settings_file};
+    return Answer;
+  }
 };
 
 class CommandJobsTest : public ::testing::Test {
@@ -65,6 +70,19 @@ class CommandJobsTest : public ::testing::Test {
   FakePower power;
   ScopedPower scoped_power{power};
 };
+
+TEST_F(CommandJobsTest, EditOpensTheEditorOnTheTaskFile) {
+  EXPECT_EQ(Run({"/edit", "a"}), 0);
+  EXPECT_EQ(prompts.Edited, (std::vector<std::string>{dir / "a.buj", dir / "SvMain.ini"}));
+  EXPECT_TRUE(runner.Runs.empty());
+  // Without a display there is no editor: the job says so and fails.
+  prompts.Answer = false;
+  EXPECT_EQ(Run({"/edit", "c d"}), kExitInvalidTask);
+  EXPECT_EQ(prompts.Edited.front(), dir / "c d.buj");
+  QuietPrompts plain_prompts;
+  TJobPrompts& base = plain_prompts;
+  EXPECT_FALSE(base.TJobPrompts::EditTask("x.buj", ""));
+}
 
 TEST_F(CommandJobsTest, ParallelChildrenReportTheWorstState) {
   FakeProcessRunner processes([](const ProcessSpec& spec) {

@@ -360,5 +360,40 @@ TEST_F(TaskEditorTest, ClosingAChangedTaskAsksAndAFailedSaveStays) {
   EXPECT_EQ(back.Task.Destination, tmp_ / "dest2");
 }
 
+#ifdef SV_MAIN_BINARY
+// What the editor saved is what a backup of the task copies.
+TEST_F(TaskEditorTest, ABackupOfTheEditedTaskTakesExactlyTheSelection) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  ASSERT_TRUE(view.OpenTask(task_));
+  QTreeWidgetItem* a = TreeItem(view, "a");
+  ASSERT_TRUE(a);
+  a->setCheckState(0, Qt::Checked);
+  for (int i = 0; i < view.lvInclude->topLevelItemCount(); ++i)
+    view.lvInclude->topLevelItem(i)->setSelected(view.lvInclude->topLevelItem(i)->text(0) ==
+                                                 "<none>");
+  QTest::mouseClick(view.AusBtn, Qt::LeftButton);
+  form.Task.DestMode = 3;
+  form.Task.Compress = false;
+  form.Task.CompressAsZip = false;
+  ASSERT_TRUE(view.SaveTask());
+
+  int code = -1;
+  const std::string out = test::CommandOutput(
+      "env -u DISPLAY -u WAYLAND_DISPLAY " + test::ShellQuote(SV_MAIN_BINARY) + " " +
+          test::ShellQuote("/ini:" + (tmp_ / "settings/SvMain.ini")) + " " +
+          test::ShellQuote("/logdir:" + (tmp_ / "logs")) + " /force " + test::ShellQuote(task_) +
+          " 2>&1",
+      &code);
+  EXPECT_EQ(code, 0) << out;
+  std::vector<std::string> copied;
+  for (const auto& f : fs::recursive_directory_iterator(tmp_.path() / "dest1"))
+    if (f.is_regular_file()) copied.push_back(f.path().filename().string());
+  std::sort(copied.begin(), copied.end());
+  EXPECT_EQ(copied, (std::vector<std::string>{"three.txt", "top.txt", "ü.txt"}));
+}
+#endif
+
 }  // namespace
 }  // namespace sv
