@@ -17,6 +17,7 @@
 #include "foundation/destinations.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
+#include "foundation/file_times.h"
 #include "foundation/format.h"
 #include "foundation/long_path.h"
 #include "foundation/long_path_files.h"
@@ -68,6 +69,23 @@ void RemoveKilledArchive(const std::string& archive) {
     XlDeleteFile(part, true);
   }
   XlDeleteFileIfExists(archive, true);
+}
+
+// A link to a file goes into an archive as the file it points to, as into
+// the other forms: `info` and `data` take the target's size and time. False
+// when the target is missing or no file.
+bool FollowFileLink(const std::string& path, TFileInfo& info, TWin32FindData& data) {
+  if (!(info.Attr & faSymLink)) return true;
+  FileStat target;
+  if (FileSystem::Current().Stat(path, true, &target) != 0 || !target.IsRegular()) return false;
+  info.Size = static_cast<int64_t>(target.size);
+  info.FileTime = TimespecToFileTime(target.mtime);
+  info.DateTime = FileTimeToLocalDateTime(info.FileTime);
+  info.Attr &= ~static_cast<uint32_t>(faSymLink);
+  data.nFileSizeHigh = static_cast<uint32_t>(target.size >> 32);
+  data.nFileSizeLow = static_cast<uint32_t>(target.size & 0xFFFFFFFFu);
+  data.ftLastWriteTime = info.FileTime;
+  return true;
 }
 
 bool InList(const std::vector<std::string>& list, const std::string& type) {
@@ -413,7 +431,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
     if (rec.Attr & faDirectory) {
       // Links to folders are not followed into an archive.
       if (!(rec.Attr & faSymLink)) dirs.push_back({rec.Name, uint32_t(rec.Attr), rec.FindData});
-    } else if (!(rec.Attr & faSymLink)) {
+    } else {
       files.push_back({rec.Name, uint32_t(rec.Attr), rec.FindData});
     }
     code = FindNext(rec);
@@ -470,6 +488,12 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
       TFileInfo info;
       if (!GetFileInfo(source, info)) continue;
       info.Name = f.Name;
+      TWin32FindData data = f.Data;
+      if (!FollowFileLink(source, info, data)) {
+        run_.Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {rel_name}) + " (" +
+                                   _("link target missing") + ")");
+        continue;
+      }
       std::string type;
       if (!(IsTypeSelected(f.Name, List, type) && IsFileSelected(info, List, run_.Selection))) {
         run_.Log.WriteToLog(3, "      " + Format(_("Not selected: \"%s\""), {rel_name}));
@@ -483,7 +507,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
       }
       if (per_dir && !own.Zip && !Open(own, own_name, src_dir, C)) break;
       const bool compress = task.Compress && !InList(task.AktNoComp, type);
-      if (!AddFile(*target, source, rel_name, f.Data, compress, C)) break;
+      if (!AddFile(*target, source, rel_name, data, compress, C)) break;
       ++added_here;
       run_.UpdateTotalProgress(C);
     }

@@ -291,6 +291,29 @@ TEST_F(FaithfulCopyTest, LinkToAFileIsBackedUpAsItsTarget) {
   SetMtime(src_ + "/data/v1.txt", k2020 + 3600 * 24);
   ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_ << Log("docs");
   EXPECT_EQ(ReadFile(copy), "version two!");
+  // In an archive, too, the link is its target's data, time and mode.
+  fs::permissions(src_ + "/data/v1.txt", static_cast<fs::perms>(0640));
+  WriteTask("archive", {src_}, [](TBackupTaskData& t) {
+    t.DestMode = 4;
+    t.ZipName = "All";
+  });
+  ASSERT_EQ(SvMain({"/force", "archive"}), 0) << output_ << Log("archive");
+  TZipRead zip(tmp_ / "backup/archive/All.zip", 0, 0, std::string());
+  zip.ReadDirectory();
+  std::map<std::string, std::string> entries;
+  for (int i = 0; i < static_cast<int>(zip.Directory().size()); ++i) {
+    const std::string file = zip.ExtractToFolder(i, tmp_ / "out", false);
+    const std::string name = fs::path(file).filename().string();
+    if (!fs::is_regular_file(file)) continue;
+    entries[name] = ReadFile(file);
+    if (name == "current.txt") {
+      EXPECT_EQ(MtimeOf(file), k2020 + 3600 * 24);
+      EXPECT_EQ(ModeOf(file), 0640u);
+    }
+  }
+  EXPECT_EQ(entries["current.txt"], "version two!");
+  EXPECT_EQ(entries["v1.txt"], "version two!");
+  EXPECT_EQ(entries.count("dangling.txt"), 0u);
 }
 
 }  // namespace
