@@ -300,6 +300,12 @@ void TExtFtp::DrainPending() {
 }
 
 void TExtFtp::SendLine(const std::string& command) {
+  // A line break (or NUL) inside a name would end the command there and
+  // make the rest a command of its own ("DELE ..."): such a name is refused.
+  if (command.find_first_of(std::string("\r\n\0", 3)) != std::string::npos) {
+    throw EFtpFault(TFtpFault::Protocol,
+                    _("The name contains a line break and cannot be sent to the FTP server"));
+  }
   if (!ctrl_.IsOpen()) throw EFtpFault(TFtpFault::NotConnected, _("Not connected."));
   log_.Sent(command);
   const std::string line = Encode(command) + "\r\n";

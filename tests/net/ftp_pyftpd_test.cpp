@@ -555,5 +555,38 @@ TEST_F(PyftpdTest, DataChannelThatStaysSilentEndsInATimeOut) {
   EXPECT_GE(CountOf(Log(), "Trying to reconnect"), TExtFtp::kMaxReconnects);
 }
 
+TEST_F(PyftpdTest, NameWithALineBreakIsNeverSentAsTwoCommands) {
+  // A file name may hold a line break; sent as it stands, its second line
+  // would reach the server as a command of its own.
+  Start();
+  test::WriteFile(Root("victim.txt"), "keep me");
+  test::WriteFile(Root("sub/keep.txt"), "keep me too");
+  auto ftp = MakeClient(false);
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  const std::string names[] = {"a\nDELE victim.txt", "a\r\nDELE victim.txt", "a\rDELE victim.txt",
+                               std::string("a\0DELE victim.txt", 18)};
+  for (const std::string& name : names) {
+    ftp->IndyError();  // the first error of an operation is kept: start clean
+    TMemoryStream upload(std::vector<uint8_t>(10, 'x'));
+    EXPECT_EQ(ftp->Flush(upload, name, false), feWrite);
+    EXPECT_NE(ftp->IndyError().find("line break"), std::string::npos);
+    TMemoryStream download;
+    EXPECT_EQ(ftp->Fill(name, download), feRead);
+    EXPECT_FALSE(ftp->DeleteFile(name, true));
+    EXPECT_FALSE(ftp->RenameFile("victim.txt", name, true));
+    EXPECT_FALSE(ftp->ChangeToDir(name));
+    EXPECT_EQ(ftp->ChangeToNewDir(name), -1);
+    int files = 0;
+    EXPECT_FALSE(ftp->DeleteTree("sub\nDELE victim.txt", true, files));
+  }
+  EXPECT_EQ(test::ReadFile(Root("victim.txt")), "keep me");
+  EXPECT_EQ(test::ReadFile(Root("sub/keep.txt")), "keep me too");
+  EXPECT_EQ(CountOf(Log(), "Trying to reconnect"), 0);
+  // The connection is still good for the next file.
+  TMemoryStream upload(std::vector<uint8_t>(10, 'y'));
+  EXPECT_EQ(ftp->Flush(upload, "fine.txt", false), 0) << ftp->IndyError();
+  EXPECT_TRUE(Exists("fine.txt"));
+}
+
 }  // namespace
 }  // namespace sv
