@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -91,8 +92,16 @@ class TFtpTransfer {
   bool Finished() const { return finished_; }
 
   void Send(const uint8_t* data, size_t count) {
-    if (int code = data_.Send(data, count, f_.DataTimeout())) throw EFtpFault(DataFault(code), data_.Message());
-    KeepAlive();
+    // In slices: on a slow line a whole buffer takes long, and keep-alives
+    // fall due in between.
+    constexpr size_t kSlice = 64 * 1024;
+    for (size_t done = 0; done < count;) {
+      const size_t n = std::min(kSlice, count - done);
+      if (int code = data_.Send(data + done, n, f_.DataTimeout()))
+        throw EFtpFault(DataFault(code), data_.Message());
+      done += n;
+      KeepAlive();
+    }
   }
 
   // 0 at the end of the data.
@@ -113,6 +122,7 @@ class TFtpTransfer {
     if (finished_) return f_.last_reply_;
     TFtpReply final_reply;
     for (;;) {
+      AwaitReply();
       final_reply = f_.ReadReply(f_.DataTimeout());
       if (final_reply.Code == 200 && noops_ > 0) {
         --noops_;
@@ -170,6 +180,18 @@ class TFtpTransfer {
       for (char& c : a)
         if (c == '.') c = ',';
       f_.SendCmd("PORT " + a + "," + std::to_string(port / 256) + "," + std::to_string(port % 256), {200});
+    }
+  }
+
+  // An upload's last bytes may sit in the socket buffers for a long time
+  // on a slow line: the keep-alives go on until the server answers.
+  void AwaitReply() {
+    if (!f_.keepalive_active_) return;
+    const Clock::time_point since = Clock::now();
+    while (f_.ctrl_buffer_.find('\n') == std::string::npos && !f_.ctrl_.Readable(100)) {
+      if (!f_.ctrl_.IsOpen()) return;
+      if (MsSince(since) >= f_.DataTimeout()) throw EFtpFault(TFtpFault::ReadTimeout, _("Read timed out."));
+      KeepAlive();
     }
   }
 

@@ -249,18 +249,30 @@ TEST_F(PyftpdTest, KeepAliveNoopsDuringALongTransfer) {
   Start({"--throttle", "65536"});
   const std::string data = PatternBytes(160000);
   test::WriteFile(Root("long.bin"), data);
-  auto ftp = MakeClient(false);
-  ftp->SetUseKeepAlive(true);
-  ftp->KeepAliveIdle = 300;
-  ftp->KeepAliveInterval = 300;
-  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
-  TMemoryStream download;
-  ASSERT_EQ(ftp->Fill("long.bin", download), 0) << ftp->IndyError();
-  EXPECT_EQ(StreamText(download), data);
-  EXPECT_GE(CountOf(Log(), "Sent: NOOP"), 1);
-  // The NOOP replies were taken off the line: the next command gets its own.
-  ASSERT_TRUE(ftp->GetFileList());
-  EXPECT_EQ(ftp->GetSize("long.bin"), 160000);
+  for (bool upload : {false, true}) {
+    SCOPED_TRACE(upload);
+    std::filesystem::remove(LogName());
+    auto ftp = MakeClient(false);
+    ftp->SetUseKeepAlive(true);
+    ftp->KeepAliveIdle = 300;
+    ftp->KeepAliveInterval = 300;
+    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    if (upload) {
+      TMemoryStream source(std::vector<uint8_t>(data.begin(), data.end()));
+      ASSERT_EQ(ftp->Flush(source, "up.bin", false), 0) << ftp->IndyError();
+      EXPECT_EQ(test::ReadFile(Root("up.bin")), data);
+    } else {
+      TMemoryStream download;
+      ASSERT_EQ(ftp->Fill("long.bin", download), 0) << ftp->IndyError();
+      EXPECT_EQ(StreamText(download), data);
+    }
+    EXPECT_GE(CountOf(Log(), "Sent: NOOP"), 1);
+    // The NOOP replies were taken off the line: the next command gets its own.
+    ASSERT_TRUE(ftp->GetFileList());
+    EXPECT_EQ(ftp->GetSize("long.bin"), 160000);
+    EXPECT_EQ(CountOf(Log(), "Trying to reconnect"), 0);
+    ftp->Disconnect();
+  }
 }
 
 TEST_F(PyftpdTest, CancelledUploadEndsAfterTheTransfer) {
@@ -293,17 +305,31 @@ TEST_F(PyftpdTest, MissingFileIsNotRetried) {
 }
 
 TEST_F(PyftpdTest, ActiveModeTransfers) {
-  Start();
-  auto ftp = MakeClient(false);
-  ftp->Passive = false;
-  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
-  const std::string data = PatternBytes(40000);
-  TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
-  ASSERT_EQ(ftp->Flush(upload, "active.bin", false), 0) << ftp->IndyError();
-  TMemoryStream download;
-  ASSERT_EQ(ftp->Fill("active.bin", download), 0) << ftp->IndyError();
-  EXPECT_EQ(StreamText(download), data);
-  EXPECT_NE(Log().find("Sent: PORT 127,0,0,1,"), std::string::npos);
+  // The server connects to us; with TLS we are still the TLS client of
+  // the data channel.
+  StartTls();
+  for (int secure_mode : {0, 2}) {
+    SCOPED_TRACE(secure_mode);
+    std::filesystem::remove(LogName());
+    auto ftp = MakeClient(true);
+    ftp->SetSecureTransfer(secure_mode);
+    ftp->Passive = false;
+    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    EXPECT_EQ(ftp->DataProtection(), secure_mode ? dpPrivate : dpClear);
+    const std::string data = PatternBytes(40000);
+    const std::string name = "active" + std::to_string(secure_mode) + ".bin";
+    TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
+    ASSERT_EQ(ftp->Flush(upload, name, false), 0) << ftp->IndyError();
+    EXPECT_EQ(test::ReadFile(Root(name)), data);
+    TMemoryStream download;
+    ASSERT_EQ(ftp->Fill(name, download), 0) << ftp->IndyError();
+    EXPECT_EQ(StreamText(download), data);
+    ASSERT_TRUE(ftp->GetFileList()) << ftp->IndyError();
+    EXPECT_EQ(ftp->GetSize(name), 40000);
+    EXPECT_NE(Log().find("Sent: PORT 127,0,0,1,"), std::string::npos);
+    EXPECT_EQ(Log().find("Sent: PASV"), std::string::npos);
+    ftp->Disconnect();
+  }
 }
 
 TEST_F(PyftpdTest, Ipv6UsesTheExtendedDataPortCommands) {

@@ -190,5 +190,38 @@ TEST_F(VsftpdTest, EveryModeComesBackIntoTheFolderAfterTheServerHungUp) {
   }
 }
 
+TEST_F(VsftpdTest, KeepAlivesOfAServerThatAnswersAfterTheTransfer) {
+  // vsftpd reads commands only after a transfer: the NOOP replies come
+  // after the transfer's own and must not be taken for later replies.
+  Start({"anon_max_rate=65536"});
+  const std::string data = PatternBytes(150000);
+  test::WriteFile(Root("pub/long.bin"), data);
+  for (bool upload : {false, true}) {
+    SCOPED_TRACE(upload);
+    auto ftp = MakeClient(false, "anonymous", "");
+    ftp->SetUseKeepAlive(true);
+    ftp->KeepAliveIdle = 300;
+    ftp->KeepAliveInterval = 300;
+    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    ASSERT_TRUE(ftp->ChangeToDir("pub"));
+    const int noops_before = CountOf(Log(), "Sent: NOOP");
+    if (upload) {
+      TMemoryStream source(std::vector<uint8_t>(data.begin(), data.end()));
+      ASSERT_EQ(ftp->Flush(source, "up.bin", false), 0) << ftp->IndyError();
+      EXPECT_EQ(test::ReadFile(Root("pub/up.bin")), data);
+    } else {
+      TMemoryStream download;
+      ASSERT_EQ(ftp->Fill("long.bin", download), 0) << ftp->IndyError();
+      EXPECT_EQ(StreamText(download), data);
+    }
+    EXPECT_GE(CountOf(Log(), "Sent: NOOP"), noops_before + 1);
+    ASSERT_TRUE(ftp->GetFileList()) << ftp->IndyError();
+    EXPECT_EQ(ftp->GetSize("long.bin"), 150000);
+    EXPECT_EQ(ftp->CurrentDir(), ftp->RemoteDir() + "/pub");
+    EXPECT_EQ(CountOf(Log(), "Trying to reconnect"), 0);
+    ftp->Disconnect();
+  }
+}
+
 }  // namespace
 }  // namespace sv
