@@ -4,6 +4,8 @@
 // channel, a stalled data channel).
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "engine/copy_result.h"
 #include "foundation/date_time.h"
 #include "net/ftp_copy_threads.h"
@@ -138,6 +140,18 @@ TEST_F(PyftpdTest, ExplicitTlsProtectsControlAndData) {
   EXPECT_EQ(ftp->CertInfo().Version, 3);
   EXPECT_NE(ftp->CertInfo().Issuer.find("/CN=localhost"), std::string::npos);
   EXPECT_EQ(ftp->Fingerprint().size(), 47u);  // 16 bytes as "AB:" groups
+  // The details as openssl tells them of the certificate made for the run.
+  const std::string seen = tmp_ / "fingerprint.txt";
+  ASSERT_EQ(std::system(("/usr/bin/openssl x509 -noout -fingerprint -md5 -in '" + cert_.Cert +
+                         "' > '" + seen + "'").c_str()),
+            0);
+  EXPECT_NE(test::ReadFile(seen).find("=" + ftp->Fingerprint() + "\n"), std::string::npos)
+      << test::ReadFile(seen);
+  EXPECT_EQ(ftp->CertInfo().Fingerprint, ftp->Fingerprint());
+  EXPECT_EQ(ftp->CertInfo().Server, ftp->ServerName());
+  EXPECT_EQ(ftp->CertInfo().SerialNumber, 0);  // openssl's 20-byte serial needs more than 32 bits
+  EXPECT_GT(ftp->CertInfo().ValidUntil, Now() + 1);  // made with "-days 2"
+  EXPECT_LT(ftp->CertInfo().ValidUntil, Now() + 3);
 
   const std::string data = PatternBytes(70000);
   TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
