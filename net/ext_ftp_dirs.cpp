@@ -43,6 +43,8 @@ std::string FolderOfReply(const std::string& line) {
 void TExtFtp::SetChangeDirResponse() {
   FChangeDirResponse = std::to_string(last_reply_.Code);
   if (!last_reply_.FirstLine().empty()) FChangeDirResponse += " " + last_reply_.FirstLine();
+  // Runs log this text too: a server that echoes a password shows none.
+  FChangeDirResponse = log_.Mask(FChangeDirResponse);
 }
 
 // ---------------------------------------------------------------- current folder
