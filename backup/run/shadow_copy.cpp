@@ -45,6 +45,7 @@ const char* VssStepText(TVssStep step) {
   switch (step) {
     case vsNotAvailable: return kVssNotAvailableText;
     case vsAddVolumes: return "Add volumes to snapshot set ...";
+    case vsQueryAll: return "Querying all shadow copies in the system ...";
     case vsCreating: return "Creating the shadow copy ...";
     case vsCreated: return "Shadow copy set successfully created";
     case vsQuerySet: return "Querying all shadow copies with the SnapshotSetID %s ...";
@@ -61,16 +62,17 @@ bool IsVssAvailable(const std::string& folder, std::string* why) {
   return ok;
 }
 
-void AppendVssLog(const std::string& log_file, const std::string& lines) {
+void AppendVssLog(const std::string& log_file, const std::string& lines, bool new_session) {
   if (log_file.empty()) return;
-  std::FILE* test = std::fopen(log_file.c_str(), "rb");
-  if (test)
-    std::fclose(test);
-  else if (CreateUtf8File(log_file) != 0)
+  std::string text;
+  if (std::FILE* existing = std::fopen(log_file.c_str(), "rb")) {
+    std::fclose(existing);
+    if (new_session) text = "\r\n";
+  } else if (CreateUtf8File(log_file) != 0) {
     return;
+  }
   std::FILE* f = std::fopen(log_file.c_str(), "ab");
   if (!f) return;
-  std::string text;
   for (char c : lines) {
     if (c == '\n') text += '\r';
     text += c;
@@ -82,7 +84,9 @@ void AppendVssLog(const std::string& log_file, const std::string& lines) {
 void RemoveLeftoverShadowCopies(const std::string& log_file) {
   std::vector<std::string> report;
   SnapshotService::Current().RemoveStale(&report);
-  for (const std::string& line : report) AppendVssLog(log_file, line + "\n");
+  std::string lines;
+  for (const std::string& line : report) lines += line + "\n";
+  if (!lines.empty()) AppendVssLog(log_file, lines, true);
 }
 
 // ---- TVolumeShadowCopy ------------------------------------------------------------
@@ -92,13 +96,15 @@ TVolumeShadowCopy::TVolumeShadowCopy(SnapshotService& service) : service_(servic
 TVolumeShadowCopy::~TVolumeShadowCopy() {
   try {
     BackupComplete(false);
-  } catch (const EVssError&) {
+  } catch (const std::exception&) {
     // Logged; a snapshot that cannot go now is removed by the next run.
   }
 }
 
 void TVolumeShadowCopy::WriteLineToLog(const std::string& s) {
-  if (WriteLog) AppendVssLog(LogFileName, s + "\n");
+  if (!WriteLog) return;
+  AppendVssLog(LogFileName, s + "\n", !log_started_);
+  log_started_ = true;
 }
 
 void TVolumeShadowCopy::Step(TVssStep step, const std::string& arg) {
@@ -110,6 +116,8 @@ void TVolumeShadowCopy::Step(TVssStep step, const std::string& arg) {
 void TVolumeShadowCopy::CreateSnapshotSet(const std::string& folder) {
   if (snapshot_) throw EVssError("A snapshot is already held: " + snapshot_->Path);
   WriteLineToLog(std::string());
+  // Leftovers of killed runs go first: they are found among all snapshots.
+  Step(vsQueryAll);
   std::vector<std::string> report;
   service_.RemoveStale(&report);
   for (const std::string& line : report) WriteLineToLog(line);
@@ -221,6 +229,10 @@ TVssThread::TVssThread(const std::string& drive, const std::string& folder, Snap
 
 TVssThread::~TVssThread() {
   if (thread_.joinable()) thread_.join();
+  // A snapshot still held (the run ended by an exception) is removed by the
+  // client, which goes after this object's members: its steps must no
+  // longer reach the status text, which is gone by then.
+  client_.OnStatusMessage = nullptr;
 }
 
 void TVssThread::Start() {

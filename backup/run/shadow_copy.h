@@ -39,6 +39,7 @@ class EVssError : public Exception {
 enum TVssStep {
   vsNotAvailable = 0,
   vsAddVolumes = 12,
+  vsQueryAll = 16,  // the search for snapshots left by killed runs
   vsCreating = 14,
   vsCreated = 15,
   vsQuerySet = 17,
@@ -51,13 +52,20 @@ inline constexpr const char* kVssNotAvailableText =
     "Volume Shadow Copy could not be initialized on this system!";
 
 // True when this process can snapshot the volume holding `folder` (the file
-// system has snapshots and the rights suffice); `why` says why not.
+// system has snapshots: btrfs, or an LVM logical volume with the LVM tools;
+// and the rights suffice: administrator, a writable btrfs mount); `why` says
+// why not. A run snapshots the volume of the first folder of its list, so
+// that is the folder to ask about. The task editor's "Use Volume Shadow Copy
+// service" box follows it through TBackupForm::OptionStates() (UseVss), which
+// asks the same service; without it the run takes the failure path (a log
+// line, then the live files).
 bool IsVssAvailable(const std::string& folder, std::string* why = nullptr);
 
 // Appends `lines` (UTF-8, '\n' written as CR LF) to the shadow-copy log,
-// creating it with a byte-order mark when it is missing. Errors are ignored:
-// the log is a diagnosis aid.
-void AppendVssLog(const std::string& log_file, const std::string& lines);
+// creating it with a byte-order mark when it is missing. `new_session`: the
+// first lines of a client or of a program start, which follow an empty line
+// in a log that exists. Errors are ignored: the log is a diagnosis aid.
+void AppendVssLog(const std::string& log_file, const std::string& lines, bool new_session = false);
 
 // Removes the snapshots left by processes that no longer run and notes each
 // in the shadow-copy log `log_file` (empty: no log). Safe to call at any
@@ -108,6 +116,7 @@ class TVolumeShadowCopy {
   SnapshotService& service_;
   std::unique_ptr<Snapshot> snapshot_;
   std::string error_text_;
+  bool log_started_ = false;
   uint64_t origin_dev_ = 0;
   mutable std::string cached_dir_;
   mutable bool cached_in_origin_ = false;

@@ -12,7 +12,7 @@
 #include "backup/tasks/backup_form.h"
 #include "foundation/ini_file.h"
 #include "platform/process.h"
-#include "tests/support/btrfs_image.h"
+#include "tests/support/loop_image.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -105,7 +105,7 @@ class SvMainShadowCopyTest : public ::testing::Test {
   }
 
   test::TempDir tmp_;
-  test::BtrfsImage image_;
+  test::LoopImage image_{"btrfs"};
   std::string home_;
 };
 

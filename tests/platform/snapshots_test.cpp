@@ -17,7 +17,7 @@
 #include "platform/mounts.h"
 #include "platform/system_services.h"
 #include "platform/win_errors.h"
-#include "tests/support/btrfs_image.h"
+#include "tests/support/loop_image.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -104,7 +104,7 @@ class BtrfsSnapshotTest : public ::testing::Test {
     WriteFile(fs::path(subvol_) / "user/notes.txt", "frozen");
   }
 
-  test::BtrfsImage image_;
+  test::LoopImage image_{"btrfs"};
   LinuxSnapshotService service_;
   std::string subvol_;
 };

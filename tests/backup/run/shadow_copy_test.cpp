@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -22,7 +23,7 @@
 #include "platform/snapshots.h"
 #include "platform/win_errors.h"
 #include "tests/backup/run/run_test_support.h"
-#include "tests/support/btrfs_image.h"
+#include "tests/support/loop_image.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -52,6 +53,17 @@ std::vector<std::string> Changes(const std::vector<std::string>& calls) {
   return out;
 }
 
+// A run interface whose next prompt fails once a test arms it, as an
+// unexpected error in the middle of a run would.
+class FailingRunInterface : public THeadlessRunInterface {
+ public:
+  std::atomic<bool> FailNextPrompt{false};
+  void SetPrompt(const std::string& hint, const std::string& text) override {
+    if (FailNextPrompt.exchange(false)) throw std::runtime_error("the progress display failed");
+    THeadlessRunInterface::SetPrompt(hint, text);
+  }
+};
+
 class ShadowCopyRunTest : public test::BackupRunFixture {
  protected:
   ShadowCopyRunTest() : fake_(tmp_ / "snapshots"), scoped_(fake_) {
@@ -73,7 +85,7 @@ class ShadowCopyRunTest : public test::BackupRunFixture {
 
   FakeSnapshotService fake_;
   ScopedSnapshotService scoped_;
-  THeadlessRunInterface ui_;
+  FailingRunInterface ui_;
 };
 
 TEST_F(ShadowCopyRunTest, BackupHoldsTheFilesAsTheyWereAtTheSnapshot) {
@@ -189,7 +201,8 @@ TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
   const std::string drive = GetPathDrive(src_);
   const Case cases[] = {
       {"created", 0,
-       {"Starting snapshot creation for \"" + drive + "\"", "Add volumes to snapshot set ...",
+       {"Starting snapshot creation for \"" + drive + "\"", "", "Querying all shadow copies in the system ...",
+        "Add volumes to snapshot set ...",
         "- Adding volume " + src_ + " [" + src_ + "] to the shadow set...", "Creating the shadow copy ...",
         "Shadow copy set successfully created", "", "List of created shadow copies:",
         "Querying all shadow copies with the SnapshotSetID <name> ...", "", "* SNAPSHOT ID = <name> ...",
@@ -199,7 +212,8 @@ TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
         "   - Provider id: btrfs", "- There were no writer components in this backup", "",
         "Completing the backup ...", "- Snapshot <path> removed"}},
       {"not possible", ERROR_NOT_SUPPORTED,
-       {"Starting snapshot creation for \"" + drive + "\"", "- the file system has no snapshots",
+       {"Starting snapshot creation for \"" + drive + "\"", "", "Querying all shadow copies in the system ...",
+        "- the file system has no snapshots",
         "ERROR : Volume Shadow Copy could not be initialized on this system!", "",
         "Snapshot creation failed"}},
   };
@@ -225,6 +239,14 @@ TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
     }
     EXPECT_TRUE(HasLinesInOrder(vss, lines));
   }
+  // A log that exists is appended to after an empty line.
+  const std::string before = VssLog();
+  WriteVssTask();
+  ASSERT_EQ(Run(), 0) << Log();
+  const std::string after = VssLog();
+  ASSERT_EQ(after.compare(0, before.size(), before), 0);
+  const std::string session = "\r\nSavrin is creating a Volume Shadow Copy: ";
+  EXPECT_EQ(after.substr(before.size(), session.size()), session) << after;
 }
 
 // The editor offers the option only where a snapshot can be made; a task
@@ -252,25 +274,55 @@ TEST_F(ShadowCopyRunTest, WithoutTheLogSettingNoShadowCopyLog) {
   EXPECT_TRUE(Has(Log(), "  ### Volume Shadow Copy was created: ")) << Log();
 }
 
-// The real service on the test's temporary folder, which has no snapshots
-// (ext4 or tmpfs here): the failure line, the reason, and the live files.
+// The real service on volumes without snapshots: an ext4 image made here,
+// and the test's temporary folder (ext4, tmpfs or overlay; not btrfs). The
+// failure line with its reason, and a backup of the live files.
 TEST_F(ShadowCopyRunTest, NoSnapshotsOnTheVolumeBacksUpTheLiveFiles) {
   LinuxSnapshotService real;
   ScopedSnapshotService scoped(real);
-  std::string why;
-  if (IsVssAvailable(src_, &why)) GTEST_SKIP() << "the temporary folder can be snapshotted here";
-  WriteVssTask();
-  ASSERT_EQ(Run(), 0) << Log();
-  const std::string log = Log();
-  EXPECT_TRUE(HasLinesInOrder(log, {"  ### Creating a Volume Shadow Copy for drive " + GetPathDrive(src_),
-                                    "  *** Creating of Volume Shadow Copy for drive " + GetPathDrive(src_) +
-                                        " failed!",
-                                    "      -> " + why}));
-  EXPECT_FALSE(Has(log, "Deleting Volume Shadow Copy")) << log;
-  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
-  EXPECT_TRUE(HasLinesInOrder(VssLog(), {"- " + why,
-                                         "ERROR : Volume Shadow Copy could not be initialized on this system!",
-                                         "", "Snapshot creation failed"}));
+  test::LoopImage ext4("ext4");
+  struct Source {
+    const char* name;
+    std::string folder;  // empty: not here (skip says why)
+    std::string skip;
+    std::string fs_type;  // the type the reason must name; empty: any
+  };
+  const Source sources[] = {
+      {"ext4 image", ext4.Ok() ? ext4.Mount() + "/Docs" : std::string(), ext4.Why(), "ext4"},
+      {"temporary folder", src_, std::string(), std::string()},
+  };
+  int ran = 0;
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    if (!source.folder.empty()) WriteFile(fs::path(source.folder) / "a.txt", "alpha");
+    std::string why;
+    if (source.folder.empty() || IsVssAvailable(source.folder, &why)) {
+      std::printf("[ NOTE     ] %s: not run here (%s)\n", source.name,
+                  source.folder.empty() ? source.skip.c_str() : "it can be snapshotted");
+      continue;
+    }
+    ++ran;
+    src_ = source.folder;
+    fs::remove_all(dest_);
+    fs::remove(log_);
+    fs::remove(tmp_.path() / "logs/SvVss.log");
+    WriteVssTask();
+    ASSERT_EQ(Run(), 0) << Log();
+    const std::string log = Log();
+    const std::string drive = GetPathDrive(src_);
+    EXPECT_TRUE(HasLinesInOrder(log, {"  ### Creating a Volume Shadow Copy for drive " + drive,
+                                      "  *** Creating of Volume Shadow Copy for drive " + drive + " failed!",
+                                      "      -> " + why}));
+    EXPECT_FALSE(Has(log, "Deleting Volume Shadow Copy")) << log;
+    EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+    EXPECT_TRUE(HasLinesInOrder(VssLog(), {"- " + why,
+                                           "ERROR : Volume Shadow Copy could not be initialized on this system!",
+                                           "", "Snapshot creation failed"}));
+    if (!source.fs_type.empty()) {
+      EXPECT_NE(why.find("(" + source.fs_type + " on " + ext4.Mount() + ")"), std::string::npos) << why;
+    }
+  }
+  if (ran == 0) GTEST_SKIP() << "no volume without snapshots to test on";
 }
 
 TEST_F(ShadowCopyRunTest, SnapshotIsRemovedHoweverTheRunEnds) {
@@ -287,12 +339,16 @@ TEST_F(ShadowCopyRunTest, SnapshotIsRemovedHoweverTheRunEnds) {
          WriteVssTask([this](TBackupTaskData& task) { task.Destination = tmp_ / "blocker/backup"; });
        },
        2},
+      // The run's objects go by an exception: the snapshot goes with them.
+      {"unexpected error", [this] { fake_.OnCreated = [this](const Snapshot&) { ui_.FailNextPrompt = true; }; },
+       4},
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.name);
     fake_.Calls.clear();
     fake_.OnCreated = nullptr;
     ui_.Reset();
+    ui_.FailNextPrompt = false;
     WriteVssTask();
     c.setup();
     EXPECT_EQ(Run(), c.exit_state) << Log();
@@ -377,7 +433,7 @@ class BtrfsRunTest : public test::BackupRunFixture {
  protected:
   BtrfsRunTest() : scoped_(hooked_) { globals_.ProgramSettings.OtherSettings.VssLog = true; }
 
-  test::BtrfsImage image_;
+  test::LoopImage image_{"btrfs"};
   HookedSnapshots hooked_;
   ScopedSnapshotService scoped_;
   THeadlessRunInterface ui_;
