@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 #include "foundation/date_time.h"
 #include "foundation/file_utils.h"
@@ -197,29 +198,37 @@ void TVolumeShadowCopy::BackupComplete(bool /*succeeded*/) {
 }
 
 std::string TVolumeShadowCopy::ReadPath(const std::string& live) const {
-  if (!snapshot_) return live;
-  const std::string& origin = snapshot_->Origin;
-  std::string rest;
-  if (origin == "/") {
-    if (live.empty() || live[0] != '/') return live;
-    rest = live;
-  } else if (live == origin) {
-    rest.clear();
-  } else if (live.size() > origin.size() && live.compare(0, origin.size(), origin) == 0 &&
-             live[origin.size()] == '/') {
-    rest = live.substr(origin.size());
-  } else {
-    return live;
-  }
-  // A folder of another subvolume or mount below the origin is not in the
-  // snapshot: read it live. Files share the device of their folder.
-  const std::string dir = live == origin ? live : Dirname(live);
+  if (!snapshot_ || live.empty() || live[0] != '/') return live;
+  // Decided per folder: files share their folder's device and real path.
+  const std::string dir = live == "/" ? live : Dirname(live);
   if (dir != cached_dir_) {
-    uint64_t dev = 0;
-    cached_in_origin_ = !DeviceOf(dir, &dev) || dev == origin_dev_;
     cached_dir_ = dir;
+    cached_read_dir_.clear();
+    // The origin is a real path (no links in it); the path of a source may
+    // reach the same folder through a link.
+    std::error_code ec;
+    std::string real = std::filesystem::canonical(dir, ec).string();
+    if (ec) real = dir;
+    const std::string& origin = snapshot_->Origin;
+    std::string rest;
+    bool inside = true;
+    if (real == origin) {
+      rest.clear();
+    } else if (origin == "/") {
+      rest = real;
+    } else if (real.size() > origin.size() && real.compare(0, origin.size(), origin) == 0 &&
+               real[origin.size()] == '/') {
+      rest = real.substr(origin.size());
+    } else {
+      inside = false;
+    }
+    // A folder of another subvolume or mount below the origin is not in the
+    // snapshot: it is read live.
+    uint64_t dev = 0;
+    if (inside && (!DeviceOf(dir, &dev) || dev == origin_dev_)) cached_read_dir_ = snapshot_->Path + rest;
   }
-  return cached_in_origin_ ? snapshot_->Path + rest : live;
+  if (cached_read_dir_.empty()) return live;
+  return cached_read_dir_ + (live == dir ? std::string() : live.substr(dir == "/" ? 0 : dir.size()));
 }
 
 // ---- TVssThread -------------------------------------------------------------------

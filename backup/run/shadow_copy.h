@@ -100,9 +100,10 @@ class TVolumeShadowCopy {
   // when it cannot be removed.
   void BackupComplete(bool succeeded);
   // Where a file or folder of the live volume is read: below the snapshot
-  // when it lies on the snapshotted subvolume or logical volume, else the
-  // path itself (folders of other volumes mounted below the origin are not
-  // in the snapshot).
+  // when it lies on the snapshotted subvolume or logical volume, also when
+  // its path reaches there through a symbolic link; else the path itself
+  // (folders of other volumes mounted below the origin are not in the
+  // snapshot).
   std::string ReadPath(const std::string& live) const;
 
   void WriteLineToLog(const std::string& s);
@@ -118,8 +119,9 @@ class TVolumeShadowCopy {
   std::string error_text_;
   bool log_started_ = false;
   uint64_t origin_dev_ = 0;
+  // ReadPath's last folder and where it is read (empty: live).
   mutable std::string cached_dir_;
-  mutable bool cached_in_origin_ = false;
+  mutable std::string cached_read_dir_;
 };
 
 // Makes the snapshot on a thread of its own. The caller starts it, waits

@@ -482,6 +482,28 @@ TEST_F(BtrfsRunTest, FileAppendedDuringTheRunIsBackedUpAsAtTheSnapshot) {
                   "   - Original Volume name: " + home + " [" + home + "]\r\n"));
 }
 
+// A source whose path reaches the subvolume through a symbolic link is read
+// from the snapshot all the same.
+TEST_F(BtrfsRunTest, SourceReachedThroughALinkIsReadFromTheSnapshot) {
+  if (!image_.Ok()) GTEST_SKIP() << image_.Why();
+  const std::string home = image_.CreateSubvolume("home");
+  ASSERT_FALSE(home.empty());
+  WriteFile(fs::path(home) / "Docs/a.txt", "alpha");
+  const std::string link = tmp_ / "home-link";
+  fs::create_directory_symlink(home, link);
+  std::string snapshot_path;
+  hooked_.OnCreated = [&](const Snapshot& s) {
+    snapshot_path = s.Path;
+    WriteFile(fs::path(home) / "Docs/a.txt", "alpha, changed after the snapshot");
+  };
+  src_ = link + "/Docs";
+  WritePlainTask({src_}, [](TBackupTaskData& t) { t.UseVss = true; });
+  ASSERT_EQ(RunTask(ui_), 0) << Log();
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+  EXPECT_TRUE(Has(Log(), "  (" + snapshot_path + "/Docs/)\r\n")) << Log();
+  EXPECT_TRUE(image_.Snapshots().empty());
+}
+
 // The snapshot lies in the root folder of the mount: a run that backs up
 // that very folder does not back up its own snapshot.
 TEST_F(BtrfsRunTest, SnapshotInsideTheSourceIsNotBackedUp) {
