@@ -90,6 +90,8 @@ class SvMainShadowCopyTest : public ::testing::Test {
       WriteFile(fs::path(home_) / "Docs/many" / ("f" + std::to_string(i) + ".txt"), std::string(100, 'x'));
     WriteTask();
     for (int attempt = 0; attempt < 5; ++attempt) {
+      // Every attempt copies all files: the run lasts as long as the first.
+      fs::remove_all(tmp_.path() / "backup");
       std::unique_ptr<ChildProcess> child = StartSvMain();
       if (!child) return false;
       bool ended = false;
@@ -99,6 +101,9 @@ class SvMainShadowCopyTest : public ::testing::Test {
       kill(child->Pid(), signal);
       child->Wait(-1);  // and reaped: a killed process is gone
       child->GetExitCode(code);
+      // A signal that SvMain answers came after the run's last look at it
+      // (the snapshot was being removed when the test saw it): again.
+      if (signal != SIGKILL && *code == 0) continue;
       return true;
     }
     return false;
