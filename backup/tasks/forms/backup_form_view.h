@@ -20,6 +20,8 @@
 #include <vector>
 
 #include <QDialog>
+#include <QList>
+#include <QUrl>
 
 #include "backup/tasks/backup_form.h"
 #include "backup/tasks/editor_state.h"
@@ -104,6 +106,9 @@ class TBackupFormView : public QDialog {
   void RemoveUnavailableDirs();
   void DisableUnavailableDirs();
   void MoveCurrentDir(bool up);
+  // Folders and files dropped on the window: each folder one entry, the
+  // files one files-only entry of their folder.
+  void DropUrls(const QList<QUrl>& urls);
   void SetSortDirs(bool on);
   void UpdateDirAvailability();
   void UpdateReplaceMenuItems();
@@ -134,6 +139,8 @@ class TBackupFormView : public QDialog {
   void UpdateDestinationView();
   // The destination picker's result (also the "..." button).
   void SetDestination(const std::string& folder);
+  // The context menu of the destination text (its states set for now).
+  QMenu* DestinationMenu();
 
   // ---- Sub-folder page ---------------------------------------------------------------------
   void ShowSubDirSelection();
@@ -174,6 +181,7 @@ class TBackupFormView : public QDialog {
   QLabel* lblTaskName;
   QAction* pmiVolName;
   QAction* pmiPlaceholder;
+  QMenu* pmComboBox = nullptr;
   // Main pages.
   QTabWidget* pcMain;
   QWidget* tsDirectories;

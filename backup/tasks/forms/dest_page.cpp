@@ -1,6 +1,8 @@
 // The destination panel of the task editor: local or FTP destination, the
 // destination folder with its history, picker, volume form and
 // placeholders, and the drive identifier.
+#include <QApplication>
+#include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "net/ftp_params.h"
+#include "ui/edit_hist_list_dialog.h"
 #include "ui/history_combo.h"
 #include "ui/shell_dir_dialog.h"
 #include "ui/text_input_dialogs.h"
@@ -156,8 +159,57 @@ void TBackupFormView::ConnectDestPanel() {
     UpdateDestinationView();
   });
   connect(btnDestDir, &QToolButton::clicked, this, &TBackupFormView::PickDestination);
+  BuZiel->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(BuZiel->lineEdit(), &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { DestinationMenu()->exec(BuZiel->lineEdit()->mapToGlobal(at)); });
   connect(pmiVolName, &QAction::triggered, this, &TBackupFormView::ToggleVolumeName);
   connect(bbDriveId, &QPushButton::clicked, this, &TBackupFormView::EditDriveId);
+}
+
+QMenu* TBackupFormView::DestinationMenu() {
+  if (!pmComboBox) {
+    pmComboBox = new QMenu(this);
+    pmComboBox->setObjectName("pmComboBox");
+    QLineEdit* edit = BuZiel->lineEdit();
+    auto add = [this](const char* text, const std::function<void()>& f) {
+      QAction* a = pmComboBox->addAction(Tr(text));
+      connect(a, &QAction::triggered, this, f);
+      return a;
+    };
+    add("Cut selected text", [edit] { edit->cut(); });
+    add("Copy selected text", [edit] { edit->copy(); });
+    add("Paste from clipboard", [edit] { edit->paste(); });
+    add("Delete selected text", [edit] { edit->del(); });
+    pmComboBox->addSeparator();
+    add("Clear whole list", [this] {
+      if (!form_.Prompts().Confirm(_("Remove all items from list?"))) return;
+      const QString text = BuZiel->currentText();
+      TFillGuard fill(*this);
+      BuZiel->clear();
+      BuZiel->HistoryList().ClearAll();
+      BuZiel->AddItem(text);
+      BuZiel->setCurrentText(text);
+    });
+    add("Edit list ...", [this] {
+      QStringList items;
+      for (int i = 0; i < BuZiel->count(); ++i) items << BuZiel->itemText(i);
+      if (!EditHistList(BuZiel->mapToGlobal(QPoint(0, BuZiel->height())),
+                        Tr("Recent used directories"), QString(), items))
+        return;
+      const QString text = BuZiel->currentText();
+      TFillGuard fill(*this);
+      BuZiel->AssignList(items);
+      BuZiel->setCurrentText(text);
+    });
+  }
+  const QList<QAction*> a = pmComboBox->actions();
+  const bool selected = BuZiel->lineEdit()->hasSelectedText();
+  a[0]->setEnabled(selected);
+  a[1]->setEnabled(selected);
+  a[2]->setEnabled(!QApplication::clipboard()->text().isEmpty());
+  a[3]->setEnabled(selected);
+  a[5]->setEnabled(BuZiel->count() > 1);
+  return pmComboBox;
 }
 
 void TBackupFormView::UpdateDestinationView() {

@@ -427,8 +427,14 @@ void TBackupFormView::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TBackupFormView::dropEvent(QDropEvent* event) {
+  DropUrls(event->mimeData()->urls());
+  event->acceptProposedAction();
+  activateWindow();
+}
+
+void TBackupFormView::DropUrls(const QList<QUrl>& urls) {
   std::vector<std::string> files;
-  for (const QUrl& url : event->mimeData()->urls()) {
+  for (const QUrl& url : urls) {
     if (!url.isLocalFile()) continue;
     const QString path = url.toLocalFile();
     const QFileInfo info(path);
@@ -436,8 +442,6 @@ void TBackupFormView::dropEvent(QDropEvent* event) {
     else if (info.exists()) files.push_back(S(path));
   }
   if (!files.empty()) AddSourceFiles(files);
-  event->acceptProposedAction();
-  activateWindow();
 }
 
 }  // namespace sv

@@ -2,6 +2,8 @@
 // backed up and those left out) and the tools panel's named type lists with
 // their ".but" files.
 #include <QComboBox>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,6 +19,7 @@
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/view_support.h"
 #include "backup/tasks/type_list_file.h"
+#include "backup/tasks/type_list_view_rules.h"
 #include "backup/tasks/type_moves.h"
 #include "foundation/format.h"
 #include "foundation/shared_texts.h"
@@ -29,6 +32,37 @@ using namespace view;
 
 namespace {
 
+// The size column: a small gauge of the size (green up to 1 MiB, red above,
+// filled in yellow by tenths) before the size text.
+class TSizeGaugeDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    QStyleOptionViewItem o = option;
+    initStyleOption(&o, index);
+    const QString text = o.text;
+    o.text.clear();
+    o.widget->style()->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+    const TSizeGauge g = SizeGauge(index.data(Qt::UserRole).toLongLong());
+    const QRect r = o.rect;
+    const QRect bar(r.left() + 3, r.center().y() - 6, 6, 12);
+    painter->save();
+    painter->setPen(Qt::black);
+    painter->setBrush(g.Large ? QColor(220, 40, 40) : QColor(40, 170, 60));
+    painter->drawRect(bar);
+    if (g.Level > 0) {
+      const int h = (bar.height() - 1) * g.Level / 10;
+      painter->fillRect(QRect(bar.left() + 1, bar.bottom() - h + 1, bar.width() - 1, h),
+                        QColor(250, 220, 40));
+    }
+    painter->setPen(o.palette.color(o.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                     : QPalette::Text));
+    painter->drawText(r.adjusted(14, 0, -3, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+    painter->restore();
+  }
+};
+
 QTreeWidget* TypeView(const char* name, const QString& hint) {
   auto* v = new QTreeWidget;
   v->setObjectName(name);
@@ -37,9 +71,30 @@ QTreeWidget* TypeView(const char* name, const QString& hint) {
   v->setHeaderLabels({Tr("Type"), Tr("Files"), Tr("Size")});
   v->setRootIsDecorated(false);
   v->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  v->setSortingEnabled(true);
-  v->sortByColumn(0, Qt::AscendingOrder);
+  v->setItemDelegateForColumn(2, new TSizeGaugeDelegate(v));
+  v->header()->setSectionsClickable(true);
+  v->header()->setSortIndicatorShown(true);
+  v->setProperty("sortState", 0);
+  // The list keeps its own order: a header click sorts by the rule of the
+  // type lists (numbers start with the largest).
+  QObject::connect(v->header(), &QHeaderView::sectionClicked, v, [v](int column) {
+    const int state = NextTypeSortState(v->property("sortState").toInt(), column);
+    v->setProperty("sortState", state);
+    const Qt::SortOrder order =
+        (state & TypeSortDescending) ? Qt::DescendingOrder : Qt::AscendingOrder;
+    v->header()->setSortIndicator(column, order);
+    v->sortItems(column, order);
+  });
   return v;
+}
+
+// Sorts a list by its stored state.
+void SortTypeView(QTreeWidget* v) {
+  const int state = v->property("sortState").toInt();
+  const Qt::SortOrder order =
+      (state & TypeSortDescending) ? Qt::DescendingOrder : Qt::AscendingOrder;
+  v->header()->setSortIndicator(state & 0x0F, order);
+  v->sortItems(state & 0x0F, order);
 }
 
 // Items sort by their numbers, not by their texts.
@@ -217,7 +272,6 @@ void TBackupFormView::ConnectTypesPage() {
 }
 
 void TBackupFormView::FillTypeList(QTreeWidget* view, const TExtTypeList& types) {
-  view->setSortingEnabled(false);
   view->clear();
   for (int i = 0; i < types.Count(); ++i) {
     const TExtListData& d = types.Objects(i);
@@ -232,7 +286,7 @@ void TBackupFormView::FillTypeList(QTreeWidget* view, const TExtTypeList& types)
     item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     item->setTextAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
   }
-  view->setSortingEnabled(true);
+  SortTypeView(view);
   view->resizeColumnToContents(0);
 }
 

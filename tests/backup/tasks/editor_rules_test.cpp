@@ -8,6 +8,7 @@
 #include "backup/tasks/dir_entry_text.h"
 #include "backup/tasks/editor_state.h"
 #include "backup/tasks/sub_dir_tree.h"
+#include "backup/tasks/type_list_view_rules.h"
 #include "backup/tasks/type_moves.h"
 #include "foundation/mem_ini_file.h"
 #include "tests/support/test_support.h"
@@ -250,6 +251,39 @@ TEST(EditorStateTest, LoadAndStore) {
   EXPECT_EQ(ini.ReadString("Filter1", "Exclude", ""), "TMP");
   EXPECT_EQ(PanelProportion(900, 300, 200, 800), 300);
   EXPECT_EQ(PanelProportion(250, 300, 200, 800), 250);
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(TypeListViewRulesTest, SizeGauges) {
+  const struct {
+    int64_t bytes;
+    TSizeGauge gauge;
+  } cases[] = {{0, {0, false}},           {800, {0, false}},         {1024, {0, false}},
+               {50000, {2, false}},        {102400, {5, false}},      {1048576, {10, false}},
+               {2000000, {1, true}},       {10485760, {5, true}},     {104857600, {10, true}},
+               {1LL << 40, {10, true}},    {-5, {0, false}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(SizeGauge(c.bytes), c.gauge);
+  }
+}
+
+TEST(TypeListViewRulesTest, HeaderClicks) {
+  int s = 0;  // by type, ascending
+  s = NextTypeSortState(s, 2);
+  EXPECT_EQ(s, 2 | TypeSortDescending);  // largest first
+  s = NextTypeSortState(s, 2);
+  EXPECT_EQ(s, 2);  // then smallest first
+  s = NextTypeSortState(s, 0);
+  EXPECT_EQ(s, 0);
+  s = NextTypeSortState(s, 0);
+  EXPECT_EQ(s, TypeSortDescending);
+  EXPECT_EQ(NextTypeSortState(s, 1), 1 | TypeSortDescending);
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QUrl>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -24,6 +28,9 @@
 #include "backup/run/source_rescan.h"
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/option_rules.h"
+#include "backup/tasks/type_list_file.h"
+#include "backup/tasks/type_moves.h"
+#include "foundation/mem_ini_file.h"
 #include "foundation/date_time.h"
 #include "foundation/ini_file.h"
 #include "tests/backup/tasks/task_test_support.h"
@@ -358,6 +365,123 @@ TEST_F(TaskEditorTest, ClosingAChangedTaskAsksAndAFailedSaveStays) {
   TBackupForm back;
   ASSERT_TRUE(back.ReadTaskFile(task_, true, iaNone));
   EXPECT_EQ(back.Task.Destination, tmp_ / "dest2");
+}
+
+TEST_F(TaskEditorTest, NamedTypeListsAndTheirFiles) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  ASSERT_TRUE(view.OpenTask(task_));
+  TExtensionList& e = form.Dir(0);
+  ASSERT_EQ(MoveTypes(e, false, {0}), 0);  // one type left out
+  const std::string left_out = e.Exclude.Strings(0);
+  ASSERT_TRUE(view.NewTypeList("Office"));
+  ASSERT_TRUE(view.NewTypeList("Second"));
+  EXPECT_EQ(view.FilterListe->count(), 2);
+  EXPECT_EQ(view.FilterTyp->text().toStdString(), "all except these file types");
+  ASSERT_EQ(view.TypenListe->count(), 1);
+  EXPECT_EQ(view.TypenListe->item(0)->text().toStdString(), left_out);
+  // Exchanged as a ".but" file and read back under the same name.
+  view.FilterListe->setCurrentIndex(0);
+  const std::string but = tmp_ / "office list.but";
+  ASSERT_TRUE(view.SaveTypeListFile(but));
+  EXPECT_EQ(ReadTypeListFile(but).Name, "Office");
+  prompts_.Answer = false;  // the name exists: No changes nothing
+  EXPECT_FALSE(view.LoadTypeListFile(but));
+  EXPECT_EQ(view.State().TypeLists.size(), 2u);
+  // Applying a list switches the folder's name filter off.
+  e.FFilter->SetFilter("*.txt");
+  e.FFilter->SetMode(fmInclude);
+  e.Exclude.Clear();
+  view.ApplyTypeList();
+  EXPECT_EQ(e.FFilter->Mode(), fmOff);
+  EXPECT_EQ(e.Exclude.Names(), std::vector<std::string>{left_out});
+  EXPECT_EQ(form.EditStatus, esChanged);
+  // Deleting the first list leaves none chosen.
+  prompts_.Answer = true;
+  view.FilterListe->setCurrentIndex(0);
+  view.RemoveTypeList();
+  EXPECT_EQ(view.State().TypeLists.size(), 1u);
+  EXPECT_EQ(view.FilterListe->currentIndex(), -1);
+  EXPECT_EQ(view.TypenListe->count(), 0);
+  // The lists and the window's state go to the settings file and come back.
+  TMemIniFile ini("");
+  view.SaveToIni(ini);
+  EXPECT_EQ(ini.ReadInteger("Backup", "FilterCount", 0), 1);
+  EXPECT_EQ(ini.ReadString("Filter0", "Name", ""), "Second");
+  TBackupForm form2;
+  form2.SetPrompts(&prompts_);
+  TBackupFormView view2(form2);
+  view2.LoadFromIni(ini);
+  ASSERT_EQ(view2.FilterListe->count(), 1);
+  EXPECT_EQ(view2.FilterListe->currentIndex(), 0);
+  EXPECT_EQ(view2.TypenListe->count(), 1);
+}
+
+TEST_F(TaskEditorTest, TypeColumnsSortByTheirNumbers) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  test::WriteFile(fs::path(src_) / "big.bin", std::string(5000, 'b'));
+  TBackupFormView view(form);
+  ASSERT_TRUE(view.OpenTask(task_));
+  QTreeWidget* list = view.lvInclude;
+  ASSERT_EQ(list->topLevelItemCount(), 4);
+  EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), "<none>");  // by type first
+  emit list->header()->sectionClicked(2);
+  EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), "BIN");  // largest first
+  emit list->header()->sectionClicked(2);
+  EXPECT_EQ(list->topLevelItem(3)->text(0).toStdString(), "BIN");
+  emit list->header()->sectionClicked(1);
+  EXPECT_EQ(list->topLevelItem(0)->text(0).toStdString(), "TXT");  // most files first
+}
+
+TEST_F(TaskEditorTest, DroppedFolderAndFiles) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  view.show();
+  ASSERT_TRUE(view.OpenTask(task_));
+  const std::string folder = tmp_ / "Dropped folder";
+  test::WriteFile(fs::path(folder) / "in.txt", "1");
+  const std::string loose = tmp_ / "Loose";
+  test::WriteFile(fs::path(loose) / "a.txt", "1");
+  test::WriteFile(fs::path(loose) / "b.txt", "22");
+  test::WriteFile(fs::path(loose) / "c.txt", "333");
+  view.DropUrls({QUrl::fromLocalFile(QString::fromStdString(folder)),
+                 QUrl::fromLocalFile(QString::fromStdString(loose + "/a.txt")),
+                 QUrl::fromLocalFile(QString::fromStdString(loose + "/b.txt"))});
+  ASSERT_EQ(form.DirCount(), 3);
+  std::map<std::string, const TExtensionList*> by_path;
+  for (int i = 0; i < form.DirCount(); ++i) by_path[form.Dir(i).SPath] = &form.Dir(i);
+  ASSERT_TRUE(by_path.count(folder));
+  EXPECT_EQ(by_path[folder]->SubDirMode, sdmNormal);
+  ASSERT_TRUE(by_path.count(loose));
+  EXPECT_EQ(by_path[loose]->SubDirMode, sdmFiles);
+  EXPECT_EQ(by_path[loose]->FFilter->Filter(), "a.txt|b.txt");
+  EXPECT_EQ(by_path[loose]->ICount, 2);
+}
+
+TEST_F(TaskEditorTest, DestinationHistoryMenu) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  ASSERT_TRUE(view.OpenTask(task_));
+  view.SetDestination(tmp_ / "dest2");
+  view.SetDestination(tmp_ / "dest1");
+  ASSERT_EQ(view.BuZiel->count(), 2);
+  QMenu* menu = view.DestinationMenu();
+  const QList<QAction*> a = menu->actions();
+  EXPECT_FALSE(a[0]->isEnabled());  // nothing selected to cut
+  view.BuZiel->lineEdit()->selectAll();
+  menu = view.DestinationMenu();
+  EXPECT_TRUE(a[0]->isEnabled());
+  ASSERT_TRUE(a[5]->isEnabled());
+  prompts_.Answer = true;
+  a[5]->trigger();  // "Clear whole list"
+  ASSERT_EQ(view.BuZiel->count(), 1);
+  EXPECT_EQ(view.BuZiel->itemText(0).toStdString(), tmp_ / "dest1");
+  EXPECT_EQ(view.BuZiel->currentText().toStdString(), tmp_ / "dest1");
+  EXPECT_EQ(form.Task.Destination, tmp_ / "dest1");
 }
 
 #ifdef SV_MAIN_BINARY
