@@ -242,9 +242,13 @@ TEST_F(FaithfulCopyTest, SparseFileStaysSparse) {
 }
 
 TEST_F(FaithfulCopyTest, LookAlikesOfTemporaryNamesSurvive) {
+  std::string euros;
+  for (int i = 0; i < 84; ++i) euros += "\xE2\x82\xAC";  // 252 bytes
   const std::vector<std::string> names = {
       "x", "x.tmp", "x.~tmp", ".x.svtmp", ".x.svtmp-", ".x.svtmp-abc", ".x.svtmp-ABCDEFGH",
-      ".x.svtmp-abcdefgh", "x.svtmp-abcdefgh", ".x.svtmp-abcdefgh.gz", "report.doc.tmp"};
+      ".x.svtmp-abcdefgh", "x.svtmp-abcdefgh", ".x.svtmp-abcdefgh.gz", "report.doc.tmp",
+      // Names as long as a name may be: the temporary name is cut to fit.
+      std::string(255, 'n'), euros};
   for (const std::string& n : names) WriteFile(src_ + "/" + n, "user file " + n);
   WriteTask("docs", {src_});
   ASSERT_EQ(SvMain({"/force", "docs"}), 0) << output_ << Log("docs");
