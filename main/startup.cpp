@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "backup/run/shadow_copy.h"
+#include "engine/staging_stream.h"
 #include "foundation/bu_consts.h"
 #include "foundation/exceptions.h"
 #include "foundation/languages.h"
@@ -83,6 +84,9 @@ int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
   globals.SettingsFileName = loc.SettingsFileName;
   globals.DocumentsDir = loc.DocumentsDir;
   globals.WorkTempDir = GetWorkTempDir();
+  // Staging files that a killed run, restore or verification left behind
+  // (they may hold decrypted data) go before anything else is done.
+  RemoveStaleStaging(globals.WorkTempDir);
   globals.StartSource = cl.StartSource;
   globals.LogonUserName = GetUserLoginName();
 

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -318,6 +319,37 @@ TEST_F(FaithfulCopyTest, LinkToAFileIsBackedUpAsItsTarget) {
   EXPECT_EQ(entries["current.txt"], "version two!");
   EXPECT_EQ(entries["v1.txt"], "version two!");
   EXPECT_EQ(entries.count("dangling.txt"), 0u);
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// A staging file that a killed process left in the program's private
+// temporary folder (it may hold decrypted data) is gone once the program
+// starts again, whatever job it starts for; one of a live process stays.
+TEST_F(FaithfulCopyTest, StagingOfAKilledProcessGoesAtTheNextStart) {
+  const std::string temp = tmp_ / "temp";
+  fs::create_directories(temp);
+  env_ = {"TMPDIR=" + temp};
+  ASSERT_EQ(SvMain({"/verify", "missing.vfj"}), 1) << output_;  // makes the private folder
+  std::string work;
+  for (const auto& e : fs::recursive_directory_iterator(temp))
+    if (e.is_directory() && e.path().filename() == "Sv") work = e.path().string();
+  ASSERT_FALSE(work.empty());
+  const pid_t child = ::fork();
+  if (child == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  const std::string dead = work + "/encrypt.tmp." + std::to_string(child) + "-abcd1234";
+  const std::string alive = work + "/encrypt.tmp." + std::to_string(::getpid()) + "-abcd1234";
+  WriteFile(dead, "decrypted data");
+  WriteFile(alive, "in use");
+  ASSERT_EQ(SvMain({"/verify", "missing.vfj"}), 1) << output_;
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(alive));
 }
 
 }  // namespace
