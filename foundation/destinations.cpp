@@ -336,7 +336,7 @@ int ProbeLargeFiles(std::string folder) {
   while (!folder.empty() && !(fs.Stat(folder, true, &st) == 0 && st.IsDirectory()))
     folder = folder.substr(0, folder.find_last_of('/'));
   if (folder.empty()) return -1;
-  const std::string probe = folder + "/.svsize-" + std::to_string(::getpid()) + "-probe";
+  const std::string probe = folder + "/" + ProbeFileName("svsize");
   std::unique_ptr<FileHandle> handle;
   if (CreateProbeFile(probe, &handle) != 0) return -1;
   const int r = handle->Truncate(int64_t{1} << 32);

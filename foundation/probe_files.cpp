@@ -18,12 +18,19 @@ int CreateProbeFile(const std::string& path, std::unique_ptr<FileHandle>* out) {
   return FileSystem::Current().Open(path, options, out);
 }
 
+std::string ProbeFileName(const std::string& stem) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937 engine{std::random_device{}()};
+  std::string name = "." + stem + ".svtmp-";
+  for (int i = 0; i < 8; ++i) name += kAlphabet[engine() % (sizeof(kAlphabet) - 1)];
+  return name;
+}
+
 bool FolderFoldsCase(const std::string& folder) {
   FileSystem& fs = FileSystem::Current();
   std::string dir = folder;
   if (!dir.empty() && dir.back() != '/') dir += '/';
-  std::mt19937 engine{std::random_device{}()};
-  const std::string lower = ".svcase-" + std::to_string(engine() % 100000000) + "-probe";
+  const std::string lower = ProbeFileName("svcase");
   std::string upper = lower;
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

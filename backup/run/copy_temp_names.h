@@ -4,7 +4,9 @@
 // a name in the destination never stands for a partial file. The pattern is
 // reserved: leftovers of a run that was killed are removed by the next run,
 // unless the source itself holds a file of that very name. Names such as
-// "report.doc.tmp" or "x.~tmp" are never taken or removed.
+// "report.doc.tmp" or "x.~tmp" are never taken or removed. The probe files
+// that find out what the destination's file system does use the same
+// pattern (ProbeFileName), so a probe a kill left behind goes the same way.
 #pragma once
 
 #include <set>

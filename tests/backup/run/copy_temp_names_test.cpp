@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "foundation/probe_files.h"
 #include "foundation/unicode.h"
 #include "tests/support/test_support.h"
 
@@ -50,6 +51,16 @@ TEST(CopyTempNames, FreshNameFitsBesideAnyFinalName) {
     EXPECT_EQ(name.find('/'), std::string::npos);
     if (base.size() + 17 <= 255) EXPECT_EQ(name.substr(1, base.size()), base);
     EXPECT_NE(ReservedTempName(folder + base), temp);  // a unique part each time
+  }
+}
+
+// A probe file of the destination that a kill left behind is a leftover
+// the next run removes like a half-written copy.
+TEST(CopyTempNames, ProbeFilesFollowThePattern) {
+  for (const char* stem : {"svcase", "svsize"}) {
+    const std::string name = ProbeFileName(stem);
+    EXPECT_TRUE(IsReservedTempName(name)) << name;
+    EXPECT_NE(ProbeFileName(stem), name);
   }
 }
 
