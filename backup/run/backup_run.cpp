@@ -330,174 +330,212 @@ bool TBackupRun::RunCommandBefore(TInteraction InterAct) {
   return r.Result != 2 && r.Result != 3;
 }
 
+// What a run holds from its configuration check to its return, given back
+// however it returns.
+class TBackupRun::TRunResources {
+ public:
+  TRunResources(TBackupRun& run, bool own_lock) : run_(run), own_lock_(own_lock) {}
+  ~TRunResources() {
+    if (own_lock_) RemoveLockFile();
+    run_.DestLock.Release();
+    // A connection the run made with the task's account never outlives it
+    // (the end of the run has cancelled it already when it got there).
+    CloseNetConnection();
+    run_.Encryption.reset();
+    run_.RetiredEncryptions.clear();
+    run_.SpareEncryptions.clear();
+    WipeString(run_.ActPwd);
+    run_.ActPwd.clear();
+    run_.VssThread.reset();  // never leave a snapshot behind
+  }
+  TRunResources(const TRunResources&) = delete;
+  TRunResources& operator=(const TRunResources&) = delete;
+
+ private:
+  TBackupRun& run_;
+  bool own_lock_;
+};
+
 TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteraction InterAct) {
-  TBackupTaskData& task = form_.Task;
-  // Start.
+  SaveFolderCounters();
+  Log.InitLog(_("Data backup"));
+  // The machine stays awake (and the display on, unless the task allows it
+  // to switch off) until the end of the run lets it go, or until the run
+  // returns, however it ends.
+  KeepAwake = std::make_unique<ScopedKeepAwake>(!form_.Task.DisplayOff, _("Backup in progress"));
+  const int keep_awake_result = KeepAwake->Result();
+  struct TKeepAwakeEnd {
+    std::unique_ptr<ScopedKeepAwake>& lock;
+    ~TKeepAwakeEnd() { lock.reset(); }
+  } keep_awake_end{KeepAwake};
+  Title = RunTitle(Nr, ATaskPath);
+  ResetRunState();
+  if (!CheckConfiguration(ATaskPath)) return brError;
+  const TRunResources resources(*this, CreateLockFile(TSuiteGlobals::Current().SettingsDir, ATaskPath));
+  if (!PrepareEncryption(InterAct)) {
+    // Nothing was backed up: this is a failure, never a success.
+    exit_state_ = kExitAborted;
+    return brError;
+  }
+  const TRunPrompts prompts = PromptsOf(InterAct);
+  Heute = Today();
+  Selection.Heute = Heute;
+  Selection.LastBackupTime = form_.Task.LastBackupTime;
+  Selection.CmdTmPeriod = form_.CmdTmPeriod;
+  SyncAllowed = IsSyncAllowed();
+  int mode_index = 0;
+  std::string mode_label;
+  ApplyBackupMode(mode_index, mode_label);
+  Title += TitleSuffix(Nr, mode_index);
+  // The log and mail report begin.
+  Log.BeginLog(StartTime, Title);
+  WriteHeader(Nr, ATaskPath);
+  if (keep_awake_result != 0)
+    Log.WriteToLog(3, "  " + _("The system may go to sleep during the backup") + " (" +
+                          SystemErrorMessage(static_cast<uint32_t>(keep_awake_result)) + ")");
+  if (TimeSlotCancels() || !StartProgressAndCommandBefore(InterAct, mode_index)) {
+    EndCancelledRun();
+    return brError;
+  }
+  TBuResult result = brError;
+  try {
+    if (form_.Task.UseVss) CreateShadowCopy();
+    TotalSize = TotalOfSelectedFolders();
+    std::string folder;
+    if (PrepareLocalDestination(folder, prompts.Wait == 0))
+      BackupIntoDestination(folder, mode_index, mode_label, prompts);
+    result = EndOfRun(Nr, prompts.Wait, SyncAllowed, InterAct);
+  } catch (const std::exception& e) {
+    Log.WriteToLog("  *** " + _("Unexpected error during backup") + " (" + e.what() + ")");
+    ui_.ShowResult(psError, _("Backup completed"), prompts.Wait, 7, " ",
+                   _("Unexpected error during backup"));
+    exit_state_ = kExitErrors;
+    result = brError;
+  }
+  CancelCopies(0, true);
+  return result;
+}
+
+void TBackupRun::SaveFolderCounters() {
   for (int i = 0; i < form_.DirCount(); ++i) {
     TExtensionList& d = form_.Dir(i);
     d.SCount = d.ICount;
     d.SBytes = d.IBytes;
     d.SSyncCount = d.SyncCount;
   }
-  Log.InitLog(_("Data backup"));
-  // The machine stays awake (and the display on, unless the task allows it
-  // to switch off) until the end of the run lets it go, or until the run
-  // returns, however it ends.
-  KeepAwake = std::make_unique<ScopedKeepAwake>(!task.DisplayOff, _("Backup in progress"));
-  const int keep_awake_result = KeepAwake->Result();
-  struct TKeepAwakeEnd {
-    std::unique_ptr<ScopedKeepAwake>& lock;
-    ~TKeepAwakeEnd() { lock.reset(); }
-  } keep_awake_end{KeepAwake};
-  // Title.
-  Title = RunTitle(Nr, ATaskPath);
-  // Configuration check.
+}
+
+void TBackupRun::ResetRunState() {
   StartTime = Now();
   form_.StartTime = StartTime;
   ActPwd.clear();
-  TimeOutCount = task.TimeOutMax;
+  TimeOutCount = form_.Task.TimeOutMax;
   BuStatus = bsOK;
   form_.BuStatus = bsOK;
   Totals = TRunCounters();
-  if (!CheckConfiguration(ATaskPath)) return brError;
-  // Run lock.
-  const bool own_lock = CreateLockFile(TSuiteGlobals::Current().SettingsDir, ATaskPath);
-  auto cleanup = [&]() {
-    if (own_lock) RemoveLockFile();
-    DestLock.Release();
-    // A connection the run made with the task's account never outlives it
-    // (the end of the run has cancelled it already when it got there).
-    CloseNetConnection();
-    Encryption.reset();
-    RetiredEncryptions.clear();
-    SpareEncryptions.clear();
-    WipeString(ActPwd);
-    ActPwd.clear();
-    VssThread.reset();  // never leave a snapshot behind
-  };
-  // Encryption password.
+}
+
+bool TBackupRun::PrepareEncryption(TInteraction InterAct) {
+  const TBackupTaskData& task = form_.Task;
   Encrypt = false;
-  if (task.Encrypt) {
-    if (!AskEncryptionPassword(InterAct, Title)) {
-      // Nothing was backed up: this is a failure, never a success.
-      exit_state_ = kExitAborted;
-      cleanup();
-      return brError;
-    }
-    Encrypt = !ActPwd.empty();
-    if (Encrypt && task.DestMode < dmZipTask)
-      Encryption = std::make_unique<TEncryption>(ActPwd, form_.GetEncryptionMode(ActPwd),
-                                                 task.TaskBufferSize);
-  }
-  // Interaction.
-  const int wait = WaitValue(InterAct, WaitSeconds);
-  const bool questions = InterAct == iaPrompt || InterAct == iaErrorPrompt;
-  const bool media_prompts = questions || InterAct == iaQuietError;
-  Heute = Today();
-  Selection.Heute = Heute;
-  Selection.LastBackupTime = task.LastBackupTime;
-  Selection.CmdTmPeriod = form_.CmdTmPeriod;
-  // Synchronisation allowed.
-  SyncAllowed = task.SyncMode >= 1 &&
-                (task.DestMode == dmDriveFolders || task.DestMode == dmFullPath || task.DestMode == dmRootFolder ||
-                 (task.DestMode == dmOneFolder && form_.DirCount() < 2));
-  // Backup mode.
-  int mode_index = 0;
-  std::string mode_label;
-  ApplyBackupMode(mode_index, mode_label);
-  Title += TitleSuffix(Nr, mode_index);
-  // Mail and log header.
-  Log.BeginLog(StartTime, Title);
-  WriteHeader(Nr, ATaskPath);
-  if (keep_awake_result != 0)
-    Log.WriteToLog(3, "  " + _("The system may go to sleep during the backup") + " (" +
-                          SystemErrorMessage(static_cast<uint32_t>(keep_awake_result)) + ")");
-  // Time slot.
-  bool cancelled = false;
+  if (!task.Encrypt) return true;
+  if (!AskEncryptionPassword(InterAct, Title)) return false;
+  Encrypt = !ActPwd.empty();
+  if (Encrypt && task.DestMode < dmZipTask)
+    Encryption = std::make_unique<TEncryption>(ActPwd, form_.GetEncryptionMode(ActPwd), task.TaskBufferSize);
+  return true;
+}
+
+TBackupRun::TRunPrompts TBackupRun::PromptsOf(TInteraction InterAct) const {
+  TRunPrompts p;
+  p.Wait = WaitValue(InterAct, WaitSeconds);
+  p.Questions = InterAct == iaPrompt || InterAct == iaErrorPrompt;
+  p.MediaPrompts = p.Questions || InterAct == iaQuietError;
+  return p;
+}
+
+bool TBackupRun::IsSyncAllowed() const {
+  const TBackupTaskData& task = form_.Task;
+  return task.SyncMode >= 1 &&
+         (task.DestMode == dmDriveFolders || task.DestMode == dmFullPath || task.DestMode == dmRootFolder ||
+          (task.DestMode == dmOneFolder && form_.DirCount() < 2));
+}
+
+bool TBackupRun::TimeSlotCancels() {
   if (form_.CmdTmPeriod.Mode == tmPrompt) {
     Log.WriteToLog("  *** " + _("Canceled by user"));
-    cancelled = true;
-  } else if (form_.CmdTmPeriod.Mode == tmError) {
+    return true;
+  }
+  if (form_.CmdTmPeriod.Mode == tmError) {
     Log.WriteToLog("  *** " + _("Invalid time slot from command line!"));
-    cancelled = true;
+    return true;
   }
-  // Progress window and command before.
-  if (!cancelled) {
-    ui_.ShowProgressWindow(Title);
-    BaseDest = ExpandDestPlaceholders(ReplaceModePlaceholder(task.Destination, mode_index),
-                                      form_.GetFirstSourceVolume(),
-                                      task.BackupCount);
-    if (!RunCommandBefore(InterAct)) cancelled = true;
-    if (ui_.Stopped()) cancelled = true;
-    if (cancelled) ui_.CloseProgressWindow();
+  return false;
+}
+
+bool TBackupRun::StartProgressAndCommandBefore(TInteraction InterAct, int mode_index) {
+  const TBackupTaskData& task = form_.Task;
+  ui_.ShowProgressWindow(Title);
+  BaseDest = ExpandDestPlaceholders(ReplaceModePlaceholder(task.Destination, mode_index),
+                                    form_.GetFirstSourceVolume(), task.BackupCount);
+  bool go_on = RunCommandBefore(InterAct);
+  if (ui_.Stopped()) go_on = false;
+  if (!go_on) ui_.CloseProgressWindow();
+  return go_on;
+}
+
+void TBackupRun::EndCancelledRun() {
+  const TBackupTaskData& task = form_.Task;
+  Log.WriteToLog(3, std::string());
+  Mail1("  ==> " + _("End") + ": " + TimeStampToText(Now()) + " - " + Title);
+  std::string error;
+  if (task.MailMode != mmNone && Mail && Mail->Available())
+    Mail->SendMail(_("Backup on "), LoadedTaskName, StartTime, Now(), _("Canceled by user"),
+                   _("Backup was canceled!"), MailBody, true, error);
+  exit_state_ = kExitErrors;
+}
+
+int64_t TBackupRun::TotalOfSelectedFolders() const {
+  const bool by_size = TSuiteGlobals::Current().ProgramSettings.ViewSettings.SizeProgress;
+  int64_t total = 0;
+  for (int i = 0; i < form_.DirCount(); ++i) {
+    const TExtensionList& d = form_.Dir(i);
+    if (!d.Selected) continue;
+    total += by_size ? std::max<int64_t>(d.IBytes, 0) : std::max<int32_t>(d.ICount, 0);
   }
-  // Cancelled before the copy.
-  if (cancelled) {
-    Log.WriteToLog(3, std::string());
-    Mail1("  ==> " + _("End") + ": " + TimeStampToText(Now()) + " - " + Title);
-    std::string error;
-    if (task.MailMode != mmNone && Mail && Mail->Available())
-      Mail->SendMail(_("Backup on "), LoadedTaskName, StartTime, Now(), _("Canceled by user"),
-                     _("Backup was canceled!"), MailBody, true, error);
-    exit_state_ = kExitErrors;
-    cleanup();
-    return brError;
+  return total;
+}
+
+void TBackupRun::BackupIntoDestination(const std::string& Folder, int mode_index, const std::string& mode_label,
+                                       const TRunPrompts& Prompts) {
+  BaseDir = Folder;
+  LogBackupMode(mode_index, mode_label);
+  if (ClearDest) LastTimeStamp = ReadTimeStampFile(BaseDir);
+  BackupSourceFolders(Prompts.Questions, Prompts.MediaPrompts);
+  Log.WriteErrorSummary();
+  Log.WriteToLog(3, std::string());
+  AfterAllFolders();
+}
+
+void TBackupRun::LogBackupMode(int mode_index, const std::string& mode_label) {
+  const TBackupTaskData& task = form_.Task;
+  if (task.DestMode >= dmZipTask)
+    Mail1("  " + _("Backup mode") + ": " + _("Create new zip archives"));
+  else
+    Mail1("  " + _("Backup mode") + ": " + mode_label + " " + _("to") + " \"" + BaseDir + "\"");
+  if (Log.CurrentLogMode() < lmVerbose || ClearDest || (mode_index != 0 && task.DestMode < dmZipTask)) return;
+  // How files are compared, under the mode.
+  const std::string indent(_("Backup mode").size() + 4, ' ');
+  if (UseArch) {
+    std::string line = _("Archive bit:") + " " + _("Use");
+    if (ArchBit) line += " + " + _("Reset");
+    if (task.OnlyArch) line += " (" + _("Only files with archive bit set") + ")";
+    Log.WriteToLog(3, indent + line);
+  } else if (task.DestMode < dmZipTask) {
+    std::string line = _("Compare timestamps");
+    if (ArchBit) line += " (" + _("Archive bit:") + " " + _("Reset") + ")";
+    Log.WriteToLog(3, indent + line);
   }
-  TBuResult result = brError;
-  try {
-    // Shadow copy.
-    if (task.UseVss) CreateShadowCopy();
-    // Totals.
-    const bool by_size = TSuiteGlobals::Current().ProgramSettings.ViewSettings.SizeProgress;
-    TotalSize = 0;
-    for (int i = 0; i < form_.DirCount(); ++i) {
-      const TExtensionList& d = form_.Dir(i);
-      if (!d.Selected) continue;
-      TotalSize += by_size ? std::max<int64_t>(d.IBytes, 0) : std::max<int32_t>(d.ICount, 0);
-    }
-    // Destination.
-    std::string folder;
-    const bool ready = PrepareLocalDestination(folder, wait == 0);
-    // Backup mode and destination folder.
-    if (ready) {
-      BaseDir = folder;
-      if (task.DestMode >= dmZipTask)
-        Mail1("  " + _("Backup mode") + ": " + _("Create new zip archives"));
-      else
-        Mail1("  " + _("Backup mode") + ": " + mode_label + " " + _("to") + " \"" + BaseDir + "\"");
-      if (ClearDest) LastTimeStamp = ReadTimeStampFile(BaseDir);
-      if (Log.CurrentLogMode() >= 3 && (!ClearDest && (mode_index == 0 || task.DestMode >= dmZipTask))) {
-        const std::string indent(_("Backup mode").size() + 4, ' ');
-        if (UseArch) {
-          std::string line = _("Archive bit:") + " " + _("Use");
-          if (ArchBit) line += " + " + _("Reset");
-          if (task.OnlyArch) line += " (" + _("Only files with archive bit set") + ")";
-          Log.WriteToLog(3, indent + line);
-        } else if (task.DestMode < dmZipTask) {
-          std::string line = _("Compare timestamps");
-          if (ArchBit) line += " (" + _("Archive bit:") + " " + _("Reset") + ")";
-          Log.WriteToLog(3, indent + line);
-        }
-      }
-      // Source folders.
-      BackupSourceFolders(questions, media_prompts);
-      // After the loop.
-      Log.WriteErrorSummary();
-      Log.WriteToLog(3, std::string());
-      AfterAllFolders();
-    }
-    // End of the run.
-    result = EndOfRun(Nr, wait, SyncAllowed, InterAct);
-  } catch (const std::exception& e) {
-    Log.WriteToLog("  *** " + _("Unexpected error during backup") + " (" + e.what() + ")");
-    ui_.ShowResult(psError, _("Backup completed"), wait, 7, " ", _("Unexpected error during backup"));
-    exit_state_ = kExitErrors;
-    result = brError;
-  }
-  // Clean-up.
-  CancelCopies(0, true);
-  cleanup();
-  return result;
 }
 
 void TBackupRun::BackupSourceFolders(bool interactive, bool media_prompts) {

@@ -198,6 +198,36 @@ class TBackupRun {
 
  private:
   // Phases of RunBackup.
+  // How the run may ask: the wait value of its result window, whether it
+  // may ask questions, whether it may ask for a missing medium.
+  struct TRunPrompts {
+    int Wait = 0;
+    bool Questions = false;
+    bool MediaPrompts = false;
+  };
+  class TRunResources;
+  // The source folders' counters of the last run, kept for the statistics.
+  void SaveFolderCounters();
+  // Start time, password, time-outs, status and counters of a new run.
+  void ResetRunState();
+  // Asks for the password when the task encrypts; false when the user
+  // cancelled.
+  bool PrepareEncryption(TInteraction InterAct);
+  TRunPrompts PromptsOf(TInteraction InterAct) const;
+  bool IsSyncAllowed() const;
+  // True, with its log line, when the command line's time slot ends the run.
+  bool TimeSlotCancels();
+  // Shows the progress window and runs the command before the backup; false
+  // (the window closed again) when the run must not go on.
+  bool StartProgressAndCommandBefore(TInteraction InterAct, int mode_index);
+  // The end of a run cancelled before anything was copied.
+  void EndCancelledRun();
+  // By size or by file count, as the progress window shows it.
+  int64_t TotalOfSelectedFolders() const;
+  // The backup proper, into the prepared destination folder.
+  void BackupIntoDestination(const std::string& Folder, int mode_index, const std::string& mode_label,
+                             const TRunPrompts& Prompts);
+  void LogBackupMode(int mode_index, const std::string& mode_label);
   std::string RunTitle(int Nr, const std::string& ATaskPath) const;
   void WriteHeader(int Nr, const std::string& ATaskPath);
   bool AskEncryptionPassword(TInteraction InterAct, const std::string& title);
@@ -206,6 +236,27 @@ class TBackupRun {
   // False when the user closed a medium prompt: the folder loop ends, the
   // run completes with what was done.
   bool BackupOneFolder(int index, bool interactive, bool media_prompts);
+  // Where a source folder was found (ResolveSourceDir).
+  struct TSourcePlace {
+    std::string Rel, Drive, Resolved;
+  };
+  // True, with its lines and the exit state, when the folder cannot be read
+  // (res: the result of ResolveSourceDir).
+  bool ReportUnavailableSource(int index, TExtensionList& entry, const TSourcePlace& place, int res,
+                               bool media_prompts);
+  // The source's file system and the hour tolerance that follows from it.
+  void NoteSourceFileSystem(const std::string& Resolved);
+  // The sub-folder and filter lines and the source file system's warnings.
+  void LogFolderSelection(const TExtensionList& entry);
+  // The folder's destination folder, shown in the progress window and on
+  // the "Dest.:" line.
+  std::string ShowFolderDestination(const TSourcePlace& place);
+  // Backs the folder up (as files or into the zip archive) under the walk
+  // guard; the run's counters after it.
+  TRunCounters WalkSourceFolder(TExtensionList& entry, const std::string& source_dir,
+                                const std::string& dest_dir, uint32_t attr, const TFileTimestamps& times,
+                                bool interactive);
+  void LogFolderStatus(const TRunCounters& before, const TRunCounters& after);
   void ClearDestFolder(int index, const std::string& dest_dir);
   void EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
                        uint32_t attr, const TFileTimestamps& times);

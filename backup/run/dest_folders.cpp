@@ -256,49 +256,15 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
                           Format(_("Not selected: \"%s\""), {entry.SPath}));
     return true;
   }
-  std::string rel, drive, resolved;
-  const int res = ResolveSourceDir(entry, rel, drive, resolved, media_prompts && !task.SkipDir);
-  if (res == 1223) return false;
-  int list_error = 0;
-  if (res == 0 && !XlCanListDirectory(resolved, list_error)) {}
-  const int error = res != 0 ? res : list_error;
-  if (error != 0) {
-    entry.IsAvailable = false;
-    LogFolderHeader(index, entry, resolved, rel, drive);
-    const std::string text = Format(GetDirErrorFormat(error), {entry.SPath});
-    if (media_prompts && !task.SkipDir && res != 1246) ui_.ShowError(text);
-    MailBody.push_back("  *** " + text);
-    Log.WriteErrorToLog("B", text, error);
-    ++Totals.Errors;
-    exit_state_ = kExitSourceNotFound;
-    return true;
-  }
+  TSourcePlace place;
+  const int res = ResolveSourceDir(entry, place.Rel, place.Drive, place.Resolved, media_prompts && !task.SkipDir);
+  if (res == 1223) return false;  // the user closed the medium prompt
+  if (ReportUnavailableSource(index, entry, place, res, media_prompts)) return true;
   entry.IsAvailable = true;
-  SourceType = GetDestFileSystem(resolved);
-  DstIgnore = task.DstIgnore;
-  if (DstIgnore & 2) {
-    const bool fat_s = SourceType == fsFat || SourceType == fsExtFat;
-    const bool fat_t = TargetType == fsFat || TargetType == fsExtFat;
-    DstIgnore = (SourceType == TargetType || (!fat_s && !fat_t)) ? 2 : 3;
-  }
-  LogFolderHeader(index, entry, resolved, rel, drive);
-  if (Log.CurrentLogMode() >= 2) {
-    if (entry.IncludeDirs) Log.WriteToLog(2, "    " + _("Subdirectories") + ": " + _("Selected only"));
-    Log.WriteToLog(2, "    " + Format(_("Filter: %s"), {DescribeSelection(entry)}));
-  }
-  if (!ZipRun || task.DestMode >= dmZipDriveFolders)
-    for (const std::string& warning : SourceFileSystemWarnings(task, SourceType))
-      Log.WriteToLog(2, "  *** " + warning);
-  // Destination folder; in the zip modes of one archive per task or per
-  // folder the destination line names the archive.
-  std::string drive_level;
-  const std::string dest_dir = DestDirForSource(resolved, drive, rel, drive_level);
-  DriveLevelDir = drive_level;
-  ui_.SetDestination(dest_dir);
-  const std::string archive = ZipRun ? ZipRun->ArchiveName(AddPathDelimiter(resolved)) : std::string();
-  const std::string dest_shown = archive.empty() ? RemovePathDelimiters(dest_dir) : archive;
-  Mail1("  " + _("Dest.: ") + dest_shown, 0);
-  Log.WriteToLog(1, "    " + _("Dest.: ") + dest_shown);
+  NoteSourceFileSystem(place.Resolved);
+  LogFolderHeader(index, entry, place.Resolved, place.Rel, place.Drive);
+  LogFolderSelection(entry);
+  const std::string dest_dir = ShowFolderDestination(place);
   Log.LogTime = true;
   // Nothing is cleared, synchronised or written through a link planted
   // between the destination and this folder's place in it.
@@ -314,10 +280,10 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   if (ClearDest && !ZipRun) ClearDestFolder(index, dest_dir);
   uint32_t attr = faDirectory;
   TFileTimestamps times;
-  if (!IsDriveRoot(RemovePathDelimiters(resolved))) {
-    const int32_t a = XlFileGetAttr(resolved);
+  if (!IsDriveRoot(RemovePathDelimiters(place.Resolved))) {
+    const int32_t a = XlFileGetAttr(place.Resolved);
     if (a >= 0) attr = static_cast<uint32_t>(a);
-    XlGetDirTimestamps(resolved, true, times);
+    XlGetDirTimestamps(place.Resolved, true, times);
   }
   if (ui_.Stopped()) {
     BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
@@ -329,10 +295,82 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   }
   CurDestRoot = RemovePathDelimiters(dest_dir);
   const bool sync = SyncAllowed && !ClearDest;
-  if (sync && task.SyncBefore) RunLocalSync(*this, entry, AddPathDelimiter(resolved), dest_dir, interactive);
+  const std::string source_dir = AddPathDelimiter(place.Resolved);
+  if (sync && task.SyncBefore) RunLocalSync(*this, entry, source_dir, dest_dir, interactive);
   Mail1("  ->  " + _("Data backup"));
   CurDir = RemovePathDelimiters(dest_dir);
   const TRunCounters before = Totals;
+  Totals = WalkSourceFolder(entry, source_dir, dest_dir, attr, times, interactive);
+  LastDestDir = dest_dir;
+  LogFolderStatus(before, Totals);
+  if (BuStatus == bsOK || BuStatus == bsFull) {
+    entry.ICount = Totals.SelectedFiles - before.SelectedFiles;
+    entry.IBytes = Totals.SelectedBytes - before.SelectedBytes;
+  }
+  if (sync && !task.SyncBefore && BuStatus == bsOK) RunLocalSync(*this, entry, source_dir, dest_dir, interactive);
+  EndOfFolderWork(dest_dir, place.Resolved, attr, times);
+  if (BuStatus == bsOK && task.KeepBak)
+    Totals.Errors += DeleteAgedSecurityDirs(*this, DatedSecurityDirsFolder(dest_dir, BaseDir));
+  return true;
+}
+
+bool TBackupRun::ReportUnavailableSource(int index, TExtensionList& entry, const TSourcePlace& place, int res,
+                                         bool media_prompts) {
+  int list_error = 0;
+  if (res == 0) XlCanListDirectory(place.Resolved, list_error);
+  const int error = res != 0 ? res : list_error;
+  if (error == 0) return false;
+  entry.IsAvailable = false;
+  LogFolderHeader(index, entry, place.Resolved, place.Rel, place.Drive);
+  const std::string text = Format(GetDirErrorFormat(error), {entry.SPath});
+  if (media_prompts && !form_.Task.SkipDir && res != 1246) ui_.ShowError(text);
+  MailBody.push_back("  *** " + text);
+  Log.WriteErrorToLog("B", text, error);
+  ++Totals.Errors;
+  exit_state_ = kExitSourceNotFound;
+  return true;
+}
+
+void TBackupRun::NoteSourceFileSystem(const std::string& Resolved) {
+  SourceType = GetDestFileSystem(Resolved);
+  DstIgnore = form_.Task.DstIgnore;
+  // "Automatic" hour tolerance: only between file systems that keep times
+  // differently (FAT keeps local time).
+  if (DstIgnore & 2) {
+    const bool fat_s = SourceType == fsFat || SourceType == fsExtFat;
+    const bool fat_t = TargetType == fsFat || TargetType == fsExtFat;
+    DstIgnore = (SourceType == TargetType || (!fat_s && !fat_t)) ? 2 : 3;
+  }
+}
+
+void TBackupRun::LogFolderSelection(const TExtensionList& entry) {
+  const TBackupTaskData& task = form_.Task;
+  if (Log.CurrentLogMode() >= 2) {
+    if (entry.IncludeDirs) Log.WriteToLog(2, "    " + _("Subdirectories") + ": " + _("Selected only"));
+    Log.WriteToLog(2, "    " + Format(_("Filter: %s"), {DescribeSelection(entry)}));
+  }
+  if (!ZipRun || task.DestMode >= dmZipDriveFolders)
+    for (const std::string& warning : SourceFileSystemWarnings(task, SourceType))
+      Log.WriteToLog(2, "  *** " + warning);
+}
+
+std::string TBackupRun::ShowFolderDestination(const TSourcePlace& place) {
+  std::string drive_level;
+  const std::string dest_dir = DestDirForSource(place.Resolved, place.Drive, place.Rel, drive_level);
+  DriveLevelDir = drive_level;
+  ui_.SetDestination(dest_dir);
+  // In the zip modes of one archive per task or per folder the destination
+  // line names the archive.
+  const std::string archive = ZipRun ? ZipRun->ArchiveName(AddPathDelimiter(place.Resolved)) : std::string();
+  const std::string dest_shown = archive.empty() ? RemovePathDelimiters(dest_dir) : archive;
+  Mail1("  " + _("Dest.: ") + dest_shown, 0);
+  Log.WriteToLog(1, "    " + _("Dest.: ") + dest_shown);
+  return dest_dir;
+}
+
+TRunCounters TBackupRun::WalkSourceFolder(TExtensionList& entry, const std::string& source_dir,
+                                          const std::string& dest_dir, uint32_t attr,
+                                          const TFileTimestamps& times, bool interactive) {
   TRunCounters c = Totals;
   // The run's own places are left out should they lie inside this source.
   WalkGuard = std::make_unique<TSourceWalkGuard>();
@@ -345,31 +383,22 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   if (!temp_dir.empty()) WalkGuard->AddOwnFolder(temp_dir);
   WalkGuard->AddOwnFile(Log.LastLogFile);
   if (ZipRun)
-    ZipRun->BackupFolder(AddPathDelimiter(resolved), dest_dir, entry, c, interactive);
+    ZipRun->BackupFolder(source_dir, dest_dir, entry, c, interactive);
   else
-    BackupDirectory(AddPathDelimiter(resolved), dest_dir, entry, c, interactive, false, attr, times,
-                    std::string(), std::string());
-  Totals = c;
+    BackupDirectory(source_dir, dest_dir, entry, c, interactive, false, attr, times, std::string(), std::string());
   WalkGuard.reset();
-  LastDestDir = dest_dir;
-  const int copied = c.CopiedFiles - before.CopiedFiles;
-  const int errors = c.Errors - before.Errors;
+  return c;
+}
+
+void TBackupRun::LogFolderStatus(const TRunCounters& before, const TRunCounters& after) {
+  const int copied = after.CopiedFiles - before.CopiedFiles;
+  const int errors = after.Errors - before.Errors;
   std::string status = "    => " + _("Status: ") +
                        FormatCount(_("No files copied"), _("1 file copied"), _("%u files copied"), true, copied);
-  if (task.Verify) status += " " + _("and verified");
+  if (form_.Task.Verify) status += " " + _("and verified");
   MailBody.push_back(status);
   if (errors > 0) status += " (" + FormatCount("", _("1 error"), _("%u errors"), true, errors) + ")";
   Log.WriteToLog(1, status);
-  if (BuStatus == bsOK || BuStatus == bsFull) {
-    entry.ICount = c.SelectedFiles - before.SelectedFiles;
-    entry.IBytes = c.SelectedBytes - before.SelectedBytes;
-  }
-  if (sync && !task.SyncBefore && BuStatus == bsOK)
-    RunLocalSync(*this, entry, AddPathDelimiter(resolved), dest_dir, interactive);
-  EndOfFolderWork(dest_dir, resolved, attr, times);
-  if (BuStatus == bsOK && task.KeepBak)
-    Totals.Errors += DeleteAgedSecurityDirs(*this, DatedSecurityDirsFolder(dest_dir, BaseDir));
-  return true;
 }
 
 }  // namespace sv
