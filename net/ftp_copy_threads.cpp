@@ -102,8 +102,10 @@ int TWriteFtpThread::UploadFile() {
     return code;
   }
   // The form to upload is written by the engine's own writers into a
-  // temporary file of the client's TempDir.
-  const std::string staged = fTmpDir + staged_name;
+  // temporary file of the client's TempDir, under a name of this process
+  // and step: runs side by side share the folder, and a file a killed run
+  // left there must not stop every later upload.
+  const std::string staged = fTmpDir + UniqueStagingName(staged_name);
   DestName = DestNameXL = staged;
   int code = 0;
   if (FZipCompress) {

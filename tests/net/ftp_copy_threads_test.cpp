@@ -58,7 +58,7 @@ TEST_F(FtpCopyThreadsTest, GzipUploadIsVerifiedAndReadByGzip) {
   EXPECT_EQ(Sh("gzip -t " + Quote(remote)), 0);
   EXPECT_EQ(Sh("gzip -dc " + Quote(remote) + " | cmp -s - " + Quote(source_)), 0);
   // The staged form is gone.
-  EXPECT_FALSE(std::filesystem::exists(tmp_.path() / "temp/gzip.tmp"));
+  EXPECT_TRUE(std::filesystem::is_empty(tmp_.path() / "temp"));
 
   const std::string restored = tmp_ / "restored.txt";
   TReadFtpThread r(*ftp_, "report.txt.gz", restored, size_, nullptr, true, false, kBuf);
@@ -138,6 +138,40 @@ TEST_F(FtpCopyThreadsTest, CompareFindsDifferencesAndMissingFiles) {
                             kBuf);
   EXPECT_EQ(RunWorker(missing), crNotFound | etCopy);
   EXPECT_EQ(test::CountOf(Log(), "Sent: RETR"), asked);  // the server was not asked
+}
+
+TEST_F(FtpCopyThreadsTest, StagedFormsOfRunsSideBySideNeverMeet) {
+  // Runs share the program's temporary folder. A name that was left there
+  // (or planted as a link) is not written through, and two uploads at the
+  // same time each send their own data.
+  const std::string victim = tmp_ / "victim.txt";
+  test::WriteFile(victim, "precious");
+  for (const char* name : {"gzip.tmp", "zip.tmp", "encrypt.tmp"})
+    std::filesystem::create_symlink(victim, tmp_.path() / "temp" / name);
+  ASSERT_EQ(Upload("linked.txt.gz", CopyOptions({coCompress})), 0);
+  EXPECT_EQ(test::ReadFile(victim), "precious");
+  EXPECT_EQ(Sh("gzip -dc " + Quote(Root("linked.txt.gz").string()) + " | cmp -s - " + Quote(source_)), 0);
+  for (const char* name : {"gzip.tmp", "zip.tmp", "encrypt.tmp"})
+    std::filesystem::remove(tmp_.path() / "temp" / name);
+
+  const std::string other_source = tmp_ / "src/other.txt";
+  const std::string other_data = PatternBytes(900000).substr(1000);
+  test::WriteFile(other_source, other_data);
+  auto other_ftp = MakeClient(false);
+  ASSERT_TRUE(other_ftp->DoConnect(1, false)) << other_ftp->IndyError();
+  for (int round = 0; round < 3; ++round) {
+    TWriteFtpThread a(*ftp_, source_, "/", "a.gz", nullptr, CopyOptions({coCompress}), kBuf);
+    TWriteFtpThread b(*other_ftp, other_source, "/", "b.gz", nullptr, CopyOptions({coCompress}), kBuf);
+    a.Start();
+    b.Start();
+    a.WaitFor();
+    b.WaitFor();
+    ASSERT_EQ(a.ErrorCode(), 0);
+    ASSERT_EQ(b.ErrorCode(), 0);
+    EXPECT_EQ(Sh("gzip -dc " + Quote(Root("a.gz").string()) + " | cmp -s - " + Quote(source_)), 0);
+    EXPECT_EQ(Sh("gzip -dc " + Quote(Root("b.gz").string()) + " | cmp -s - " + Quote(other_source)), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(tmp_.path() / "temp"));
 }
 
 }  // namespace
