@@ -140,4 +140,17 @@ std::string MakeFtpUrl(const TFtpParams& FtpPar, const std::string& Dir) {
 
 std::string FtpParamsToUrl(const TFtpParams& FtpPar) { return MakeFtpUrl(FtpPar, FtpPar.Directory); }
 
+std::string ReadFtpUrl(const TMemIniFile& IniFile) {
+  TFtpParams params;
+  InitFtpParams(params);
+  ReadFtpParams(IniFile, "Ftp", params);
+  return FtpParamsToUrl(params);
+}
+
+std::string GetTaskFtpUrl(const std::string& FileName) {
+  TFtpParams params;
+  LoadFtpParams(FileName, params);
+  return FtpParamsToUrl(params);
+}
+
 }  // namespace sv

@@ -75,6 +75,10 @@ void LoadFtpParams(const std::string& FileName, TFtpParams& FtpPar);
 // empty without a host. Carries neither user name nor password.
 std::string MakeFtpUrl(const TFtpParams& FtpPar, const std::string& Dir);
 std::string FtpParamsToUrl(const TFtpParams& FtpPar);
+// The destination text of the "Ftp" section of an open task file, and of a
+// task file by name (empty when it does not exist or names no host).
+std::string ReadFtpUrl(const TMemIniFile& IniFile);
+std::string GetTaskFtpUrl(const std::string& FileName);
 
 // The stored form of TimeOffset: offset + 720, bit 12 set when applied.
 int32_t PackFtpTimeOffset(int32_t TimeOffset, bool UseTimeOffset);

@@ -114,6 +114,19 @@ TEST(FtpParamsTest, LoadFromTaskFile) {
   LoadFtpParams(dir / "t.buj", p);
   EXPECT_EQ(p.Host, "srv");
   EXPECT_EQ(p.Port, 2100);
+  // The destination text of a task file, also from the open file.
+  EXPECT_EQ(GetTaskFtpUrl(dir / "missing.buj"), "");
+  {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(dir / "t.buj", true);
+    ini.WriteString("Ftp", "Host", "srv");
+    ini.WriteInteger("Ftp", "Port", 2100);
+    ini.WriteString("Ftp", "SubDir", "backup/%date%");
+    ini.WriteInteger("Ftp", "UseFTPS", 3);
+    ini.WriteString("Ftp", "Username", "someone");
+  }
+  EXPECT_EQ(GetTaskFtpUrl(dir / "t.buj"), "ftps://srv:2100/backup/%date%");
+  TUnicodeIniFile open = TUnicodeIniFile::CreateForRead(dir / "t.buj");
+  EXPECT_EQ(ReadFtpUrl(open), "ftps://srv:2100/backup/%date%");
 }
 
 }  // namespace
