@@ -277,6 +277,19 @@ class TBackupRun {
   // InterAct: the run's interaction mode (the after-command may prompt
   // where the run may).
   TBuResult EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction InterAct);
+  // Steps of EndOfRun.
+  // The exit state the run ends with (the command after the backup gets it).
+  int FinalState() const;
+  // The result window of a cancelled run and of one that went to its end;
+  // `code` takes the window's answer. True when the run failed.
+  bool ShowCancelledResult(int wait, const std::string& progress, int& code);
+  bool ShowCompletedResult(int wait, bool sync_allowed, const std::string& progress, int& code);
+  // The "Status:", "Backup:" and "Synchronization:" lines of the summary.
+  std::vector<std::string> SummaryLines(const std::string& progress, bool sync_allowed) const;
+  // The line that announces the end action the result window kept.
+  void LogEndAction(int code);
+  // The counters the run started with (SaveFolderCounters) go back.
+  void RestoreFolderCounters();
   void LogFolderHeader(int index, const TExtensionList& entry, const std::string& resolved,
                        const std::string& rel, const std::string& drive);
   TCommandContext CommandContext() const;

@@ -50,84 +50,92 @@ void TBackupRun::SendMailReport(const std::vector<std::string>& summary, bool fa
 }
 
 TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction InterAct) {
-  // Shadow copy.
+  (void)Nr;
   DeleteShadowCopy();
-  // End time and final state. A log that cannot be written is an
-  // error of the run: nobody can read what it did.
+  // A log that cannot be written is an error of the run: nobody can read
+  // what it did.
   if (!Log.CheckWritten()) ++Totals.Errors;
   EndTime = Now();
   if (ui_.Stopped() && BuStatus == bsOK) BuStatus = ui_.CancelAll() ? bsCancelAll : bsCanceled;
-  int final_state;
-  if (BuStatus != bsOK) {
-    final_state = kExitAborted;
-  } else {
-    final_state = exit_state_;
-    if (Totals.Errors + Totals.Warnings > 0 || (final_state == kExitOK && !RunErrorText.empty()))
-      final_state = kExitErrors;
-  }
-  // End line.
+  const int final_state = FinalState();
   Mail1("  ==> " + _("End") + ": " + TimeStampToText(EndTime) + " - " + Title);
-  // Command after the backup.
   RunCommandAfter(final_state, InterAct);
   // The run no longer keeps the machine awake.
   KeepAwake.reset();
-  // Result code of the window.
-  int code = (BuAction >= 1 && BuAction <= 4) ? BuAction + 8 : 1;
   const std::string progress = GetCopyProgressText(Totals.CopiedFiles, Totals.SelectedFiles,
                                                    Totals.CopiedBytes, Totals.SelectedBytes);
-  bool failed = false;
-  if (BuStatus != bsOK) {
-    // Cancelled, full or broken.
-    ui_.CloseProgressWindow();
-    const std::string message = BuStatus == bsFull ? _("Canceled because of full destination volume")
-                                : BuStatus == bsBroken ? _("FTP connection lost!")
-                                                       : _("Canceled by user");
-    StatusText = message;
-    Mail1("  *** " + message, 0);
-    exit_state_ = kExitAborted;
-    if (wait != -1)
-      code = ui_.ShowResult(psCancel, _("Backup completed"), wait, 7, " ", message + " - " + progress);
-    else if (EventSourceRegistered("Savrin"))
-      WriteEventLog("Savrin", 1, 1, {message}, int(0xC0000011));
-    failed = true;
-  } else {
-    // Run not cancelled.
-    const std::string line2 = SyncErrors ? _("Warning: There were errors during synchronization!") : " ";
-    if (RunErrorText.empty() && Totals.Errors + Totals.Warnings == 0) {
-      std::string line1 = progress;
-      if (sync_allowed && Totals.SyncDeleted > 0)
-        line1 += " (" + FormatCount("", _("1 file deleted"), _("%u files deleted"), true, Totals.SyncDeleted) + ")";
-      StatusText = "OK";
-      code = ui_.ShowResult(psOK, _("Backup completed"), wait, code, line2, line1);
-    } else if (RunErrorText.empty()) {
-      if (Totals.Errors > 0) {
-        RunErrorText = FormatCount("", _("1 error"), _("%u errors"), true, Totals.Errors) + " " + _("during backup");
-        if (Totals.FailedBytes > 0) RunErrorText += " (" + FormatSizeText(Totals.FailedBytes) + ")";
-      } else {
-        RunErrorText = FormatCount("", _("1 warning"), _("%u warnings"), true, Totals.Warnings) + " " + _("during backup");
-      }
-      if (exit_state_ == kExitOK) exit_state_ = kExitErrors;
-      if (wait == -1) {
-        if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 1, 1, {RunErrorText}, int(0xC0000011));
-      } else {
-        code = ui_.ShowResult(Totals.Errors > 0 ? psError : psWarning, _("Backup completed"), wait, code,
-                              line2, RunErrorText + " - " + progress);
-      }
-      StatusText = RunErrorText;
-    } else {
-      if (exit_state_ == kExitOK) exit_state_ = kExitErrors;
-      if (wait == -1) {
-        if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 1, 1, {RunErrorText}, int(0xC0000011));
-      } else {
-        code = ui_.ShowResult(psError, _("Backup completed"), wait, 7, std::string(), RunErrorText);
-      }
-      StatusText = RunErrorText;
-      failed = true;
-    }
-  }
+  // The result window's answer; it starts as the end action the run was given.
+  int code = (BuAction >= 1 && BuAction <= 4) ? BuAction + 8 : 1;
+  const bool failed = BuStatus != bsOK ? ShowCancelledResult(wait, progress, code)
+                                       : ShowCompletedResult(wait, sync_allowed, progress, code);
   // The connection made with the task's account ends.
   DisconnectNetworkDestination();
-  // Summary lines.
+  const std::vector<std::string> summary = SummaryLines(progress, sync_allowed);
+  for (const std::string& line : summary) Log.WriteToLog(1, line);
+  LogEndAction(code);
+  // A failed run leaves the counters of the previous run.
+  if (failed) RestoreFolderCounters();
+  SendMailReport(summary, failed);
+  return ResultCodeToBuResult(code);
+}
+
+int TBackupRun::FinalState() const {
+  if (BuStatus != bsOK) return kExitAborted;
+  if (Totals.Errors + Totals.Warnings > 0 || (exit_state_ == kExitOK && !RunErrorText.empty())) return kExitErrors;
+  return exit_state_;
+}
+
+bool TBackupRun::ShowCancelledResult(int wait, const std::string& progress, int& code) {
+  ui_.CloseProgressWindow();
+  const std::string message = BuStatus == bsFull     ? _("Canceled because of full destination volume")
+                              : BuStatus == bsBroken ? _("FTP connection lost!")
+                                                     : _("Canceled by user");
+  StatusText = message;
+  Mail1("  *** " + message, 0);
+  exit_state_ = kExitAborted;
+  if (wait != -1)
+    code = ui_.ShowResult(psCancel, _("Backup completed"), wait, 7, " ", message + " - " + progress);
+  else if (EventSourceRegistered("Savrin"))
+    WriteEventLog("Savrin", 1, 1, {message}, int(0xC0000011));
+  return true;
+}
+
+bool TBackupRun::ShowCompletedResult(int wait, bool sync_allowed, const std::string& progress, int& code) {
+  const std::string line2 = SyncErrors ? _("Warning: There were errors during synchronization!") : " ";
+  if (RunErrorText.empty() && Totals.Errors + Totals.Warnings == 0) {
+    std::string line1 = progress;
+    if (sync_allowed && Totals.SyncDeleted > 0)
+      line1 += " (" + FormatCount("", _("1 file deleted"), _("%u files deleted"), true, Totals.SyncDeleted) + ")";
+    StatusText = "OK";
+    code = ui_.ShowResult(psOK, _("Backup completed"), wait, code, line2, line1);
+    return false;
+  }
+  if (exit_state_ == kExitOK) exit_state_ = kExitErrors;
+  // Errors or warnings of single files, or a failure of the destination or
+  // archive (RunErrorText), which fails the run.
+  const bool failed = !RunErrorText.empty();
+  if (!failed) {
+    if (Totals.Errors > 0) {
+      RunErrorText = FormatCount("", _("1 error"), _("%u errors"), true, Totals.Errors) + " " + _("during backup");
+      if (Totals.FailedBytes > 0) RunErrorText += " (" + FormatSizeText(Totals.FailedBytes) + ")";
+    } else {
+      RunErrorText =
+          FormatCount("", _("1 warning"), _("%u warnings"), true, Totals.Warnings) + " " + _("during backup");
+    }
+  }
+  if (wait == -1) {
+    if (EventSourceRegistered("Savrin")) WriteEventLog("Savrin", 1, 1, {RunErrorText}, int(0xC0000011));
+  } else if (!failed) {
+    code = ui_.ShowResult(Totals.Errors > 0 ? psError : psWarning, _("Backup completed"), wait, code, line2,
+                          RunErrorText + " - " + progress);
+  } else {
+    code = ui_.ShowResult(psError, _("Backup completed"), wait, 7, std::string(), RunErrorText);
+  }
+  StatusText = RunErrorText;
+  return failed;
+}
+
+std::vector<std::string> TBackupRun::SummaryLines(const std::string& progress, bool sync_allowed) const {
   const int64_t elapsed = static_cast<int64_t>((EndTime - StartTime) * 86400.0 + 0.5);
   const std::string head = "  " + _("Status: ");
   const std::string indent(head.size(), ' ');
@@ -138,29 +146,27 @@ TBuResult TBackupRun::EndOfRun(int Nr, int wait, bool sync_allowed, TInteraction
   summary.push_back(indent + _("Backup: ") + progress);
   if (sync_allowed)
     summary.push_back(indent + _("Synchronization: ") +
-                      FormatCount(_("No files deleted"), _("1 file deleted"), _("%u files deleted"), true, Totals.SyncDeleted));
-  for (const std::string& line : summary) Log.WriteToLog(1, line);
-  // End action.
-  if ((code & 0x100) == 0) {
-    static const char* const kActions[] = {"The system will be shut down!", "The user will be logged off!",
-                                           "The system will enter the standby state!",
-                                           "The system will enter the hibernate state!"};
-    if (code >= 9 && code <= 12) Mail1("  ==> " + _(kActions[code - 9]));
+                      FormatCount(_("No files deleted"), _("1 file deleted"), _("%u files deleted"), true,
+                                  Totals.SyncDeleted));
+  return summary;
+}
+
+void TBackupRun::LogEndAction(int code) {
+  // An answer with the log to be shown (0x100) announces nothing.
+  if ((code & 0x100) != 0 || code < 9 || code > 12) return;
+  static const char* const kActions[] = {"The system will be shut down!", "The user will be logged off!",
+                                         "The system will enter the standby state!",
+                                         "The system will enter the hibernate state!"};
+  Mail1("  ==> " + _(kActions[code - 9]));
+}
+
+void TBackupRun::RestoreFolderCounters() {
+  for (int i = 0; i < form_.DirCount(); ++i) {
+    TExtensionList& d = form_.Dir(i);
+    d.ICount = d.SCount;
+    d.IBytes = d.SBytes;
+    d.SyncCount = d.SSyncCount;
   }
-  // Counters: a failed run leaves those of the previous run.
-  if (failed) {
-    for (int i = 0; i < form_.DirCount(); ++i) {
-      TExtensionList& d = form_.Dir(i);
-      d.ICount = d.SCount;
-      d.IBytes = d.SBytes;
-      d.SyncCount = d.SSyncCount;
-    }
-  }
-  (void)Nr;
-  // Mail report.
-  SendMailReport(summary, failed);
-  // Result.
-  return ResultCodeToBuResult(code);
 }
 
 }  // namespace sv

@@ -47,7 +47,7 @@ enum TVssStep {
 };
 const char* VssStepText(TVssStep step);
 
-// The text a shadow-copy client without service gives (step 0).
+// The text a shadow-copy client without service gives (vsNotAvailable).
 inline constexpr const char* kVssNotAvailableText =
     "Volume Shadow Copy could not be initialized on this system!";
 
