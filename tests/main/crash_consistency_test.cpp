@@ -359,6 +359,12 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{"enc", ".enc", true, [](TBackupTaskData& t) { Encrypt(t); }},
                       CrashCase{"zip", ".zip", false,
                                 [](TBackupTaskData& t) { t.Compress = true; t.CompressAsZip = true; }},
+                      CrashCase{"zipe", ".zip", true,
+                                [](TBackupTaskData& t) {
+                                  t.Compress = true;
+                                  t.CompressAsZip = true;
+                                  Encrypt(t);
+                                }},
                       CrashCase{"archive", nullptr, true,
                                 [](TBackupTaskData& t) {
                                   t.DestMode = 4;

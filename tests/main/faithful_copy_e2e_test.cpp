@@ -51,6 +51,7 @@ const FormCase kForms[] = {
     {"gze", ".gze", 2, [](TBackupTaskData& t) { t.Compress = true; Encrypt(t); }},
     {"enc", ".enc", 1, [](TBackupTaskData& t) { Encrypt(t); }},
     {"zip", ".zip", 2, [](TBackupTaskData& t) { t.Compress = true; t.CompressAsZip = true; }},
+    {"zipe", ".zip", 1, [](TBackupTaskData& t) { t.Compress = true; t.CompressAsZip = true; Encrypt(t); }},
     {"archive", nullptr, 0, [](TBackupTaskData& t) { t.DestMode = 4; t.ZipName = "All"; }},
 };
 
