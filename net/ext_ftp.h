@@ -15,8 +15,15 @@
 // failure of an operation is kept as the stored error (IndyError), which the
 // run reads once for its log line. Every operation that meets a broken
 // connection logs "Trying to reconnect", reconnects into the folder it was
-// in and tries again; a failed change of folder never leaves a later write
-// or delete in another folder.
+// in and tries again (at most kMaxReconnects times).
+//
+// Folders: every operation on "the current folder" (listings, transfers,
+// deletes, renames, times, walks) first makes sure the server is in
+// CurrentDir; when an earlier step left it elsewhere (a reconnect into the
+// home folder, a refused CDUP, a walk cut short) it enters CurrentDir again
+// or, when that fails, does nothing and fails. So a failed change of folder
+// never leads to a write or delete in another folder. Names holding a line
+// break or NUL are refused (they would end the command early).
 #pragma once
 
 #include <atomic>

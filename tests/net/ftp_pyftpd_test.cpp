@@ -374,6 +374,29 @@ TEST_F(PyftpdTest, Ipv6UsesTheExtendedDataPortCommands) {
   }
 }
 
+TEST_F(PyftpdTest, ExtendedDataPortCommandsOverIpv4WhenAsked) {
+  Start();
+  struct Case {
+    bool passive;
+    std::string used, unused;
+  } cases[] = {{true, "Sent: EPSV", "Sent: PASV"},
+               {false, "Sent: EPRT |1|127.0.0.1|", "Sent: PORT"}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(LogName());
+    auto ftp = MakeClient(false);
+    ftp->UseExts = true;
+    ftp->Passive = c.passive;
+    ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+    const std::string data = PatternBytes(20000);
+    TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
+    ASSERT_EQ(ftp->Flush(upload, "ext.bin", false), 0) << ftp->IndyError();
+    EXPECT_EQ(test::ReadFile(Root("ext.bin")), data);
+    EXPECT_NE(Log().find(c.used), std::string::npos) << c.used;
+    EXPECT_EQ(Log().find(c.unused), std::string::npos) << c.unused;
+    ftp->Disconnect();
+  }
+}
+
 TEST_F(PyftpdTest, PasswordEchoedByTheServerIsMasked) {
   Start({"--echo-password"});
   auto ftp = MakeClient(false, "tester", "Very$ecret7");
