@@ -121,7 +121,7 @@ TEST_F(VsftpdTest, ImplicitTlsWithSessionReuse) {
     ASSERT_EQ(ftp->Flush(small, "small" + std::to_string(i), false), 0) << ftp->IndyError();
   }
   EXPECT_TRUE(ftp->DataSessionReused());
-  EXPECT_EQ(Log().find("522"), std::string::npos);
+  EXPECT_EQ(Log().find("Recv: 522"), std::string::npos);
   EXPECT_EQ(CountOf(Log(), "Trying to reconnect"), 0);
 }
 
