@@ -89,6 +89,34 @@ std::string TempFolder() {
   return ForceDirOrDefault(settings.Directories.TempDir, GetWorkTempDir());
 }
 
+// Creates the mail copy of a log, "<prefix> yy-mm-dd hh-nn-ss.log" in
+// `folder`, as a new file of its own with the UTF-8 mark: runs that start in
+// the same second (parallel runs, tasks of one list) each get theirs, the
+// later one under the next free second, so that no run writes into, or
+// deletes, the copy of another. 0 or the Windows error code.
+int CreateMailCopy(const std::string& folder, const std::string& prefix, TDateTime now, std::string& name) {
+  FileSystem& files = FileSystem::Current();
+  OpenOptions options;
+  options.access = OpenAccess::kWrite;
+  options.disposition = OpenDisposition::kCreateNew;
+  options.permissions = 0600;
+  options.no_follow = true;
+  int result = ERROR_FILE_EXISTS;
+  constexpr int kSecondsTried = 600;
+  for (int k = 0; k < kSecondsTried && result == ERROR_FILE_EXISTS; ++k) {
+    name = AddPathDelimiter(folder) + prefix + FormatDateTime(" yy-mm-dd hh-nn-ss", now + k / 86400.0) + ".log";
+    std::unique_ptr<FileHandle> file;
+    result = files.Open(name, options, &file);
+    if (result != 0) continue;
+    static const char kUtf8Mark[] = "\xEF\xBB\xBF";
+    size_t done = 0;
+    result = file->Write(kUtf8Mark, 3, &done);
+    if (result == 0) result = file->Close();
+    if (result != 0) files.RemoveFile(name);
+  }
+  return result;
+}
+
 }  // namespace
 
 TRunLog::~TRunLog() {
@@ -190,9 +218,8 @@ int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
   TempLogName.clear();
   LogHeader.clear();
   if (result == 0 && (MailLog || print_)) {
-    const std::string temp = AddPathDelimiter(TempFolder()) + globals.ProgramSettings.LogSettings.MailLogPrefix +
-                             FormatDateTime(" yy-mm-dd hh-nn-ss", Now()) + ".log";
-    const int created = CreateUtf8File(temp);
+    std::string temp;
+    const int created = CreateMailCopy(TempFolder(), globals.ProgramSettings.LogSettings.MailLogPrefix, Now(), temp);
     if (created == 0) {
       int error = 0;
       fMail = OpenAppend(temp, error);

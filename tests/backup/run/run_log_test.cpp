@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/bu_consts.h"
+#include "platform/time_source.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -160,6 +161,30 @@ TEST_F(RunLogTest, MailCopyWithLogOff) {
   log_.CloseLogFile(false, 0);
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_FALSE(fs::exists(tmp_.path() / "logs/run.log"));
+}
+
+TEST_F(RunLogTest, RunsOfOneSecondKeepTheirOwnMailCopies) {
+  // Parallel runs start together: each mail copy is its own, the later one
+  // named after the next free second, and the end of one run leaves the
+  // copy of the other.
+  FixedTimeSource clock(std::chrono::system_clock::from_time_t(1717186507));
+  ScopedTimeSource use(clock);
+  TRunLog other;
+  ASSERT_EQ(log_.OpenLogFile(0, "run.log", true), 0);
+  ASSERT_EQ(other.OpenLogFile(0, "other.log", true), 0);
+  const std::string mine = log_.TempLogName, theirs = other.TempLogName;
+  ASSERT_NE(mine, theirs);
+  EXPECT_EQ(fs::path(mine).filename().string().size(), fs::path(theirs).filename().string().size());
+  EXPECT_EQ(fs::path(mine).parent_path(), fs::path(theirs).parent_path());
+  EXPECT_EQ(fs::status(mine).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+  log_.WriteToLog(1, "mine");
+  other.WriteToLog(1, "theirs");
+  log_.CloseLogFile(false, 0);
+  EXPECT_FALSE(fs::exists(mine));
+  other.CloseTempLog();
+  EXPECT_EQ(ReadFile(theirs), "\xEF\xBB\xBF" "theirs\r\n");
+  other.CloseLogFile(false, 0);
+  EXPECT_FALSE(fs::exists(theirs));
 }
 
 }  // namespace
