@@ -10,6 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QCheckBox>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -122,6 +125,24 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
         this, windowTitle(), Q(question),
         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
     return answer == QMessageBox::Yes ? 6 : answer == QMessageBox::No ? 7 : 2;
+  };
+
+  AskRemoveDirectory = [this](const std::string& source, const std::string& copy,
+                              bool& delete_copy) {
+    QMessageBox box(QMessageBox::Question, windowTitle(),
+                    Q(_("Remove selected directory from task") + "?\n\n" + source + "\n\n" +
+                      _("Backed-up files:") + "\n" + copy),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName("ConfirmRemoveDirectory");
+    auto* check = new QCheckBox(Tr("Delete all files backed-up from this directory"));
+    box.setCheckBox(check);
+    box.setDefaultButton(QMessageBox::No);
+    const bool yes = box.exec() == QMessageBox::Yes;
+    delete_copy = yes && check->isChecked();
+    return yes;
+  };
+  InfoMessage = [this](const std::string& text) {
+    QMessageBox::information(this, windowTitle(), Q(text));
   };
 
   // Removable media come and go while the editor is open.
@@ -346,6 +367,55 @@ void TBackupFormView::keyPressEvent(QKeyEvent* event) {
         return;
       default: break;
     }
+  }
+  if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+    switch (event->key()) {
+      case Qt::Key_A:
+        pcMain->setCurrentWidget(tsDirectories);
+        pcSelection->setCurrentWidget(tsSubDir);
+        ApplyDirFilters(false);
+        return;
+      case Qt::Key_D:
+        pcMain->setCurrentWidget(tsDirectories);
+        pcSelection->setCurrentWidget(tsSubDir);
+        EditDirFilters();
+        return;
+      case Qt::Key_F:
+        pcMain->setCurrentWidget(tsDirectories);
+        pcSelection->setCurrentWidget(tsFiles);
+        FilterBtn->click();
+        return;
+      case Qt::Key_Y:
+        if (pcSelection->isTabVisible(2)) {
+          pcSelection->setCurrentWidget(tsTypes);
+          ExtFilterBtn->click();
+        }
+        return;
+      default: break;
+    }
+  }
+  if (mods == Qt::ControlModifier && event->key() == Qt::Key_U) {
+    pcSelection->setCurrentWidget(tsSubDir);
+    if (rbExcludeDirs->isVisible()) rbExcludeDirs->setFocus();
+    return;
+  }
+  if (mods == Qt::NoModifier && event->key() == Qt::Key_F11) {
+    QWidget* w = focusWidget();
+    std::string text;
+    if (w == SelectedDirBox && CurrentEntry()) {
+      text = CurrentEntry()->Selected ? _("Backup of directory enabled")
+                                      : _("Backup of directory disabled");
+    } else if (w == DirTreeView && DirTreeView->currentItem()) {
+      const auto* node = reinterpret_cast<const TSubDirNode*>(
+          DirTreeView->currentItem()->data(0, Qt::UserRole).value<quintptr>());
+      const std::string word = node ? SubDirStateText(node->State) : std::string();
+      text = _("Select subdirectories") + "\r\n" + _("Subdirectory") + ": " +
+             S(DirTreeView->currentItem()->text(0)) + (word.empty() ? "" : " - " + word);
+    } else if (w) {
+      text = S(w->toolTip());
+    }
+    if (!text.empty() && InfoMessage) InfoMessage(text);
+    return;
   }
   if (mods == Qt::NoModifier && event->key() == Qt::Key_F5) {
     pcMain->setCurrentWidget(tsDirectories);

@@ -85,6 +85,12 @@ class TBackupFormView : public QDialog {
   std::function<std::string()> AskSaveName;
   // The Yes/No/Cancel question of a changed task (replaceable for tests).
   std::function<int(const std::string&)> AskSaveQuestion;
+  // Removing a folder whose backed-up copy could go too: Yes/No, and
+  // whether "Delete all files backed-up from this directory" was ticked.
+  std::function<bool(const std::string& source, const std::string& copy, bool& delete_copy)>
+      AskRemoveDirectory;
+  // A message that is no error.
+  std::function<void(const std::string&)> InfoMessage;
 
   // ---- Editor state in the settings file ------------------------------------
   void LoadFromIni(const TMemIniFile& ini);

@@ -74,7 +74,7 @@ void TBackupFormView::ConnectToolsPanel() {
     const QModelIndexList rows = ShellTreeView->selectionModel()->selectedRows();
     if (rows.size() > 1) {
       edFolder->setText(QString::fromStdString(
-          Format(_("%u directories selected!"), {std::to_string(rows.size())})));
+          Format(_("%u directories selected!"), {static_cast<int>(rows.size())})));
     } else if (rows.size() == 1) {
       edFolder->setText(shell_model->filePath(rows.front()));
     }

@@ -265,7 +265,7 @@ int TBackupFormView::FindOverlapAsked(const std::string& path, bool files_only, 
   const std::string q =
       Format(_("Overlapping directories:\r\n%s\r\noverlaps existing entry %u:\r\n%s\r\n=> Add "
                "directory anyway?"),
-             {path, std::to_string(i + 1), form_.Dir(i).SPath});
+             {path, i + 1, form_.Dir(i).SPath});
   return form_.Prompts().Confirm(q) ? 1 : 0;
 }
 

@@ -1,23 +1,48 @@
 // Removing source folders from the task, replacing a folder while keeping
 // its place and settings slot, and the folders that are no longer there.
+#include <filesystem>
+
+#include <QCheckBox>
 #include <QListWidget>
+#include <QMessageBox>
 
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/view_support.h"
+#include "backup/tasks/source_removal.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
 #include "foundation/placeholders.h"
+#include "foundation/string_utils.h"
 #include "foundation/volumes.h"
 
 namespace sv {
 
 using namespace view;
+namespace fs = std::filesystem;
 
 void TBackupFormView::RemoveCurrentDir() {
   if (current_ < 0 || current_ >= form_.DirCount()) return;
-  // The backed-up copy of the folder stays where it is: the editor only
-  // takes the folder out of the task.
-  if (!form_.Prompts().Confirm(_("Remove selected directory from task") + "?")) return;
+  const TRemovalPlan plan = PlanSourceRemoval(form_, current_);
+  bool delete_copy = false;
+  if (plan.OfferCopy && AskRemoveDirectory) {
+    if (!AskRemoveDirectory(form_.Dir(current_).SPath, plan.CopyDir, delete_copy)) return;
+  } else if (!form_.Prompts().Confirm(_("Remove selected directory from task") + "?")) {
+    return;
+  }
+  if (delete_copy) {
+    // A failed deletion is reported; the folder leaves the task all the same.
+    int deleted = 0;
+    if (!fs::exists(plan.CopyDir)) {
+      form_.Prompts().ShowError(Format(_("Directory \"%s\" not found!"), {plan.CopyDir}));
+    } else if (DeleteBackupCopy(plan, deleted)) {
+      const std::string count = FormatCountStr(_("No files deleted"), _("1 file deleted"),
+                                               _("%u files deleted"), true, "", deleted);
+      if (InfoMessage)
+        InfoMessage(Format(_("Directory was deleted: \"%s\""), {plan.CopyDir}) + "\r\n" + count);
+    } else {
+      form_.Prompts().ShowError(Format(_("Error deleting directory: \"%s\""), {plan.CopyDir}));
+    }
+  }
   form_.SelectedDirBox.erase(form_.SelectedDirBox.begin() + current_);
   int next = std::min(current_, form_.DirCount() - 1);
   if (next >= 0 && !form_.Dir(next).IsAvailable) {
@@ -50,7 +75,7 @@ bool TBackupFormView::ReplaceSourceDir(int index, const std::string& given) {
       !form_.Prompts().Confirm(Format(
           _("Overlapping directories:\r\n%s\r\noverlaps existing entry %u:\r\n%s\r\n=> Add "
             "directory anyway?"),
-          {spath, std::to_string(overlap + 1), form_.Dir(overlap).SPath})))
+          {spath, overlap + 1, form_.Dir(overlap).SPath})))
     return false;
   TExtensionList& e = form_.Dir(index);
   // Everything the folder's old contents decided goes; the old folder comes

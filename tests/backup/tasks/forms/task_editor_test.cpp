@@ -28,6 +28,7 @@
 #include "backup/run/source_rescan.h"
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/option_rules.h"
+#include "backup/tasks/source_removal.h"
 #include "backup/tasks/type_list_file.h"
 #include "backup/tasks/type_moves.h"
 #include "foundation/mem_ini_file.h"
@@ -167,7 +168,9 @@ TEST_F(TaskEditorTest, SourceFoldersAddRemoveReplace) {
   EXPECT_EQ(view.AddSourceDir(src_ + "/a", false), -1);
   EXPECT_EQ(form.DirCount(), 2);
   ASSERT_EQ(prompts_.Questions.size(), 1u);
-  EXPECT_NE(prompts_.Questions[0].find("Overlapping directories:"), std::string::npos);
+  EXPECT_EQ(prompts_.Questions[0], "Overlapping directories:\r\n" + src_ +
+                                      "/a\r\noverlaps existing entry 1:\r\n" + src_ +
+                                      "\r\n=> Add directory anyway?");
   // A missing replacement leaves the entry as it was.
   EXPECT_FALSE(view.ReplaceSourceDir(1, tmp_ / "missing"));
   EXPECT_EQ(form.Dir(1).SPath, other);
@@ -179,6 +182,10 @@ TEST_F(TaskEditorTest, SourceFoldersAddRemoveReplace) {
   EXPECT_EQ(form.Dir(1).SPath, third);
   EXPECT_EQ(form.Dir(1).ICount, 2);
   // Removal asks; No keeps the folder.
+  view.AskRemoveDirectory = [this](const std::string&, const std::string&, bool& delete_copy) {
+    delete_copy = false;
+    return prompts_.Answer;
+  };
   prompts_.Answer = false;
   view.RemoveCurrentDir();
   EXPECT_EQ(form.DirCount(), 2);
@@ -482,6 +489,72 @@ TEST_F(TaskEditorTest, DestinationHistoryMenu) {
   EXPECT_EQ(view.BuZiel->itemText(0).toStdString(), tmp_ / "dest1");
   EXPECT_EQ(view.BuZiel->currentText().toStdString(), tmp_ / "dest1");
   EXPECT_EQ(form.Task.Destination, tmp_ / "dest1");
+}
+
+TEST_F(TaskEditorTest, RemovingAFolderMayDeleteItsBackedUpCopy) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  ASSERT_TRUE(view.OpenTask(task_));
+  form.Task.DestMode = 3;
+  const TRemovalPlan plan = PlanSourceRemoval(form, 0);
+  ASSERT_TRUE(plan.OfferCopy);
+  test::WriteFile(fs::path(plan.CopyDir) / "one.txt", "1");
+  test::WriteFile(fs::path(plan.CopyDir) / "a/two.doc", "2");
+  std::string asked_copy, info;
+  bool tick = false;
+  view.AskRemoveDirectory = [&](const std::string&, const std::string& copy, bool& delete_copy) {
+    asked_copy = copy;
+    delete_copy = tick;
+    return true;
+  };
+  view.InfoMessage = [&](const std::string& text) { info = text; };
+  // Yes without the box: the folder goes, its copy stays.
+  ASSERT_EQ(view.AddSourceDir(tmp_ / "dest2", false), 1);
+  view.SetCurrent(0);
+  view.RemoveCurrentDir();
+  EXPECT_EQ(asked_copy, plan.CopyDir);
+  EXPECT_EQ(form.DirCount(), 1);
+  EXPECT_TRUE(fs::exists(fs::path(plan.CopyDir) / "one.txt"));
+  // With the box ticked the copy goes too, and nothing else.
+  ASSERT_EQ(view.AddSourceDir(src_, false), 1);
+  view.SetCurrent(1);
+  tick = true;
+  view.RemoveCurrentDir();
+  EXPECT_EQ(form.DirCount(), 1);
+  EXPECT_FALSE(fs::exists(plan.CopyDir));
+  EXPECT_TRUE(fs::exists(tmp_.path() / "dest1"));
+  EXPECT_EQ(info, "Directory was deleted: \"" + plan.CopyDir + "\"\r\n2 files deleted");
+  // A zip method only asks the plain question.
+  ASSERT_EQ(view.AddSourceDir(src_, false), 1);
+  form.Task.DestMode = 5;
+  asked_copy.clear();
+  prompts_.Answer = true;
+  view.RemoveCurrentDir();
+  EXPECT_TRUE(asked_copy.empty());
+  EXPECT_EQ(prompts_.Questions.back(), "Remove selected directory from task?");
+}
+
+TEST_F(TaskEditorTest, F11TellsTheStateOfTheFocusedItem) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  view.show();
+  ASSERT_TRUE(view.OpenTask(task_));
+  std::string info;
+  view.InfoMessage = [&](const std::string& text) { info = text; };
+  view.SelectedDirBox->setFocus();
+  view.SelectedDirBox->item(0)->setCheckState(Qt::Unchecked);
+  EXPECT_FALSE(form.Dir(0).Selected);
+  QTest::keyClick(&view, Qt::Key_F11);
+  EXPECT_EQ(info, "Backup of directory disabled");
+  QTreeWidgetItem* a = TreeItem(view, "a");
+  ASSERT_TRUE(a);
+  a->setCheckState(0, Qt::Checked);
+  view.DirTreeView->setFocus();
+  view.DirTreeView->setCurrentItem(TreeItem(view, "a"));
+  QTest::keyClick(&view, Qt::Key_F11);
+  EXPECT_EQ(info, "Select subdirectories\r\nSubdirectory: a - excluded");
 }
 
 #ifdef SV_MAIN_BINARY
