@@ -9,10 +9,11 @@
 
 namespace sv {
 
-TRunBackupJobRunner::TRunBackupJobRunner(int wait_seconds)
+TRunBackupJobRunner::TRunBackupJobRunner(int wait_seconds, TRunFrontEnd* front)
     : form_(std::make_unique<TBackupForm>()),
       ui_(std::make_unique<THeadlessRunInterface>()),
-      run_(std::make_unique<TBackupRun>(*form_, *ui_)),
+      front_(front),
+      run_(std::make_unique<TBackupRun>(*form_, front ? front->Ui() : *ui_)),
       mail_(std::make_unique<TProgramMailReport>(run_->Log, form_->Task.MailData, form_->Task.MailMode,
                                                  iaQuiet)),
       wait_seconds_(wait_seconds) {
@@ -42,20 +43,30 @@ void TRunBackupJobRunner::SetEndAction(TBuResult action) {
 
 void TRunBackupJobRunner::SetTaskPrompts(TTaskPrompts* prompts) { form_->SetPrompts(prompts); }
 
-bool TRunBackupJobRunner::Cancelled() const { return THeadlessRunInterface::SignalReceived(); }
+bool TRunBackupJobRunner::Cancelled() const {
+  return THeadlessRunInterface::SignalReceived() || (front_ && front_->CancelAll());
+}
 
 TBuResult TRunBackupJobRunner::RunBackupJob(int Nr, TInteraction interaction,
                                             const std::string& path, TThreadPriority priority,
                                             int& exit_state) {
   // A signal ends the whole list, not only the task it arrived in.
-  if (THeadlessRunInterface::SignalReceived()) {
+  if (Cancelled()) {
     exit_state = 5;
     return brError;
   }
   ui_->Reset();
   mail_->Sender().IaMode = interaction;
-  mail_->Sender().ShowError = [this](const std::string& text) { ui_->ShowError(text); };
-  const TBuResult result = run_->DoBackupJob(Nr, interaction, path, priority);
+  TRunInterface& ui = run_->Ui();
+  mail_->Sender().ShowError = [&ui](const std::string& text) { ui.ShowError(text); };
+  TBuResult result = brError;
+  if (front_) {
+    front_->BeforeRun(Nr, interaction, run_->WaitSeconds);
+    front_->Execute([&] { result = run_->DoBackupJob(Nr, interaction, path, priority); });
+    front_->AfterRun();
+  } else {
+    result = run_->DoBackupJob(Nr, interaction, path, priority);
+  }
   exit_state = run_->ExitState();
   return result;
 }

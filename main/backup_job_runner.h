@@ -4,6 +4,7 @@
 // SIGTERM cancel the running task and every task after it.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "main/command_jobs.h"
@@ -15,12 +16,29 @@ class TBackupRun;
 class TTaskPrompts;
 class THeadlessRunInterface;
 class TProgramMailReport;
+class TRunInterface;
+
+// A front end with windows: the interface the runs talk to and the way a
+// run is executed (its own thread while the windows stay live).
+class TRunFrontEnd {
+ public:
+  virtual ~TRunFrontEnd() = default;
+  virtual TRunInterface& Ui() = 0;
+  // Before and after each task: its schedule number and interaction.
+  virtual void BeforeRun(int /*Nr*/, TInteraction /*interaction*/, int /*wait_seconds*/) {}
+  virtual void AfterRun() {}
+  // Runs `run` and returns once it ended.
+  virtual void Execute(const std::function<void()>& run) { run(); }
+  // The user cancelled this and every following task.
+  virtual bool CancelAll() const { return false; }
+};
 
 class TRunBackupJobRunner : public TBackupJobRunner {
  public:
   // `wait_seconds`: the program's setting for messages that close by
   // themselves (a /wait: value replaces it).
-  explicit TRunBackupJobRunner(int wait_seconds);
+  // `front` (may be null: headless) must outlive the runner.
+  explicit TRunBackupJobRunner(int wait_seconds, TRunFrontEnd* front = nullptr);
   ~TRunBackupJobRunner() override;
   TRunBackupJobRunner(const TRunBackupJobRunner&) = delete;
   TRunBackupJobRunner& operator=(const TRunBackupJobRunner&) = delete;
@@ -36,7 +54,9 @@ class TRunBackupJobRunner : public TBackupJobRunner {
 
  private:
   std::unique_ptr<TBackupForm> form_;
+  // Also with windows: it turns SIGINT and SIGTERM into a cancel.
   std::unique_ptr<THeadlessRunInterface> ui_;
+  TRunFrontEnd* front_;
   std::unique_ptr<TBackupRun> run_;
   std::unique_ptr<TProgramMailReport> mail_;
   int wait_seconds_;

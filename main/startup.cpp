@@ -56,7 +56,7 @@ void StartLanguage(const std::vector<std::string>& args) {
 }
 
 int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
-              TJobPrompts* prompts, TTaskPrompts* task_prompts) {
+              TJobPrompts* prompts, TTaskPrompts* task_prompts, TRunFrontEnd* front) {
   // Every text from here on, the help included, is in the user's language.
   StartLanguage(args);
   const TStartScan scan = ScanStartOptions(args);
@@ -130,7 +130,7 @@ int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
 
   std::unique_ptr<TRunBackupJobRunner> real;
   if (!runner) {
-    real = std::make_unique<TRunBackupJobRunner>(settings.Settings.ViewSettings.AutoWaitTime);
+    real = std::make_unique<TRunBackupJobRunner>(settings.Settings.ViewSettings.AutoWaitTime, front);
     real->SetTaskPrompts(task_prompts);
     runner = real.get();
   }

@@ -14,6 +14,7 @@ namespace sv {
 
 class TBackupJobRunner;
 class TJobPrompts;
+class TRunFrontEnd;
 class TTaskPrompts;
 
 // The shared configuration file of the suite, which holds the language.
@@ -34,8 +35,9 @@ std::string ApplicationTitle(int start_options);
 // code. `runner` and `prompts` replace the backup run and the terminal
 // (tests, the front end with windows); null takes the real ones.
 // `task_prompts` answers the task routines of the real run (null: the
-// headless answers).
+// headless answers); `front` shows the real runs in windows (null: headless).
 int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner = nullptr,
-              TJobPrompts* prompts = nullptr, TTaskPrompts* task_prompts = nullptr);
+              TJobPrompts* prompts = nullptr, TTaskPrompts* task_prompts = nullptr,
+              TRunFrontEnd* front = nullptr);
 
 }  // namespace sv

@@ -195,6 +195,12 @@ class TBackupRun {
   int HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C, bool Interactive,
                        const std::string& SourceRoot);
   void UpdateTotalProgress(const TRunCounters& C);
+  // While the run waits for a worker (run_progress.cpp): the workers follow
+  // the user's pause, and the step bar shows how far the transfer is.
+  void FollowPause();
+  void ReportStep(const TStepBytes& Bytes);
+  // The workers are held (the user paused the run).
+  bool PauseApplied = false;
 
  private:
   // Phases of RunBackup.

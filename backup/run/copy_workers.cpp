@@ -126,9 +126,13 @@ void TBackupRun::StartWorker(TInFlightCopy& copy) {
   // Every report shows the copy alive, also while the speed limit holds it
   // back; a wait ends when the worker is cancelled.
   const TCopyThread* worker = copy.Worker.get();
-  copy.Worker->SetOnProgress(ThrottledProgress(
-      NewSpeedLimit(), [worker] { return worker->Cancelled(); }, [tick] { tick->store(NowMs()); }));
+  copy.Bytes->Clear();
+  copy.Worker->SetOnProgress(CountingProgress(
+      copy.Bytes, ThrottledProgress(NewSpeedLimit(), [worker] { return worker->Cancelled(); },
+                                    [tick] { tick->store(NowMs()); })));
   copy.Worker->SetSizeHint(copy.Props.SInfo.Size);
+  // A copy started while the user holds the run starts held.
+  if (PauseApplied) copy.Worker->SetPaused(true);
   copy.Worker->Start(&CopyPool);
 }
 
@@ -184,8 +188,11 @@ int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
     // after this grace it is given up, also when the task has no time-out.
     constexpr int64_t kCancelGraceMs = 5000;
     TWinCopyThread& worker = *Copy.Worker;
+    ui_.SetStepAmount(Props.SInfo.Size);
     while (!worker.WaitFor(std::chrono::milliseconds(50))) {
       ProcessMessages();
+      FollowPause();
+      ReportStep(*Copy.Bytes);
       if (ui_.Stopped() && !cancelled) {
         worker.SetPaused(false);
         worker.CancelThread();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/run/run_log.h"
+#include "backup/run/step_progress.h"
 #include "engine/aes_encryption.h"
 #include "engine/copy_dispatcher.h"
 #include "foundation/file_search.h"
@@ -55,6 +56,8 @@ struct TInFlightCopy {
   // Tick (ms) of the worker's last progress report; shared with its
   // handler, which may outlive a worker that was given up.
   std::shared_ptr<std::atomic<int64_t>> Tick = std::make_shared<std::atomic<int64_t>>(0);
+  // How far the worker is (for the progress window).
+  std::shared_ptr<TStepBytes> Bytes = std::make_shared<TStepBytes>();
   bool Marked = false;  // the run went past the point where it would close it
   std::vector<TRunLog::TDeferredLine> After;  // lines written after that point
 };

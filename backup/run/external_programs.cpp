@@ -180,12 +180,15 @@ TExtProgResult RunExternalProgram(const TExternalProg& Prog, TInteraction IaMode
   std::vector<std::string> output;
   const int timeout = (Prog.Wait & epTimeoutMask) * 1000;
   int code;
+  // Meanwhile a cancel in the progress window ends this wait only.
+  Ui.SetExternalWait(true);
   try {
     code = ExecuteConsole(command, RemovePathDelimiters(Context.TaskDir), flags,
                           flags ? &output : nullptr, false, timeout);
   } catch (const Exception& e) {
     code = e.ErrorCode ? e.ErrorCode : 1;
   }
+  Ui.SetExternalWait(false);
   WipeString(working);
   WipeString(command);
   if (release) Log.ReopenLogFile(1);

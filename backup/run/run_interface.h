@@ -1,7 +1,17 @@
 // What a backup run asks of its user: progress, questions, media and
 // password prompts, messages and the result window. The run talks only to
-// this interface; the progress window implements it in the forms, and
-// THeadlessRunInterface implements it for runs without a display.
+// this interface; the progress window implements it in the forms
+// (backup/run/forms/window_run_interface.h), and THeadlessRunInterface
+// implements it for runs without a display.
+//
+// Threads: every call comes from the one thread that executes the run
+// (the caller of TBackupRun::DoBackupJob), never from a copy worker:
+// workers report their bytes to the run, which passes them on from its
+// own thread. The only exceptions are Stopped() and Paused(), which a
+// worker held back by the speed limit may ask from its thread. An
+// implementation that shows windows on another thread passes the calls
+// over itself (progress without waiting, questions waiting for the
+// answer).
 #pragma once
 
 #include <atomic>
@@ -30,6 +40,18 @@ class TRunInterface {
   virtual void SetStatus(int /*line*/, const std::string& /*text*/) {}
   virtual void SetTotalProgress(int /*percent*/) {}
   virtual void SetStepProgress(int /*percent*/) {}
+  // Size in bytes of the item the step bar belongs to (0: none).
+  virtual void SetStepAmount(int64_t /*size*/) {}
+  // A step of unknown length (a shadow copy, a scan): the step bar runs
+  // without a position until the next SetStepProgress.
+  virtual void SetStepRunning() {}
+  // The run waits for an external program: a cancel then ends that wait
+  // (CancelExecute) instead of asking to cancel the run.
+  virtual void SetExternalWait(bool /*waiting*/) {}
+  // The small status window of a scan before the progress window opens;
+  // its Cancel stops the run like the progress window's.
+  virtual void ShowScanStatus(const std::string& /*title*/) {}
+  virtual void CloseScanStatus() {}
 
   // ---- Stop state ----------------------------------------------------------
   // The user (or a signal) asked to cancel the run. Also asked from the

@@ -18,6 +18,7 @@ void TBackupRun::CreateShadowCopy() {
   Mail1("  ### " + creating);
   ui_.SetDestination(BaseDest);
   ui_.SetPrompt(creating, std::string());
+  ui_.SetStepRunning();
   VssThread = std::make_unique<TVssThread>(drive, folder);
   TVolumeShadowCopy& client = VssThread->Client();
   client.LogFileName = GetLogDir() + "SvVss.log";

@@ -144,7 +144,13 @@ void RescanBeforeRun(TBackupRun& Run) {
   context.LastBackupTime = form.Task.LastBackupTime;
   context.CmdTmPeriod = form.CmdTmPeriod;
   Run.Ui().SetPrompt(_("Scanning directories"), std::string());
+  // Only a scan that has something to count shows its status window.
+  bool any = false;
+  for (int i = 0; i < form.DirCount(); ++i)
+    any = any || form.Dir(i).DoUpdate || (form.Task.ScanDirs && form.Dir(i).Selected);
+  if (any) Run.Ui().ShowScanStatus(_("Scanning directories"));
   ScanSelectedDirs(form, form.Task.ScanDirs, context, [&Run] { return Run.Ui().Stopped(); });
+  if (any) Run.Ui().CloseScanStatus();
 }
 
 }  // namespace sv

@@ -180,10 +180,14 @@ bool TZipBackup::Open(TOpenArchive& A, const std::string& FinalName, const std::
     A.Zip->SetThreadPriority(run_.CopyPriority);
     // The entries are written at no more than the task's speed limit; a
     // wait ends when the user cancels the run.
+    TFileProgressEvent throttled;
     if (task.MaxRate > 0) {
       TRunInterface& ui = run_.Ui();
-      A.Zip->SetOnProgress(ThrottledProgress(run_.NewSpeedLimit(), [&ui] { return ui.Stopped(); }, nullptr));
+      throttled = ThrottledProgress(run_.NewSpeedLimit(), [&ui] { return ui.Stopped(); }, nullptr);
     }
+    A.Zip->SetOnProgress(CountingProgress(bytes_, std::move(throttled)));
+    TZipWrite* zip = A.Zip.get();
+    A.Zip->SetOnTimeout([this, zip] { return WhileWaiting(*zip); });
   } catch (const EZipError& e) {
     run_.Log.WriteErrorToLog("B", GetCopyErrorText(e.ZipError, A.FinalName), e.what(), e.SysErrorMsg);
     ++C.Errors;
@@ -373,10 +377,22 @@ void TZipBackup::AfterStored(TOpenArchive& A, TRunCounters& C) {
   }
 }
 
+bool TZipBackup::WhileWaiting(TZipWrite& Zip) {
+  // Asked again for every worker of the archive: a new one starts unheld.
+  const bool paused = run_.Ui().Paused() && !run_.Ui().Stopped();
+  if (paused) Zip.Suspend();
+  else if (zip_paused_) Zip.Resume();
+  zip_paused_ = paused;
+  run_.ReportStep(*bytes_);
+  return false;
+}
+
 bool TZipBackup::AddFile(TOpenArchive& A, const std::string& Source, const std::string& RelName,
                          const TWin32FindData& Data, bool Compress, TRunCounters& C) {
   const int64_t size = FindDataSize(Data);
   run_.Ui().SetPrompt(_("is being copied"), Source + " (" + FormatSizeText(size) + ")");
+  run_.Ui().SetStepAmount(size);
+  bytes_->Clear();
   run_.Log.WriteToLog(3, "      " + _("Add to zip archive: ") + RelName);
   int ratio = -1;
   try {

@@ -86,6 +86,12 @@ class TZipBackup {
 
   TBackupRun& run_;
   TOpenArchive task_archive_;  // mode 4
+  // How far the entry being written is, for the progress window.
+  std::shared_ptr<TStepBytes> bytes_ = std::make_shared<TStepBytes>();
+  // The run's turn while an archive waits for its worker: the worker
+  // follows the user's pause, the step bar its bytes.
+  bool WhileWaiting(TZipWrite& Zip);
+  bool zip_paused_ = false;
   bool open_failed_ = false;
 };
 

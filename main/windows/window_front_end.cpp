@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include "backup/tasks/forms/edit_backup_task.h"
 #include "foundation/destinations.h"
@@ -67,13 +68,16 @@ void TWindowJobPrompts::ShowLog(const std::string& file_name, const std::string&
                  sbOpen | sbPrint | sbSearch | sbFont | sbCodepage | sbExport, 0);
 }
 
-void TQtMessagePump::ProcessMessages() { QCoreApplication::processEvents(); }
+void TQtMessagePump::ProcessMessages() {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app && QThread::currentThread() == app->thread()) QCoreApplication::processEvents();
+}
 
 struct TWindowFrontEnd::Installed {
   Installed(TWindowFrontEnd& f)
-      : destinations(f.destination_prompts_),
-        credentials(f.credential_prompt_),
-        viewer(f.output_viewer_),
+      : destinations(f.gui_destination_prompts_),
+        credentials(f.gui_credential_prompt_),
+        viewer(f.gui_output_viewer_),
         pump(f.pump_) {}
   ScopedDestinationPrompts destinations;
   ScopedCredentialPrompt credentials;
@@ -93,12 +97,13 @@ int RunSvMainWithWindows(int argc, char** argv) {
   if (!RunsWithWindows(CurrentDisplayEnv(), exists)) return RunSvMain(args);
   QApplication app(argc, argv);
   TImageLoader icons("/");
-  icons.LoadIconArchives(AppPath() + "images", {"dialogs"}, args, "", false);
+  icons.LoadIconArchives(AppPath() + "images", {"dialogs", "status"}, args, "", false);
   InstallDialogIcons(&icons);
   int result;
   {
     TWindowFrontEnd front_end;
-    result = RunSvMain(args, nullptr, &front_end.JobPrompts(), &front_end.TaskPrompts());
+    result = RunSvMain(args, nullptr, &front_end.JobPrompts(), &front_end.TaskPrompts(),
+                       &front_end.RunFrontEnd());
   }
   InstallDialogIcons(nullptr);
   return result;

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <QObject>
+
 #include "backup/tasks/forms/dialog_task_prompts.h"
 #include "foundation/process_messages.h"
 #include "main/command_jobs.h"
+#include "main/windows/gui_thread_prompts.h"
+#include "main/windows/window_run_front_end.h"
 #include "ui/dialog_prompts.h"
 
 namespace sv {
@@ -41,14 +45,17 @@ class TWindowJobPrompts : public TJobPrompts {
   bool EditTask(const std::string& task_file, const std::string& settings_file) override;
 };
 
-// Handles pending window events while a run waits.
+// Handles pending window events while a run waits on the window thread
+// (a run in a thread of its own has nothing to handle).
 class TQtMessagePump : public MessagePump {
  public:
   void ProcessMessages() override;
 };
 
 // Installs the dialog answers for this object's life (a QApplication must
-// exist); the previous, headless answers come back afterwards.
+// exist); the previous, headless answers come back afterwards. The answers
+// are given on the window thread whichever thread asks, and backup runs
+// show the progress window (RunFrontEnd).
 class TWindowFrontEnd {
  public:
   TWindowFrontEnd();
@@ -57,21 +64,29 @@ class TWindowFrontEnd {
   TWindowFrontEnd& operator=(const TWindowFrontEnd&) = delete;
 
   TJobPrompts& JobPrompts() { return job_prompts_; }
-  TTaskPrompts& TaskPrompts() { return task_prompts_; }
+  TTaskPrompts& TaskPrompts() { return gui_task_prompts_; }
+  TWindowRunFrontEnd& RunFrontEnd() { return run_front_end_; }
 
  private:
+  QObject gui_;  // lives on the window thread: the answers are given there
   TWindowJobPrompts job_prompts_;
   TDialogTaskPrompts task_prompts_;
   TDialogDestinationPrompts destination_prompts_;
   TDialogCredentialPrompt credential_prompt_;
   TDialogOutputViewer output_viewer_;
+  TGuiThreadTaskPrompts gui_task_prompts_{task_prompts_, gui_};
+  TGuiThreadDestinationPrompts gui_destination_prompts_{destination_prompts_, gui_};
+  TGuiThreadCredentialPrompt gui_credential_prompt_{credential_prompt_, gui_};
+  TGuiThreadOutputViewer gui_output_viewer_{output_viewer_, gui_};
+  TWindowRunFrontEnd run_front_end_;
   TQtMessagePump pump_;
   struct Installed;
   std::unique_ptr<Installed> installed_;
 };
 
 // SvMain's entry: with a display, a QApplication with the suite's dialog
-// icons and the front end above around RunSvMain; else RunSvMain alone.
+// icons and the front end above around RunSvMain (backup runs in the
+// progress window); else RunSvMain alone.
 int RunSvMainWithWindows(int argc, char** argv);
 
 }  // namespace sv

@@ -5,7 +5,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <set>
+#include <thread>
+
+#include <QThread>
 
 #include "foundation/destinations.h"
 #include "foundation/network_shares.h"
@@ -50,11 +54,12 @@ TEST(WindowFrontEndTest, InstallsTheDialogsForItsLifeOnly) {
   MessagePump* headless_pump = &MessagePump::Current();
   {
     TWindowFrontEnd front_end;
-    EXPECT_NE(dynamic_cast<TDialogDestinationPrompts*>(&DestinationPrompts::Current()), nullptr);
-    EXPECT_NE(dynamic_cast<TDialogCredentialPrompt*>(&CredentialPrompt::Current()), nullptr);
-    EXPECT_NE(dynamic_cast<TDialogOutputViewer*>(&OutputViewer::Current()), nullptr);
+    // The dialogs, reached on the window thread whichever thread asks.
+    EXPECT_NE(dynamic_cast<TGuiThreadDestinationPrompts*>(&DestinationPrompts::Current()), nullptr);
+    EXPECT_NE(dynamic_cast<TGuiThreadCredentialPrompt*>(&CredentialPrompt::Current()), nullptr);
+    EXPECT_NE(dynamic_cast<TGuiThreadOutputViewer*>(&OutputViewer::Current()), nullptr);
     EXPECT_NE(dynamic_cast<TQtMessagePump*>(&MessagePump::Current()), nullptr);
-    EXPECT_NE(dynamic_cast<TDialogTaskPrompts*>(&front_end.TaskPrompts()), nullptr);
+    EXPECT_NE(dynamic_cast<TGuiThreadTaskPrompts*>(&front_end.TaskPrompts()), nullptr);
   }
   EXPECT_EQ(&DestinationPrompts::Current(), headless_destinations);
   EXPECT_EQ(&CredentialPrompt::Current(), headless_credentials);
@@ -70,6 +75,36 @@ void PressSoon(const char* button) {
       if (auto* dialog = qobject_cast<T*>(w); dialog && dialog->isVisible())
         dialog->template findChild<TZkButton*>(button)->click();
   });
+}
+
+// A run in a thread of its own asks; the dialog opens on the window thread
+// and its answer goes back to the run.
+TEST(WindowFrontEndTest, QuestionsOfARunInItsOwnThreadAreAskedOnTheWindowThread) {
+  TWindowFrontEnd front_end;
+  std::atomic<bool> done{false};
+  bool retry = false, confirmed = true;
+  std::thread run([&] {
+    retry = DestinationPrompts::Current().ConfirmRetry("Insert medium 2");
+    confirmed = front_end.TaskPrompts().Confirm("Save new backup task?");
+    // The pump does nothing off the window thread.
+    ProcessMessages();
+    done = true;
+  });
+  QThread* asked_on = nullptr;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    asked_on = modal->thread();
+    const bool retry_dialog = modal->findChild<TZkButton*>("btCenter")->text().contains("Retry");
+    modal->findChild<TZkButton*>(retry_dialog ? "btCenter" : "btClose")->click();
+  });
+  answer.start(50);
+  while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  run.join();
+  EXPECT_TRUE(retry);
+  EXPECT_FALSE(confirmed);
+  EXPECT_EQ(asked_on, QApplication::instance()->thread());
 }
 
 TEST(WindowFrontEndTest, JobMessagesAreAnsweredInDialogs) {
