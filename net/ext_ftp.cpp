@@ -509,6 +509,17 @@ void TExtFtp::AfterLogin() {
 // ---------------------------------------------------------------- connecting
 
 bool TExtFtp::DoConnect(int NRepeat, bool Verify) {
+  const bool result = Connect(NRepeat, Verify);
+  // A connection the caller asked for starts in the home folder, and so
+  // does the client's idea of where it is.
+  if (result) {
+    fCurrentDir = fDir;
+    position_lost_ = false;
+  }
+  return result;
+}
+
+bool TExtFtp::Connect(int NRepeat, bool Verify) {
   fIdError.clear();
   log_.SetSecrets({password_, ProxySettings.Password, fCertPwd});
   log_.Status(Format(_("Connection to FTP server: %s:%u"), {Host, static_cast<unsigned>(Port)}));
@@ -558,7 +569,8 @@ bool TExtFtp::DoConnect(int NRepeat, bool Verify) {
     fDir = dir;
     if (fCurrentDir.empty()) fCurrentDir = dir;
   }
-  // A new connection starts in the home folder, whatever CurrentDir says.
+  // A new connection starts in the home folder, whatever CurrentDir says;
+  // a reconnect enters CurrentDir again before it goes on.
   position_lost_ = !result || fCurrentDir != fDir;
   return result;
 }
@@ -573,7 +585,7 @@ bool TExtFtp::ReConnect(const std::string& Dir, bool Check, bool UpdateList) {
     return EnsurePosition();
   }
   Disconnect();
-  const bool connected = DoConnect(3, false);
+  const bool connected = Connect(3, false);
   if (!connected) return false;
   // The folder must be reached again: a reconnect that lands elsewhere must
   // not let the caller write or delete in the home folder.

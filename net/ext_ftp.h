@@ -184,7 +184,8 @@ class TExtFtp {
   // Connects and logs in with at most NRepeat attempts (at least one),
   // 200 ms apart; with Verify the server certificate is judged by
   // VerifyPeerMode before the logon. Then sets the encoding and reads the
-  // home folder. False with the stored error when it fails.
+  // home folder, which becomes RemoteDir and CurrentDir. False with the
+  // stored error when it fails.
   bool DoConnect(int NRepeat, bool Verify);
   // Check and connected: true at once. Otherwise a new connection (three
   // attempts) into Dir; false when either fails. With UpdateList the file
@@ -274,6 +275,9 @@ class TExtFtp {
  private:
   friend class TFtpTransfer;
   void Init();
+  // DoConnect without taking the home folder for CurrentDir: the
+  // reconnects go back into the folder they were in.
+  bool Connect(int NRepeat, bool Verify);
   void LogReconnect();
   void Login();
   void LoginUser(const std::string& user, const std::string& password, bool accept_230);

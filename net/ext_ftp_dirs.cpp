@@ -111,7 +111,7 @@ bool TExtFtp::ChangeOneDirUp() {
 bool TExtFtp::ReconnectAndChangeDir(const std::string& DName) {
   LogReconnect();
   Pause(kRetryPauseMs);
-  if (!DoConnect(1, false)) return false;
+  if (!Connect(1, false)) return false;
   // The new connection is in the home folder. Back into CurrentDir first:
   // a relative name means a folder below it, and when DName cannot be
   // entered the client must still be where CurrentDir says.

@@ -508,6 +508,28 @@ TEST_F(PyftpdTest, BrokenAbsoluteFolderChangeDeletesNothingInTheHomeFolder) {
   EXPECT_FALSE(Exists("new.bin"));
 }
 
+TEST_F(PyftpdTest, ConnectStartsInTheHomeFolderAndReconnectsGoBack) {
+  Start();
+  auto ftp = MakeClient(false);
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  ASSERT_TRUE(ftp->SetRemoteDir("one"));
+  // A lost connection: the next operation goes back into "one".
+  ftp->Disconnect();
+  TMemoryStream first(std::vector<uint8_t>(10, '1'));
+  ASSERT_EQ(ftp->Flush(first, "first.bin", false), 0) << ftp->IndyError();
+  EXPECT_TRUE(Exists("one/first.bin"));
+  // A connection the caller makes anew starts at home: relative names are
+  // taken from there.
+  ftp->Disconnect();
+  ASSERT_TRUE(ftp->DoConnect(1, false)) << ftp->IndyError();
+  EXPECT_EQ(ftp->CurrentDir(), "/");
+  ASSERT_TRUE(ftp->SetRemoteDir("two"));
+  TMemoryStream second(std::vector<uint8_t>(10, '2'));
+  ASSERT_EQ(ftp->Flush(second, "second.bin", false), 0) << ftp->IndyError();
+  EXPECT_TRUE(Exists("two/second.bin"));
+  EXPECT_FALSE(Exists("one/two"));
+}
+
 TEST_F(PyftpdTest, WalksThatMeetARefusedFolderStayInTheirFolder) {
   Start({"--refuse-cwd", "locked"});
   test::WriteFile(Root("a/b/locked/x.txt"), "x");
