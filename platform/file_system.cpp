@@ -182,10 +182,15 @@ class PosixFileSystem : public FileSystem {
       case OpenDisposition::kOpenAlways: flags |= O_CREAT; break;
     }
     if (options.no_follow) flags |= O_NOFOLLOW;
+    // Opening a FIFO for reading waits for a writer that may never come: a
+    // file swapped for one after it was looked at must not stall the run.
+    const bool plain_read = options.access == OpenAccess::kRead;
+    if (plain_read) flags |= O_NONBLOCK;
     int fd;
     do fd = ::open(path.c_str(), flags, options.permissions);
     while (fd < 0 && errno == EINTR);
     if (fd < 0) return LastOsError();
+    if (plain_read) ::fcntl(fd, F_SETFL, 0);  // reads block as usual again
     *out = std::make_unique<PosixFileHandle>(fd, path);
     return 0;
   }

@@ -1,10 +1,14 @@
 #include "platform/file_system.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <future>
 
 #include "platform/fault_file_system.h"
 #include "platform/win_errors.h"
@@ -105,6 +109,26 @@ TEST(FileSystem, CreateNewRefusesExistingAndHandlesReportErrors) {
   EXPECT_EQ(0, h->Close());
   size_t done = 0;
   EXPECT_EQ(ERROR_INVALID_HANDLE, h->Write("x", 1, &done));
+}
+
+TEST(FileSystem, OpeningAFifoForReadingDoesNotWaitForAWriter) {
+  test::TempDir dir;
+  const std::string fifo = dir / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  auto opened = std::async(std::launch::async, [&] {
+    std::unique_ptr<FileHandle> h;
+    const int rc = FileSystem::Current().Open(fifo, OpenOptions{}, &h);
+    char c;
+    size_t done = 1;
+    if (rc == 0) h->Read(&c, 1, &done);  // no writer: the end, at once
+    return rc == 0 && done == 0;
+  });
+  if (opened.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the open waits for a writer";
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // releases it
+    if (fd >= 0) close(fd);
+  }
+  EXPECT_TRUE(opened.get());
 }
 
 TEST(FaultFileSystem, InjectsOpenWriteReadAndOperationFaults) {
