@@ -68,6 +68,19 @@ class RunSafetyTest : public test::SvMainFixture {
     return fs::exists(marker);
   }
 
+  // Runs SvMain over the fault file system with the faults that `env`
+  // (NAME=value) names; the exit code.
+  int SvMainWithFaults(const std::vector<std::string>& env, const std::vector<std::string>& args) {
+    ProcessSpec spec = Spec(args);
+    spec.Args[0] = SV_MAIN_FAULTS_BINARY;
+    spec.Args.insert(spec.Args.begin(), env.begin(), env.end());
+    spec.Args.insert(spec.Args.begin(), "env");
+    spec.Program = "/usr/bin/env";
+    std::unique_ptr<ChildProcess> child;
+    EXPECT_EQ(ProcessRunner::Current().Start(spec, &child), 0);
+    return child ? Finish(*child) : -1;
+  }
+
   // Sets one value of a written task file, as a hand-edited file would.
   static void SetTaskValue(const std::string& task, const std::string& section, const std::string& key,
                            const std::string& value) {
@@ -311,17 +324,42 @@ TEST_F(RunSafetyTest, UnlistableDestinationFolderIsAnErrorAndItsFilesStay) {
   WriteFile(fs::path(backup) / "sub/deeper/older.txt", "older");
   const std::set<std::string> before = Files(backup);
   // The destination's "sub" cannot be listed in the next run.
-  ProcessSpec spec = Spec({"/force", "/prompt:quiet", "unl"});
-  spec.Args[0] = spec.Program = SV_MAIN_FAULTS_BINARY;
-  spec.Args.insert(spec.Args.begin(), {"env", "SV_FAULT_LISTDIR=backup/unl/Docs/sub"});
-  spec.Program = "/usr/bin/env";
-  std::unique_ptr<ChildProcess> child;
-  ASSERT_EQ(ProcessRunner::Current().Start(spec, &child), 0);
-  const int code = Finish(*child);
+  const int code = SvMainWithFaults({"SV_FAULT_LISTDIR=backup/unl/Docs/sub"}, {"/force", "/prompt:quiet", "unl"});
   const std::string log = Log("unl");
   EXPECT_NE(code, 0) << output_ << log;
   EXPECT_TRUE(Has(log, "*** Error accessing directory: \"" + backup + "/sub\"")) << log;
   EXPECT_EQ(Files(backup), before);
+}
+
+TEST_F(RunSafetyTest, FullDiskIsListedInTheSummaryOfErrors) {
+  WriteFile(fs::path(src_) / "big.bin", std::string(300000, 'x'));
+  struct Case {
+    int mode;
+    const char* name;
+    const char* error;  // the line the summary must hold
+  };
+  for (const Case& c : {Case{3, "fullplain", "Could not write to file: \"big.bin\""},
+                        Case{4, "fullzip", "was not created!"}}) {
+    SCOPED_TRACE(c.name);
+    WriteTask(c.name, {src_}, [&](TBackupTaskData& t) {
+      t.DestMode = c.mode;
+      t.ZipName = "docs";
+      t.Compress = false;
+      t.TaskProtMode = 2 | 0x80;  // with the summary of errors
+    });
+    const int code = SvMainWithFaults({"SV_FAULT_FULL=100000"}, {"/force", "/prompt:quiet", c.name});
+    EXPECT_NE(code, 0) << output_;
+    const std::string log = Log(c.name);
+    const size_t summary = log.find("Summary of errors:");
+    ASSERT_NE(summary, std::string::npos) << log;
+    EXPECT_NE(log.find(c.error, summary), std::string::npos) << log;
+    if (c.mode == 4) {
+      // The failure names the archive, and nothing counts as copied.
+      EXPECT_TRUE(Has(log, "Zip archive \"" + (tmp_ / "backup/fullzip/docs.zip") + "\" was not created!")) << log;
+      EXPECT_TRUE(Has(log, "Backup: 0 of ")) << log;
+      EXPECT_FALSE(fs::exists(tmp_ / "backup/fullzip/docs.zip"));
+    }
+  }
 }
 
 TEST_F(RunSafetyTest, NamesCannotForgeLogLines) {
