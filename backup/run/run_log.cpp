@@ -2,8 +2,10 @@
 // numbered errors, the summary and the "SvErrors.log" block.
 #include "backup/run/run_log.h"
 
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -71,6 +73,28 @@ bool Exists(const std::string& name, int64_t* size = nullptr) {
   if (size) *size = static_cast<int64_t>(st.size);
   return true;
 }
+
+// Holds the folder of the log files while a run picks its log's name and
+// opens it: two runs started together must not both find one name free
+// before either holds it. Nothing is held where folders cannot be locked.
+class TLogFolderLock {
+ public:
+  explicit TLogFolderLock(const std::string& folder)
+      : fd_(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (fd_ < 0) return;
+    int rc;
+    do rc = flock(fd_, LOCK_EX);
+    while (rc != 0 && errno == EINTR);
+  }
+  ~TLogFolderLock() {
+    if (fd_ >= 0) close(fd_);
+  }
+  TLogFolderLock(const TLogFolderLock&) = delete;
+  TLogFolderLock& operator=(const TLogFolderLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 // A file that exists and cannot be opened for writing, or that another run
 // writes.
@@ -187,6 +211,7 @@ int TRunLog::OpenLogFile(int APm, const std::string& ALogName, bool MailLog) {
       name = GetLogDir() + ALogName;
     }
     ForceDirectories(fs::path(name).parent_path().string());
+    const TLogFolderLock picking(fs::path(name).parent_path().string());
     const std::string base = WithoutExtension(name);
     for (int n = 1; IsLocked(name); ++n) name = base + "-" + std::to_string(n) + ".log";
     LastLogFile = name;
