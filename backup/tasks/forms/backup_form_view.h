@@ -23,6 +23,7 @@
 #include <QList>
 #include <QUrl>
 
+#include "backup/run/selection_listing.h"
 #include "backup/tasks/backup_form.h"
 #include "backup/tasks/editor_state.h"
 #include "backup/tasks/sub_dir_tree.h"
@@ -132,6 +133,11 @@ class TBackupFormView : public QDialog {
   // is missing (the entry keeps its previous statistics).
   bool ScanEntry(TExtensionList& entry);
   QProgressDialog* ScanProgress() const { return scan_progress_; }
+  // What the current entry's selection takes (or leaves out), listed in
+  // the worker as the scan is; false when cancelled.
+  bool ListEntrySelection(bool excluded, TSelectionListing& listing);
+  // "Preview": the list in the preview window.
+  void ShowSelectionPreview(bool excluded);
   // Test hook: run in the worker before it scans.
   std::function<void()> BeforeScanHook;
   std::thread::id LastScanThread;
@@ -245,6 +251,7 @@ class TBackupFormView : public QDialog {
   std::array<QCheckBox*, 4> cbAttrNot;
   QLabel* lblFilesTotal;
   QPushButton* btnFilesUpdate;
+  QToolButton* PreviewBtn;
   // Types.
   QWidget* tsTypes;
   QTreeWidget* lvInclude;
@@ -330,6 +337,9 @@ class TBackupFormView : public QDialog {
   void CheckMounts();
   void OpenTaskDialog();
   bool EntryAvailable(TExtensionList& entry);
+  bool RunWorker(const std::string& label,
+                 const std::function<bool(const std::function<bool()>&)>& work);
+  TSelectionContext SelectionContext() const;
   int FindOverlapAsked(const std::string& path, bool files_only, int skip);
 
   TBackupForm& form_;

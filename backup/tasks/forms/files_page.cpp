@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -163,6 +165,20 @@ QWidget* TBackupFormView::BuildFilesPage() {
   lblFilesTotal->setObjectName("lblFilesTotal");
   btnFilesUpdate = new QPushButton(Tr("Update view"));
   btnFilesUpdate->setObjectName("btnFilesUpdate");
+  PreviewBtn = new QToolButton;
+  PreviewBtn->setObjectName("PreviewBtn");
+  PreviewBtn->setText(Tr("Preview"));
+  PreviewBtn->setToolTip(Tr("Show selected files"));
+  PreviewBtn->setPopupMode(QToolButton::MenuButtonPopup);
+  auto* preview_menu = new QMenu(PreviewBtn);
+  QAction* all = preview_menu->addAction(Tr("Show all selected files ..."));
+  all->setObjectName("pmiPreview");
+  QAction* left_out = preview_menu->addAction(Tr("Show all excluded files ..."));
+  left_out->setObjectName("pmiExludePreview");
+  PreviewBtn->setMenu(preview_menu);
+  connect(all, &QAction::triggered, this, [this] { ShowSelectionPreview(false); });
+  connect(left_out, &QAction::triggered, this, [this] { ShowSelectionPreview(true); });
+  bottom->addWidget(PreviewBtn);
   bottom->addStretch(1);
   bottom->addWidget(lblFilesTotal);
   bottom->addWidget(btnFilesUpdate);
@@ -232,6 +248,7 @@ void TBackupFormView::ConnectFilesPage() {
     connect(cbAttrNot[i], &QCheckBox::toggled, this,
             [this, i](bool on) { SetAttrMode(i, false, on); });
   }
+  connect(PreviewBtn, &QToolButton::clicked, this, [this] { ShowSelectionPreview(false); });
   connect(btnFilesUpdate, &QPushButton::clicked, this, [this] { RefreshSelectedDir(true); });
 }
 

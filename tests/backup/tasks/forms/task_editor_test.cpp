@@ -557,6 +557,26 @@ TEST_F(TaskEditorTest, F11TellsTheStateOfTheFocusedItem) {
   EXPECT_EQ(info, "Select subdirectories\r\nSubdirectory: a - excluded");
 }
 
+TEST_F(TaskEditorTest, PreviewListsTheSelectionOffTheWindowThread) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  ASSERT_TRUE(view.OpenTask(task_));
+  TreeItem(view, "a")->setCheckState(0, Qt::Checked);
+  TSelectionListing taken;
+  ASSERT_TRUE(view.ListEntrySelection(false, taken));
+  EXPECT_NE(view.LastScanThread, std::this_thread::get_id());
+  EXPECT_EQ(taken.Files, 4);
+  EXPECT_EQ(taken.Bytes, 400);
+  EXPECT_EQ(taken.Lines[1].Text.substr(0, taken.Lines[1].Text.find('|')), " top.txt");
+  TSelectionListing left;
+  ASSERT_TRUE(view.ListEntrySelection(true, left));
+  EXPECT_EQ(left.Files, 0);  // the tagged folder is left out as a whole
+  bool has_a = false;
+  for (const auto& l : left.Lines) has_a |= l.Text == "#a/";
+  EXPECT_TRUE(has_a);
+}
+
 #ifdef SV_MAIN_BINARY
 // What the editor saved is what a backup of the task copies.
 TEST_F(TaskEditorTest, ABackupOfTheEditedTaskTakesExactlyTheSelection) {
