@@ -41,10 +41,9 @@ uint32_t LinkTag(const std::string& path) {
   return kSymlinkReparseTag;
 }
 
-// Fills the record from the entry at path; false when it vanished meanwhile.
-bool FillRecord(const std::string& path, const std::string& name, TSearchRec& rec) {
-  TFileAttrData data;
-  if (GetFileAttrData(path, data, false) != 0) return false;
+// Fills the record from what was read of the entry at path.
+void FillRecordFrom(const std::string& path, const std::string& name, const TFileAttrData& data,
+                    TSearchRec& rec) {
   TWin32FindData& fd = rec.FindData;
   fd = TWin32FindData{};
   fd.dwFileAttributes = data.dwFileAttributes;
@@ -62,6 +61,13 @@ bool FillRecord(const std::string& path, const std::string& name, TSearchRec& re
   rec.TimeStamp = 0;
   if (!TryFileTimeToLocalDateTime(data.ftLastWriteTime, rec.TimeStamp)) rec.TimeStamp = 0;
   rec.Time = FileTimeToLocalDosTime(data.ftLastWriteTime);
+}
+
+// Fills the record from the entry at path; false when it vanished meanwhile.
+bool FillRecord(const std::string& path, const std::string& name, TSearchRec& rec) {
+  TFileAttrData data;
+  if (GetFileAttrData(path, data, false) != 0) return false;
+  FillRecordFrom(path, name, data, rec);
   return true;
 }
 
@@ -93,18 +99,27 @@ int FindFirst(const std::string& Path, int32_t Attr, TSearchRec& Rec) {
   if (pattern.empty()) return ERROR_FILE_NOT_FOUND;
   if (!HasWildcards(pattern)) {
     // One name: look it up directly, with its exact case.
+    // Looked at once: the record is filled from the same look.
     state->exact = pattern;
-    FileStat st;
-    const int r = FileSystem::Current().Stat(Path, false, &st);
+    TFileAttrData data;
+    const int r = GetFileAttrData(Path, data, false);
     if (r != 0) {
       // As on Windows: a missing folder on the way is 3, a missing entry 2.
       const std::string folder = state->folder.empty() ? "." : state->folder;
+      FileStat st;
       if (r == ERROR_PATH_NOT_FOUND ||
           (r == ERROR_FILE_NOT_FOUND && FileSystem::Current().Stat(folder, true, &st) != 0))
         return ERROR_PATH_NOT_FOUND;
       return r;
     }
     state->entries.push_back(DirEntry{pattern, DirEntry::kOther});
+    state->next = 1;
+    state->name_matched = true;
+    FillRecordFrom(Path, pattern, data, Rec);
+    // The attribute mask may still leave it out (18, as FindMatching gives).
+    if (static_cast<uint32_t>(Rec.Attr) & static_cast<uint32_t>(Rec.ExcludeAttr)) return ERROR_NO_MORE_FILES;
+    Rec.FindHandle = state;
+    return 0;
   } else {
     if (pattern != "*" && pattern != "*.*") {
       try {

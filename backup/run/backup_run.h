@@ -25,6 +25,7 @@
 
 #include "backup/run/copy_decision.h"
 #include "backup/run/copy_workers.h"
+#include "backup/run/dest_listing.h"
 #include "backup/run/dest_lock.h"
 #include "backup/run/external_programs.h"
 #include "backup/run/run_interface.h"
@@ -420,6 +421,8 @@ class TBackupRun {
   // Cipher objects of finished workers, for the next ones.
   std::vector<std::unique_ptr<TEncryption>> SpareEncryptions;
   bool DestFoldsCase = false;
+  // The names in the destination folder of the current folder's files.
+  TDestListing DestNames;
   std::set<std::string> DirTargetNames;  // target names of the current folder's files  // the destination tells names apart only by case
   bool DirKeptArchive = false;  // a copied file of the directory kept its archive bit
   bool SyncAllowed = false;

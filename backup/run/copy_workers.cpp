@@ -316,6 +316,7 @@ int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
       return fcNotRenamed;
     }
   }
+  DestNames.Added(final_name);
   // The new name is on the disk before the source loses its archive bit or
   // goes; otherwise one sync at the end of the folder serves all its copies.
   if (!UnsyncedFolder.empty() && UnsyncedFolder != Props.DDir) SyncPendingFolder();
@@ -325,10 +326,11 @@ int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
   for (const char* ext : {"", ".zip", ".gz", ".gze", ".enc"}) {
     const std::string other = Props.DName + ext;
     if (other == Props.EName || other == final_name || IsCopyOfOtherSource(other, Props.DName)) continue;
-    if (XlFileExists(other, false)) {
+    if (DestNames.MayExist(other) && XlFileExists(other, false)) {
       SyncPendingFolder();
       const int error = XlDeleteFile(other, true);
       if (error != 0) Log.WriteErrorToLog(6, "B", Format(_("Error deleting file: \"%s\""), {other}), error);
+      else DestNames.Removed(other);
     }
   }
   return result;

@@ -170,11 +170,14 @@ bool TBackupRun::EnterSourceFolder(const std::string& Dir, TRunCounters& C) {
 }
 
 bool TBackupRun::SkipOwnOrSpecialFile(const std::string& Path) {
-  if (WalkGuard && WalkGuard->IsOwnFile(Path)) {
+  // One look answers both questions.
+  FileStat st;
+  const bool seen = FileSystem::Current().Stat(Path, true, &st) == 0;
+  if (seen && WalkGuard && WalkGuard->IsOwnFile(st)) {
     Log.WriteToLog(2, "      " + Format(_("Left out: \"%s\" (log or archive of this backup)"), {Path}));
     return true;
   }
-  const std::string kind = TSourceWalkGuard::SpecialFileKind(Path);
+  const std::string kind = seen ? TSourceWalkGuard::SpecialFileKind(st) : std::string();
   if (kind.empty()) return false;
   Log.WriteToLog(2, TSourceWalkGuard::SpecialFileText(kind, Path));
   return true;
@@ -396,6 +399,7 @@ void TBackupRun::BackupFiles(TDirWalk& W, TRunCounters& C) {
       Log.WriteToLog(3, "      " + Format(_("Temporary files of an interrupted run were deleted: %s"),
                                            {std::to_string(removed)}));
   }
+  if (task.DestMode < dmZipTask) DestNames.Load(W.DestDir, DestFoldsCase);
   DirTargetNames.clear();
   for (const TDirEntry& f : W.Files) DirTargetNames.insert(TargetName(f.Name, task));
   for (const TDirEntry& f : W.Files) {
@@ -492,7 +496,7 @@ bool TBackupRun::BackupFile(TDirWalk& W, const TDirEntry& F, TRunCounters& C) {
   if (task.DestMode < dmZipTask && !ClaimTargetName(W, props, C)) return true;
   // Does the copy need renewing?
   TFileInfo dinfo;
-  props.DExist = GetFileInfo(props.EName, dinfo);
+  props.DExist = DestNames.MayExist(props.EName) && GetFileInfo(props.EName, dinfo);
   if (props.DExist) props.LwTime = dinfo.FileTime;
   const TCopyDecision decision =
       DecideCopy(CopyRulesFor(task, UseArch, DstIgnore, compress, encrypt),
@@ -580,6 +584,7 @@ void TBackupRun::EndOfDirectory(const TDirWalk& W, TRunCounters& C) {
   // The pending copy never outlives its folder.
   bool stop_end = false;
   FinishPendingCopy(C, W.Interactive, W.SourceRoot, stop_end, true);
+  DestNames.Clear();
   if (!W.IsRoot && XlDirectoryExists(W.DestDir)) {
     if (task.EmptyDirs && XlIsEmptyDirectory(W.DestDir)) {
       const int error = XlRemoveDirectoryEx(W.DestDir, true);

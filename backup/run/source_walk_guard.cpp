@@ -89,9 +89,18 @@ bool TSourceWalkGuard::IsOwnFile(const std::string& path) const {
   return IdOf(path, true, id) && std::find(own_files_.begin(), own_files_.end(), id) != own_files_.end();
 }
 
+bool TSourceWalkGuard::IsOwnFile(const FileStat& st) const {
+  const TId id{st.dev, st.ino};
+  return std::find(own_files_.begin(), own_files_.end(), id) != own_files_.end();
+}
+
 std::string TSourceWalkGuard::SpecialFileKind(const std::string& path) {
   FileStat st;
   if (FileSystem::Current().Stat(path, true, &st) != 0) return std::string();
+  return SpecialFileKind(st);
+}
+
+std::string TSourceWalkGuard::SpecialFileKind(const FileStat& st) {
   if (S_ISFIFO(st.mode)) return "FIFO";
   if (S_ISSOCK(st.mode)) return _("socket");
   if (S_ISCHR(st.mode) || S_ISBLK(st.mode)) return _("device");

@@ -19,6 +19,8 @@
 
 namespace sv {
 
+struct FileStat;
+
 class TSourceWalkGuard {
  public:
   // Deeper folders are not entered, with an error line: no real tree comes
@@ -70,6 +72,9 @@ class TSourceWalkGuard {
   // For a FIFO, socket or device node (or a link to one): the log text of its
   // kind ("FIFO", "socket", "device"); empty for files that may be read.
   static std::string SpecialFileKind(const std::string& path);
+  // Both from what one look at the file (following links) found.
+  bool IsOwnFile(const FileStat& st) const;
+  static std::string SpecialFileKind(const FileStat& st);
 
   // The log line of a refusal (six blanks, as directory lines are).
   static std::string RefusalText(TRefusal why, const std::string& path);

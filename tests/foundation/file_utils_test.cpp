@@ -167,6 +167,10 @@ TEST(FileSearch, AttributeMaskAndExactNames) {
       {"*.*", 0xFF, 4},
       {"*.txt", 0, 2},  // masks ignore case
       {"file.txt", 0, 1},  // exact names do not
+      {".hidden", 0, 0},   // an exact name passes the attribute mask too
+      {".hidden", static_cast<int32_t>(faHidden), 1},
+      {"sub", 0, 0},
+      {"sub", static_cast<int32_t>(faDirectory), 1},
       {"f?le.txt", 0, 2},
       {"nothing*", 0xFF, 0},
   };
@@ -183,6 +187,11 @@ TEST(FileSearch, AttributeMaskAndExactNames) {
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, FindFirst(dir / "none.txt", 0xFF, rec));
   EXPECT_EQ(ERROR_FILE_NOT_FOUND, FindFirst(dir / "nothing*", 0xFF, rec));
   EXPECT_EQ(ERROR_NO_MORE_FILES, FindFirst(dir / "su*", 0, rec));
+  EXPECT_EQ(ERROR_NO_MORE_FILES, FindFirst(dir / "sub", 0, rec));
+  ASSERT_EQ(0, FindFirst(dir / "sub/x", 0, rec));
+  EXPECT_EQ("x", rec.Name);
+  EXPECT_EQ(ERROR_NO_MORE_FILES, FindNext(rec));
+  FindClose(rec);
 
   TFileInfo info;
   ASSERT_TRUE(GetFileInfo(dir / "file.txt", info));
