@@ -81,6 +81,9 @@ TEST(WorkerPool, JobsInFlightAtOnceGetThreadsOfTheirOwn) {
   }
   cv.notify_all();
   EXPECT_EQ(pool.ThreadCount(), 4);
+  // The jobs use the mutex and condition above: they end before those go
+  // (a pool leaves a thread that is still in a job to end by itself).
+  while (pool.IdleCount() < pool.ThreadCount()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // Copies of many sizes through one pool, several at once, with the sizes
