@@ -15,7 +15,11 @@
 #include "foundation/network_shares.h"
 #include "foundation/process_messages.h"
 #include "foundation/win_execute.h"
+#include "backup/run/forms/progress_window.h"
+#include "backup/tasks/backup_form.h"
+#include "main/startup.h"
 #include "main/windows/window_front_end.h"
+#include "tests/backup/run/run_test_support.h"
 #include "tests/support/test_support.h"
 #include "ui/show_msg_dialog.h"
 #include "ui/show_text_dialog.h"
@@ -105,6 +109,50 @@ TEST(WindowFrontEndTest, QuestionsOfARunInItsOwnThreadAreAskedOnTheWindowThread)
   EXPECT_TRUE(retry);
   EXPECT_FALSE(confirmed);
   EXPECT_EQ(asked_on, QApplication::instance()->thread());
+}
+
+// With a display, SvMain /force shows its run in the progress window; the
+// result closes by itself after the /wait: seconds, and SvMain ends with
+// the run's exit code.
+TEST(WindowFrontEndTest, AForcedBackupRunsInTheProgressWindow) {
+  test::TempDir tmp;
+  const std::string src = tmp / "data/Docs";
+  test::WriteFile(src + "/a.txt", "alpha");
+  test::WriteFile(src + "/sub/b.txt", "bravo");
+  const std::string task = tmp / "tasks/Docs.buj";
+  for (const char* dir : {"tasks", "settings", "logs"}) std::filesystem::create_directories(tmp / dir);
+  {
+    TBackupForm form;
+    form.NewEmptyTask();
+    form.Task.Destination = tmp / "backup";
+    form.Task.DestMode = 3;
+    form.Task.Compress = false;
+    form.Task.CompressAsZip = false;
+    form.Task.TaskProtMode = 2;
+    form.Task.TaskLogName = tmp / "logs/Docs.log";
+    test::AddSourceFolders(form, {src});
+    ASSERT_TRUE(form.WriteTaskFile(task));
+  }
+  TWindowFrontEnd front_end;
+  TZeigFortschritt& window = front_end.RunFrontEnd().Window();
+  bool shown = false;
+  QString status;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (!window.isVisible()) return;
+    shown = true;
+    if (window.laTotal->text() == "Status:" && status.isEmpty()) status = window.laStatus1->text();
+  });
+  watch.start(20);
+  const int code = RunSvMain({"/ini:" + (tmp / "settings/SvMain.ini"), "/taskdir:" + (tmp / "tasks"),
+                              "/logdir:" + (tmp / "logs"), "/prompt:delay", "/wait:1", "/force", task},
+                             nullptr, &front_end.JobPrompts(), &front_end.TaskPrompts(),
+                             &front_end.RunFrontEnd());
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(status.contains("2 of 2 files copied")) << status.toStdString();
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(test::ReadFile(tmp / "backup/Docs/sub/b.txt"), "bravo");
 }
 
 TEST(WindowFrontEndTest, JobMessagesAreAnsweredInDialogs) {

@@ -133,7 +133,8 @@ TZeigFortschritt::TZeigFortschritt(QWidget* parent, const TImageLoader* icons)
   tmUpdate->setObjectName("tmUpdate");
   tmClose->setObjectName("tmClose");
 
-  for (const char* name : {"ok", "cancel", "warning", "pause", "run", "minimize", "log"})
+  // "pause" and "run" are in the group "status", the others in "dialogs".
+  for (const char* name : {"ok", "cancel", "warning", "pause", "run", "down", "list"})
     imlGlyphs->Add(QString::fromLatin1(name));
   if (icons) {
     icons->LoadGroupIcons("dialogs", {imlGlyphs});
@@ -228,7 +229,13 @@ TZeigFortschritt::TZeigFortschritt(QWidget* parent, const TImageLoader* icons)
   versionRow->addWidget(laVersion, 1);
   versionRow->addWidget(laUser, 1);
   layout->addLayout(versionRow);
-  setMinimumWidth(DesignWidth / 2);
+  // The action group takes 5 columns where there is room for them, else 3.
+  LayoutActions(true);
+  const int narrow_width = layout->minimumSize().width();
+  LayoutActions(false);
+  FiveColumnWidth = layout->minimumSize().width();
+  DesignWidth = std::max(DesignWidth, FiveColumnWidth);
+  setMinimumWidth(narrow_width);
   resize(DesignWidth, sizeHint().height());
 
   tmUpdate->setInterval(100);
@@ -249,6 +256,12 @@ TZeigFortschritt::TZeigFortschritt(QWidget* parent, const TImageLoader* icons)
 
 TZeigFortschritt::~TZeigFortschritt() = default;
 
+void TZeigFortschritt::FitHeight() {
+  // The user's width stays; the height follows what is shown.
+  layout()->activate();
+  resize(std::max(width(), minimumWidth()), layout()->sizeHint().height());
+}
+
 void TZeigFortschritt::LayoutActions(bool narrow) {
   delete rgAction->layout();
   auto* grid = new QGridLayout(rgAction);
@@ -260,7 +273,7 @@ void TZeigFortschritt::LayoutActions(bool narrow) {
 
 void TZeigFortschritt::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
-  const bool narrow = width() < DesignWidth * 9 / 10;
+  const bool narrow = width() < FiveColumnWidth;
   if (narrow != NarrowActions) LayoutActions(narrow);
   if (FIsActive) UpdateView();
 }
@@ -275,6 +288,7 @@ void TZeigFortschritt::ResetView() {
     l->clear();
     l->setPalette(palette());
   }
+  laStatus2->hide();
   tmClose->stop();
   CloseCount = 0;
   FSource = ssNoSrc;
@@ -328,13 +342,12 @@ void TZeigFortschritt::ShowProgress(const std::string& Task, const std::string& 
   FRunClock.start();
   tmUpdate->start();
   if (!Quiet) {
-    UpdateView();
     AutoUpdate = true;
     FIsActive = true;
     setAttribute(Qt::WA_ShowWithoutActivating, true);
-    adjustSize();
-    if (width() < DesignWidth) resize(DesignWidth, height());
+    FitHeight();
     show();
+    UpdateView();
   }
 }
 
@@ -394,7 +407,8 @@ void TZeigFortschritt::UpdateView() {
 
 QString TZeigFortschritt::ShortHint(const QString& text) const {
   const QFontMetrics fm(laHint->font());
-  const int width = std::max(laHint->width(), 40);
+  // A little room before the percent label.
+  const int width = std::max(laHint->width() - fm.averageCharWidth(), 40);
   if (fm.horizontalAdvance(text) <= width) return text;
   const QString path = ShortenPath(text, fm, width);
   if (fm.horizontalAdvance(path) <= width) return path;
@@ -415,6 +429,7 @@ void TZeigFortschritt::WriteStatus(int Index, const std::string& AText) {
   }
   laStatus1->setText(Q(FStatus.Status1));
   laStatus2->setText(Q(FStatus.Status2));
+  laStatus2->setVisible(!FStatus.Status2.empty());
 }
 
 void TZeigFortschritt::UpdatePrompt(TSourceSelection ASource, const std::string& AHint,
@@ -703,9 +718,9 @@ int TZeigFortschritt::ShowStatus(TResultStatus Mode, const std::string& Hinweis,
     tmClose->start();
   }
   setAttribute(Qt::WA_ShowWithoutActivating, false);
-  adjustSize();
-  if (width() < DesignWidth) resize(DesignWidth, height());
+  FitHeight();
   show();
+  UpdateView();
   if (!countdown) {
     raise();
     activateWindow();

@@ -166,6 +166,7 @@ class TZeigFortschritt : public QDialog {
   int SelectedAction() const;
   void SelectAction(int index);
   void LayoutActions(bool narrow);
+  void FitHeight();
   QPoint CancelQuestionPos() const;
   QString ShortHint(const QString& text) const;
   // The run's elapsed seconds without the paused time.
@@ -183,6 +184,7 @@ class TZeigFortschritt : public QDialog {
   int CloseCount = 0;
   int FLockStatus = 0;
   int DesignWidth = 0;
+  int FiveColumnWidth = 0;
   bool CloseWin = false;
   bool IsBackup = false;
   bool IsAutoTask = false;

@@ -19,6 +19,7 @@ void RenderTools(Shot& shot);
 void RenderMail(Shot& shot);
 void RenderPickers(Shot& shot);
 void RenderDialogs2(Shot& shot);
+void RenderProgressWindow(Shot& shot, const TImageLoader& icons);
 void RenderTaskEditor(Shot& shot);
 
 }  // namespace sv::shots

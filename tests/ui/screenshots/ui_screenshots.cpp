@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
     RenderMail(shot);
     RenderPickers(shot);
     RenderDialogs2(shot);
+    RenderProgressWindow(shot, icons);
     RenderTaskEditor(shot);
     InstallDialogIcons(nullptr);
   }

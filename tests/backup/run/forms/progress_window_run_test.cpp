@@ -238,6 +238,40 @@ TEST_F(ProgressWindowRunTest, BarMovesWhilePauseHoldsTheCopyAndResumeFinishesIt)
   EXPECT_TRUE(Has(Log(), "Status: OK"));
 }
 
+TEST_F(ProgressWindowRunTest, PauseHoldsTheZipWriterToo) {
+  WriteSlowTask([](TBackupTaskData& t) {
+    t.DestMode = 4;
+    t.ZipName = "Docs";
+    t.Compress = true;
+  });
+  StartRun(iaNone);
+  QTRY_VERIFY_WITH_TIMEOUT(window_.isVisible() && window_.EinzelBalken->Position() > 0 &&
+                               window_.EinzelBalken->Position() < 60 &&
+                               window_.laHint->text().contains("big.bin"),
+                           30000);
+  window_.btnPause->click();
+  int bar = window_.EinzelBalken->Position();
+  int64_t bytes = BytesBelow(dest_);
+  for (int stable = 0; stable < 3;) {
+    Spin(250);
+    const int now = window_.EinzelBalken->Position();
+    const int64_t now_bytes = BytesBelow(dest_);
+    stable = now == bar && now_bytes == bytes ? stable + 1 : 0;
+    bar = now;
+    bytes = now_bytes;
+  }
+  Spin(1200);
+  EXPECT_EQ(window_.EinzelBalken->Position(), bar);
+  EXPECT_EQ(BytesBelow(dest_), bytes);
+  EXPECT_LT(bar, 100);
+  ResultWatcher result(window_);
+  window_.btnPause->click();
+  JoinRun();
+  EXPECT_TRUE(result.Seen().Status1.contains("3 of 3 files copied")) << result.Seen().Status1.toStdString();
+  EXPECT_EQ(exit_state_, 0);
+  EXPECT_TRUE(fs::exists(fs::path(dest_) / "Docs.zip"));
+}
+
 TEST_F(ProgressWindowRunTest, CancelEndsTheRunAsCancelledAndKeepsThePreviousBackup) {
   // A previous backup, then a changed large file.
   WriteSlowTask([](TBackupTaskData& t) { t.MaxRate = 0; });
