@@ -43,7 +43,8 @@ int FakeSnapshotService::Probe(const std::string& path, SnapshotVolume* volume, 
     *why = ProbeWhy;
     return ProbeResult;
   }
-  volume->Kind = SnapshotKind::kBtrfs;
+  volume->Kind = Kind;
+  if (Kind == SnapshotKind::kLvm) volume->LvName = LvName;
   volume->Origin = Origin.empty() ? path : Origin;
   while (volume->Origin.size() > 1 && volume->Origin.back() == '/') volume->Origin.pop_back();
   volume->MountPoint = volume->Origin;
@@ -51,9 +52,10 @@ int FakeSnapshotService::Probe(const std::string& path, SnapshotVolume* volume, 
   return 0;
 }
 
-int FakeSnapshotService::Create(const std::string& path, const std::string& /*mount_dir*/,
+int FakeSnapshotService::Create(const std::string& path, const std::string& mount_dir,
                                 Snapshot* snap, std::string* why) {
   Calls.push_back("create " + path);
+  MountDir = mount_dir;
   *snap = Snapshot{};
   SnapshotVolume v;
   if (ProbeResult) {
@@ -65,8 +67,9 @@ int FakeSnapshotService::Create(const std::string& path, const std::string& /*mo
   snap->Kind = v.Kind;
   snap->Name = NewSnapshotName();
   snap->Origin = v.Origin;
-  snap->Volume = v.Origin;
+  snap->Volume = v.Kind == SnapshotKind::kLvm ? v.LvName : v.Origin;
   snap->Path = (fs::path(store_) / snap->Name).string();
+  if (v.Kind == SnapshotKind::kLvm) snap->MountDir = snap->Path;
   snap->CreatedUnix = static_cast<int64_t>(std::time(nullptr));
   std::error_code ec;
   fs::create_directories(store_, ec);

@@ -24,6 +24,11 @@ class FakeSnapshotService : public SnapshotService {
   int RemoveResult = 0;
   // The folder a snapshot holds; empty: the folder Create is given.
   std::string Origin;
+  // What the volume is: btrfs, or the logical volume LvName.
+  SnapshotKind Kind = SnapshotKind::kBtrfs;
+  std::string LvName = "vg0/home";
+  // The mount folder the last Create was given.
+  std::string MountDir;
   // Called right after a snapshot was made (the live files may change now).
   std::function<void(const Snapshot&)> OnCreated;
   // "probe <path>", "create <path>", "remove <name>", "stale", in order.

@@ -154,7 +154,10 @@ class TBackupForm {
 
   // ---- Option rules -----------------------------------------------------------------
   // The states of the options for the task as it stands (file systems of
-  // destination and first source asked here).
+  // destination and first source asked here). UseVss is enabled only where
+  // the volume of the first folder of the list can be snapshotted by this
+  // process (the same question as IsVssAvailable in backup/run/shadow_copy.h:
+  // btrfs or an LVM logical volume, administrator rights).
   TOptionStates OptionStates();
   // OptionStates, then its forced values put into Task.
   void ApplyOptionRules();

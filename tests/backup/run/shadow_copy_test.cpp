@@ -18,6 +18,7 @@
 #include "backup/run/backup_run.h"
 #include "foundation/destinations.h"
 #include "foundation/file_attributes.h"
+#include "foundation/private_temp.h"
 #include "platform/file_system.h"
 #include "platform/fake_snapshots.h"
 #include "platform/snapshots.h"
@@ -196,11 +197,14 @@ TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
   struct Case {
     const char* scenario;
     int probe_result;
+    SnapshotKind kind;
     std::vector<std::string> lines;  // in this order; "<...>" filled in below
   };
   const std::string drive = GetPathDrive(src_);
+  std::string private_temp;
+  ASSERT_EQ(GetPrivateTempDir(&private_temp), 0);
   const Case cases[] = {
-      {"created", 0,
+      {"created", 0, SnapshotKind::kBtrfs,
        {"Starting snapshot creation for \"" + drive + "\"", "", "Querying all shadow copies in the system ...",
         "Add volumes to snapshot set ...",
         "- Adding volume " + src_ + " [" + src_ + "] to the shadow set...", "Creating the shadow copy ...",
@@ -211,7 +215,12 @@ TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
         "   - Shadow copy device name: <path>", "   - Exposed locally as: <path>",
         "   - Provider id: btrfs", "- There were no writer components in this backup", "",
         "Completing the backup ...", "- Snapshot <path> removed"}},
-      {"not possible", ERROR_NOT_SUPPORTED,
+      {"created on a logical volume", 0, SnapshotKind::kLvm,
+       {"Add volumes to snapshot set ...", "- Adding volume vg0/home [" + src_ + "] to the shadow set...",
+        "Creating the shadow copy ...", "Shadow copy set successfully created",
+        "   - Original Volume name: vg0/home [" + src_ + "]", "   - Provider id: lvm",
+        "Completing the backup ...", "- Snapshot <path> removed"}},
+      {"not possible", ERROR_NOT_SUPPORTED, SnapshotKind::kBtrfs,
        {"Starting snapshot creation for \"" + drive + "\"", "", "Querying all shadow copies in the system ...",
         "- the file system has no snapshots",
         "ERROR : Volume Shadow Copy could not be initialized on this system!", "",
@@ -221,6 +230,8 @@ TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
     SCOPED_TRACE(c.scenario);
     fs::remove(tmp_.path() / "logs/SvVss.log");
     fake_.ProbeResult = c.probe_result;
+    fake_.Kind = c.kind;
+    fake_.MountDir = "(none)";
     Snapshot made;
     fake_.OnCreated = [&](const Snapshot& s) { made = s; };
     WriteVssTask();
@@ -238,7 +249,12 @@ TEST_F(ShadowCopyRunTest, ShadowCopyLogTexts) {
       lines.push_back(line);
     }
     EXPECT_TRUE(HasLinesInOrder(vss, lines));
+    // A logical volume's snapshot is mounted in the suite's private folder.
+    if (c.probe_result == 0) {
+      EXPECT_EQ(fake_.MountDir, c.kind == SnapshotKind::kLvm ? private_temp : "");
+    }
   }
+  fake_.Kind = SnapshotKind::kBtrfs;
   // A log that exists is appended to after an empty line.
   const std::string before = VssLog();
   WriteVssTask();
