@@ -378,6 +378,16 @@ int LinuxSnapshotService::Probe(const std::string& path, SnapshotVolume* volume,
     *why = mount->mount_point + " is mounted read-only";
     return ERROR_WRITE_PROTECT;
   }
+  if (volume->Kind == SnapshotKind::kBtrfs) {
+    // Create refuses a snapshot folder that others can reach (see there).
+    const std::string folder = Join(mount->mount_point, std::string(kSnapshotFolderName));
+    struct stat fst {};
+    if (lstat(folder.c_str(), &fst) == 0 &&
+        (!S_ISDIR(fst.st_mode) || fst.st_uid != geteuid() || (fst.st_mode & 077) != 0)) {
+      *why = "\"" + folder + "\" is not a private folder of this user";
+      return ERROR_ACCESS_DENIED;
+    }
+  }
   if (volume->Kind == SnapshotKind::kLvm && ProcessRunner::Current().FindProgram("lvcreate").empty()) {
     *why = "the LVM tools (lvs, lvcreate) are not installed";
     return ERROR_NOT_SUPPORTED;

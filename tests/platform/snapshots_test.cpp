@@ -148,8 +148,12 @@ TEST_F(BtrfsSnapshotTest, SnapshotFolderThatOthersCanReachIsRefused) {
     SCOPED_TRACE(c.name);
     fs::permissions(image_.SnapshotFolder(), c.perms);
     ASSERT_EQ(chown(image_.SnapshotFolder().c_str(), c.owner, 0), 0);
-    Snapshot snap;
+    SnapshotVolume v;
     std::string why;
+    EXPECT_EQ(service_.Probe(subvol_, &v, &why), ERROR_ACCESS_DENIED) << "no option for a snapshot that fails";
+    EXPECT_NE(why.find("is not a private folder"), std::string::npos) << why;
+    Snapshot snap;
+    why.clear();
     EXPECT_EQ(service_.Create(subvol_, "/nonexistent", &snap, &why), ERROR_ACCESS_DENIED);
     EXPECT_NE(why.find("is not a private folder"), std::string::npos) << why;
     EXPECT_TRUE(image_.Snapshots().empty());
