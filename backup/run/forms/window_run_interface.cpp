@@ -10,7 +10,10 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "backup/run/backup_run.h"
+#include "backup/run/direct_start.h"
 #include "backup/run/run_interface.h"
+#include "backup/tasks/backup_form.h"
 #include "foundation/translate.h"
 #include "foundation/win_execute.h"
 #include "ui/status_window.h"
@@ -221,6 +224,19 @@ void RunOffWindowThread(const std::function<void()>& job) {
   // What the run posted last is shown before the caller goes on.
   QCoreApplication::processEvents();
   if (error) std::rethrow_exception(error);
+}
+
+TBuResult StartDirectBackupInWindow(TWindowRunInterface& ui, const std::string& task_path) {
+  ui.Reset();
+  ui.Quiet = false;
+  ui.SelectedAction = 0;
+  ui.Options |= ProgressOptionBit(poAction);
+  TBuResult result = brError;
+  TBackupForm form;
+  TBackupRun run(form, ui);
+  RunOffWindowThread([&] { result = StartDirectBackup(run, task_path); });
+  if (ui.Window().isVisible()) ui.Window().Terminate();
+  return result;
 }
 
 }  // namespace sv

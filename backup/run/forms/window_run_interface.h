@@ -23,6 +23,7 @@
 #include "backup/run/forms/progress_window.h"
 #include "backup/run/progress_rules.h"
 #include "backup/run/run_interface.h"
+#include "foundation/bu_consts.h"
 
 namespace sv {
 
@@ -100,5 +101,11 @@ class TWindowRunInterface : public TRunInterface, public TProgressOwner {
 // TWindowRunInterface are answered. An exception of `job` is raised again
 // here.
 void RunOffWindowThread(const std::function<void()>& job);
+
+// Starts the saved task `task_path` by hand in the progress window (the
+// editor's "Start"): its questions in the window's dialogs, the run in a
+// thread of its own, again while the user ticks "Repeat"; the end actions
+// are offered. brError also when the user stopped the start.
+TBuResult StartDirectBackupInWindow(TWindowRunInterface& ui, const std::string& task_path);
 
 }  // namespace sv

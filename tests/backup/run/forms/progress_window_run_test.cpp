@@ -371,5 +371,42 @@ TEST_F(ProgressWindowRunTest, ThePasswordTheRunAsksForIsAnsweredInTheWindowsDial
   EXPECT_FALSE(plain_copy);
 }
 
+// A task that writes one zip archive, started by hand, asks in the
+// window's dialog before it replaces the archive of the last run.
+TEST_F(ProgressWindowRunTest, AStartByHandAsksBeforeReplacingTheArchive) {
+  WritePlainTask({src_}, [](TBackupTaskData& t) {
+    t.DestMode = dmZipTask;
+    t.ZipName = "Docs";
+  });
+  const fs::path archive = fs::path(dest_) / "Docs.zip";
+  WriteFile(archive, "the archive of the last run");
+  QString asked;
+  std::string answer = "No";
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* text = modal->findChild<QLabel*>("stInfo"); text && asked.isEmpty()) {
+        asked = text->text();
+        ClickModalButton(QString::fromStdString(answer));
+      }
+    } else if (InResult(window_)) {
+      window_.btnCancel->click();
+    }
+  });
+  watch.start(50);
+  // No: nothing runs, the archive stays.
+  EXPECT_EQ(StartDirectBackupInWindow(ui_, task_), brError);
+  EXPECT_TRUE(asked.contains("Archive \"Docs.zip\" already exists.")) << asked.toStdString();
+  EXPECT_EQ(ReadFile(archive), "the archive of the last run");
+  EXPECT_FALSE(fs::exists(log_));
+  // Yes: the run writes the new archive in its place.
+  asked.clear();
+  answer = "Yes";
+  EXPECT_EQ(StartDirectBackupInWindow(ui_, task_), brOK);
+  EXPECT_FALSE(asked.isEmpty());
+  EXPECT_NE(ReadFile(archive), "the archive of the last run");
+  EXPECT_TRUE(Has(Log(), "Status: OK"));
+}
+
 }  // namespace
 }  // namespace sv::test
