@@ -42,23 +42,36 @@ bool OwnFolder(const std::string& dir) {
 // Locks one key; the descriptor, or -1 with `error` set.
 int LockKey(const std::string& dir, const std::string& path, bool exclusive, int& error) {
   const std::string name = dir + PathKey(path);
-  const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (fd < 0) {
-    error = LastOsError();
-    return -1;
-  }
-  int rc;
-  do {
-    rc = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
-  } while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
-    error = errno == EWOULDBLOCK ? int(ERROR_LOCK_VIOLATION) : LastOsError();
+  for (int attempt = 0;; ++attempt) {
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      error = LastOsError();
+      return -1;
+    }
+    int rc;
+    do {
+      rc = flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      error = errno == EWOULDBLOCK ? int(ERROR_LOCK_VIOLATION) : LastOsError();
+      close(fd);
+      return -1;
+    }
+    // A cleaner of temporary folders may have deleted the file between the
+    // open and the lock: a lock on a file without a name holds nothing.
+    struct stat held {}, named {};
+    if (fstat(fd, &held) == 0 && stat(name.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino) {
+      // A file in use is never an old one to such a cleaner.
+      futimens(fd, nullptr);
+      return fd;
+    }
     close(fd);
-    return -1;
+    if (attempt == 3) {
+      error = ERROR_LOCK_VIOLATION;
+      return -1;
+    }
   }
-  // A file in use is never an old one to a cleaner of temporary folders.
-  futimens(fd, nullptr);
-  return fd;
 }
 
 }  // namespace
@@ -68,21 +81,21 @@ TDestinationLock::~TDestinationLock() { Release(); }
 std::string TDestinationLock::LockDir() {
   // One place per user, whatever the environment of the run: a run started
   // by a schedule has another $XDG_RUNTIME_DIR and $TMPDIR than one started
-  // in a desktop session, and both must find each other's locks. The home
-  // folder comes from the account, not from $HOME.
-  std::vector<std::string> candidates;
+  // in a desktop session, and both must find each other's locks. A fixed
+  // folder in /tmp (emptied at start-up, so the lock files of folders long
+  // gone do not pile up), or, when another user holds that name, one in the
+  // home folder of the account (not $HOME).
+  const std::string temp = "/tmp/savrin-" + std::to_string(geteuid()) + "-locks";
+  if (OwnFolder(temp)) return temp + "/";
   std::vector<char> buf(16384);
   struct passwd pw {};
   struct passwd* found = nullptr;
-  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir &&
-      found->pw_dir[0] == '/') {
-    const std::string cache = AddPathDelimiter(found->pw_dir) + ".cache";
-    if (mkdir(cache.c_str(), 0700) == 0 || errno == EEXIST) candidates.push_back(cache + "/savrin-locks");
-  }
-  candidates.push_back("/tmp/savrin-" + std::to_string(geteuid()) + "-locks");
-  for (const std::string& dir : candidates)
-    if (OwnFolder(dir)) return dir + "/";
-  return std::string();
+  if (getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found) != 0 || !found || !found->pw_dir ||
+      found->pw_dir[0] != '/')
+    return std::string();
+  const std::string cache = AddPathDelimiter(found->pw_dir) + ".cache";
+  if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) return std::string();
+  return OwnFolder(cache + "/savrin-locks") ? cache + "/savrin-locks/" : std::string();
 }
 
 int TDestinationLock::Acquire(const std::string& folder) {

@@ -4,7 +4,7 @@
 //
 // The lock is a flock(2) on a small file named after the folder's path in
 // a private folder of the user that does not depend on the environment
-// (~/.cache/savrin-locks of the account, else /tmp/savrin-<uid>-locks), so
+// (/tmp/savrin-<uid>-locks, else ~/.cache/savrin-locks of the account), so
 // a scheduled run and one started in a session see each other. A run takes it exclusively for its destination
 // folder and shared for every folder above it, so a run into "/bak" and one
 // into "/bak/docs" exclude each other too (the first would synchronise the
