@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -76,15 +77,18 @@ bool Exists(const std::string& name, int64_t* size = nullptr) {
 
 // Holds the folder of the log files while a run picks its log's name and
 // opens it: two runs started together must not both find one name free
-// before either holds it. Nothing is held where folders cannot be locked.
+// before either holds it. Nothing is held where folders cannot be locked,
+// nor after some seconds: a folder that someone else keeps locked (a shared
+// one such as /tmp) must not keep the run from starting.
 class TLogFolderLock {
  public:
   explicit TLogFolderLock(const std::string& folder)
       : fd_(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (fd_ < 0) return;
-    int rc;
-    do rc = flock(fd_, LOCK_EX);
-    while (rc != 0 && errno == EINTR);
+    for (int waited_ms = 0; flock(fd_, LOCK_EX | LOCK_NB) != 0 && waited_ms < 5000; waited_ms += 10) {
+      if (errno != EWOULDBLOCK && errno != EINTR) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   ~TLogFolderLock() {
     if (fd_ >= 0) close(fd_);
