@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "backup/run/forms/progress_window.h"
+#include "foundation/mem_ini_file.h"
+#include "tests/support/test_support.h"
 #include "ui/zk_buttons.h"
 
 namespace sv {
@@ -198,6 +200,28 @@ TEST_F(ProgressWindowTest, StatusLinesFollowTheFirstIndexWritten) {
   EXPECT_EQ(window_.laStatus1->text(), "12 files copied");
   EXPECT_EQ(window_.laStatus2->text(), "sync: 4 files deleted");
   window_.Terminate();
+}
+
+TEST_F(ProgressWindowTest, PositionAndWidthAreKeptInTheSettingsFile) {
+  test::TempDir dir;
+  const std::string ini = dir / "SvMain.ini";
+  test::WriteFile(ini, "[Config]\nWaitTime=7\n");
+  window_.LoadFromIni(ini);
+  Open();
+  const int width = window_.width() + 40;
+  window_.resize(width, window_.height());
+  window_.move(120, 90);
+  window_.Terminate();
+  {
+    TMemIniFile file(ini);
+    EXPECT_EQ(file.ReadInteger("Config", "WaitTime", 0), 7);
+    EXPECT_EQ(file.ReadInteger("StatusWindow", "Width", 0), width);
+    EXPECT_TRUE(file.ValueExists("StatusWindow", "Left") || file.ValueExists("StatusWindow", "Left2"));
+  }
+  // A new window takes the width back.
+  TZeigFortschritt again;
+  again.LoadFromIni(ini);
+  EXPECT_EQ(again.width(), width);
 }
 
 }  // namespace
