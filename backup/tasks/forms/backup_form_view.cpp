@@ -300,12 +300,8 @@ void TBackupFormView::LoadFromIni(const TMemIniFile& ini) {
     const TFormPos& p = state_.UForm.FormPos;
     resize(p.w, p.h);
     move(p.xprim, p.yprim);
-    const int total = split_tools_->width();
-    const int cw = PanelProportion(state_.UForm.CWidth, 400, 200, 800);
-    split_tools_->setSizes({total - total * cw / 1000, total * cw / 1000});
-    const int sh = PanelProportion(state_.UForm.SHeight, 600, 250, 750);
-    const int th = splitMain->height();
-    splitMain->setSizes({th - th * sh / 1000, th * sh / 1000});
+    pending_proportions_ = true;
+    if (isVisible()) ApplyPanelProportions();
   }
   {
     // The first named list is shown until the user chooses another.
@@ -424,6 +420,22 @@ void TBackupFormView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QDialog::keyPressEvent(event);
+}
+
+void TBackupFormView::ApplyPanelProportions() {
+  pending_proportions_ = false;
+  // A stored proportion beyond the bounds gives way to the design one.
+  const int total = split_tools_->width();
+  const int cw = PanelProportion(state_.UForm.CWidth, 400, 200, 800);
+  split_tools_->setSizes({total - total * cw / 1000, total * cw / 1000});
+  const int sh = PanelProportion(state_.UForm.SHeight, 600, 250, 750);
+  const int th = splitMain->height();
+  splitMain->setSizes({th - th * sh / 1000, th * sh / 1000});
+}
+
+void TBackupFormView::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (pending_proportions_) ApplyPanelProportions();
 }
 
 void TBackupFormView::resizeEvent(QResizeEvent* event) {

@@ -300,6 +300,7 @@ class TBackupFormView : public QDialog {
   void dropEvent(QDropEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   QWidget* BuildDestPanel();
@@ -357,6 +358,9 @@ class TBackupFormView : public QDialog {
   QProgressDialog* scan_progress_ = nullptr;
 
   QSplitter* split_tools_ = nullptr;
+  // The stored panel proportions wait for the window's first showing.
+  bool pending_proportions_ = false;
+  void ApplyPanelProportions();
 
  public:
   // While the window fills its controls their signals change nothing.

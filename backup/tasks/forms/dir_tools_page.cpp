@@ -17,6 +17,7 @@
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
+#include "ui/select_list_items_dialog.h"
 #include "ui/shell_dir_dialog.h"
 
 namespace sv {
@@ -99,7 +100,16 @@ void TBackupFormView::AddFromTree() {
     const std::string text = S(edFolder->text().trimmed());
     if (!text.empty()) AddSourceDir(text, false);
   } else {
-    for (const QModelIndex& i : rows) AddSourceDir(S(shell_model->filePath(i)), false);
+    TValuedList items;
+    for (const QModelIndex& i : rows) items.append({shell_model->filePath(i), 1});
+    if (SelectItemsFromList(AddBtn->mapToGlobal(AddBtn->rect().bottomRight() + QPoint(20, 10)),
+                            Tr("Add selected directories to task"),
+                            Tr("All selected items will be added to the list of the directories "
+                               "to be backed-up"),
+                            items, Tr("Directories:"))) {
+      for (const TValuedItem& item : items)
+        if (item.Value & 1) AddSourceDir(S(item.Text), false);
+    }
     ShellTreeView->clearSelection();
   }
   pcSelection->setCurrentWidget(tsSubDir);

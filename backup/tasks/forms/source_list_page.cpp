@@ -168,6 +168,7 @@ void TBackupFormView::SetCurrent(int index) {
     filling_ = was;
   }
   ShowDirEntry(index, false);
+  SyncShellTree();
 }
 
 void TBackupFormView::ListClicked(QListWidgetItem* item) {
@@ -282,7 +283,9 @@ int TBackupFormView::AddSourceDir(const std::string& given, bool files_only) {
   entry->VPath = path;
   entry->SPath = spath;
   entry->VName = label;
-  entry->IsAvailable = kind != 0 && XlDirectoryExists(spath);
+  // A folder on a medium that is not there now is added as not available;
+  // one that cannot be found on a medium that is there is refused.
+  entry->IsAvailable = kind != 0;
   const int at = current_ < 0 ? 0 : current_ + 1;
   if (entry->IsAvailable && !ScanEntry(*entry)) {
     form_.Prompts().ShowError(Format(_("Directory \"%s\" not found!"), {spath}));

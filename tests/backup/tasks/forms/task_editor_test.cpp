@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -171,6 +172,10 @@ TEST_F(TaskEditorTest, SourceFoldersAddRemoveReplace) {
   EXPECT_EQ(prompts_.Questions[0], "Overlapping directories:\r\n" + src_ +
                                       "/a\r\noverlaps existing entry 1:\r\n" + src_ +
                                       "\r\n=> Add directory anyway?");
+  // A folder that is not there on a disk that is there is refused.
+  EXPECT_EQ(view.AddSourceDir(tmp_ / "no such folder", false), -1);
+  EXPECT_EQ(form.DirCount(), 2);
+  EXPECT_EQ(prompts_.Errors.back(), "Directory \"" + (tmp_ / "no such folder") + "\" not found!");
   // A missing replacement leaves the entry as it was.
   EXPECT_FALSE(view.ReplaceSourceDir(1, tmp_ / "missing"));
   EXPECT_EQ(form.Dir(1).SPath, other);
@@ -423,6 +428,28 @@ TEST_F(TaskEditorTest, NamedTypeListsAndTheirFiles) {
   ASSERT_EQ(view2.FilterListe->count(), 1);
   EXPECT_EQ(view2.FilterListe->currentIndex(), 0);
   EXPECT_EQ(view2.TypenListe->count(), 1);
+}
+
+TEST_F(TaskEditorTest, PanelProportionsComeBack) {
+  TMemIniFile ini("");
+  ini.WriteString("MainWindow", "AutoWidth", "250\xE2\x80\xB0");
+  ini.WriteString("MainWindow", "SelectionsHeight", "900\xE2\x80\xB0");  // beyond its bounds
+  ini.WriteInteger("MainWindow", "Width", 1200);
+  ini.WriteInteger("MainWindow", "Height", 1100);
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  view.LoadFromIni(ini);
+  view.show();
+  QCoreApplication::processEvents();
+  const double tools = double(view.paRight->width()) /
+                       (view.paRight->width() + view.pcMain->width());
+  EXPECT_NEAR(tools, 0.25, 0.03);
+  const double selections = double(view.pnSelections->height()) / view.splitMain->height();
+  EXPECT_NEAR(selections, 0.6, 0.05);  // the design proportion
+  TMemIniFile out("");
+  view.SaveToIni(out);
+  EXPECT_NEAR(ReadPerMille(out.ReadString("MainWindow", "AutoWidth", "")), 250, 30);
 }
 
 TEST_F(TaskEditorTest, TypeColumnsSortByTheirNumbers) {
