@@ -307,6 +307,23 @@ class TBackupRun {
                          bool& stop, bool all = false);
   // Starts the worker of `copy` (again).
   void StartWorker(TInFlightCopy& copy);
+  // Steps of FinishCopy.
+  // Waits for the worker (given up after the task's time-out, or after a
+  // grace when cancelled); its error code.
+  int WaitForWorker(TInFlightCopy& Copy);
+  // The copy result of a worker's error code (low disk space becomes a full
+  // destination when not one buffer fits any more).
+  int CopyResultOf(int Code, const TCopyProps& Props);
+  // A failed copy: its line, and its incomplete output goes; the old
+  // version stays.
+  void DiscardFailedCopy(int Code, const TCopyProps& Props);
+  // Mode, extras, attributes and times of the new copy while it still has
+  // its reserved name; false when one of them failed (a warning).
+  bool SetCopyProperties(const TCopyProps& Props);
+  // Renames the new copy into place (keeping the old version as a security
+  // copy when asked) and removes other forms of the file; the result.
+  int PutCopyInPlace(const TCopyProps& Props, int result);
+  void RemoveOtherForms(const TCopyProps& Props, const std::string& FinalName);
   // Cancels the copies from index `from` on and removes what they wrote;
   // with `forget` they are dropped, else they start again in their turn.
   void CancelCopies(size_t from, bool forget);

@@ -176,9 +176,22 @@ void TBackupRun::CancelCopies(size_t from, bool forget) {
 }
 
 int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
+  TCopyProps& Props = Copy.Props;
+  const int code = WaitForWorker(Copy);
+  ui_.SetStepProgress(100);
+  int result = CopyResultOf(code, Props);
+  if ((code & 0x100) || (code & 0x80)) {
+    DiscardFailedCopy(code, Props);
+    return result;
+  }
+  if (result != fcCopied && !IsCopyWarning(result)) return result;
+  if (!SetCopyProperties(Props)) result = fcWarning;
+  return PutCopyInPlace(Props, result);
+}
+
+int TBackupRun::WaitForWorker(TInFlightCopy& Copy) {
   const TBackupTaskData& task = form_.Task;
   TCopyProps& Props = Copy.Props;
-  // 1. Wait for the worker.
   int code = 0;
   const int64_t timeout_ms = int64_t(task.CopyTimeout) * 1000;
   for (;;) {
@@ -209,7 +222,7 @@ int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
       Props.ErrMsg.clear();
       // The given-up worker may still use its cipher object.
       if (Copy.Encryption) RetiredEncryptions.push_back(std::move(Copy.Encryption));
-      break;
+      return code;
     }
     code = worker.ErrorCode();
     Props.CRatio = worker.Ratio();
@@ -220,65 +233,63 @@ int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
     // that it fails only where a one-at-a-time run fails too.
     const bool others = std::any_of(InFlight.begin(), InFlight.end(),
                                     [&](const TInFlightCopy& c) { return &c != &Copy && c.Worker; });
-    if ((code & 0xFF) != crDiskFull || !others) break;
+    if ((code & 0xFF) != crDiskFull || !others) return code;
     CancelCopies(1, false);
     XlDeleteFileIfExists(Props.TName, true);
     StartWorker(Copy);
   }
-  ui_.SetStepProgress(100);
-  // 2. Result.
-  int result;
-  if (code == 0) {
-    result = fcCopied;
-  } else if ((code & 0xFF) == 7) {
-    const uint64_t free_bytes = GetDiskFree(Props.DDir);
-    if (free_bytes < static_cast<uint64_t>(task.TaskBufferSize)) {
-      Log.WriteToLog(3, "   => " + Format(_("%s remaining on drive %s"),
-                                           {FormatSizeText(int64_t(free_bytes)), Props.DDir}));
-      result = fcDestFull;
-    } else {
-      result = (code & 0xFF00) | 5;
-    }
-  } else {
-    result = code;
+}
+
+int TBackupRun::CopyResultOf(int Code, const TCopyProps& Props) {
+  if (Code == 0) return fcCopied;
+  if ((Code & 0xFF) != 7) return Code;
+  // Low disk space: full when not even one buffer fits any more.
+  const uint64_t free_bytes = GetDiskFree(Props.DDir);
+  if (free_bytes >= static_cast<uint64_t>(form_.Task.TaskBufferSize)) return (Code & 0xFF00) | 5;
+  Log.WriteToLog(3, "   => " + Format(_("%s remaining on drive %s"), {FormatSizeText(int64_t(free_bytes)), Props.DDir}));
+  return fcDestFull;
+}
+
+void TBackupRun::DiscardFailedCopy(int Code, const TCopyProps& Props) {
+  const bool source_side = (Code & 0xFF) == 2 || (Code & 0xFF) == 4 || (Code & 0xFF) == 0x0E;
+  Log.WriteErrorToLog(3, "B", GetCopyErrorText(Code, source_side ? Props.RelName : Props.TName), Props.ErrMsg,
+                      std::string());
+  // The reserved name holds only this run's output; a file that was
+  // already there (80) is someone else's and stays.
+  const bool exists_error = IsFileExistsErrorText(Props.ErrMsg);
+  if (!exists_error && DelTemp && Props.TName != Props.EName && XlFileExists(Props.TName, false)) {
+    const int error = XlDeleteFile(Props.TName, true);
+    if (error == 0) Log.WriteToLog(3, "      " + Format(_("File was deleted: \"%s\""), {Props.TName}));
+    else Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {Props.TName}), error);
   }
-  // 3. Failure: the incomplete output goes; the old version stays.
-  if ((code & 0x100) || (code & 0x80)) {
-    const bool source_side = (code & 0xFF) == 2 || (code & 0xFF) == 4 || (code & 0xFF) == 0x0E;
-    Log.WriteErrorToLog(3, "B", GetCopyErrorText(code, source_side ? Props.RelName : Props.TName),
-                        Props.ErrMsg, std::string());
-    // The reserved name holds only this run's output; a file that was
-    // already there (80) is someone else's and stays.
-    const bool exists_error = IsFileExistsErrorText(Props.ErrMsg);
-    if (!exists_error && DelTemp && Props.TName != Props.EName && XlFileExists(Props.TName, false)) {
-      const int error = XlDeleteFile(Props.TName, true);
-      if (error == 0) Log.WriteToLog(3, "      " + Format(_("File was deleted: \"%s\""), {Props.TName}));
-      else Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {Props.TName}), error);
-    }
-    return result;
-  }
-  if (result != fcCopied && !IsCopyWarning(result)) return result;
-  // 4. The new copy gets its properties while it still has its reserved
-  // name, so that it stands under its final name only whole and finished.
+}
+
+bool TBackupRun::SetCopyProperties(const TCopyProps& Props) {
+  const TBackupTaskData& task = form_.Task;
+  bool ok = true;
   if (int error = SetSourceMode(Props.RName, Props.TName)) {
     Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwAttributes), Props.TName), error);
-    result = fcWarning;
+    ok = false;
   }
-  if (!CopyFileExtras(task, SourceType, Props.RName, Props.TName, Log)) result = fcWarning;
+  if (!CopyFileExtras(task, SourceType, Props.RName, Props.TName, Log)) ok = false;
   if (!task.CopyNoAttributes) {
     uint32_t attr = Props.SInfo.Attr & kSettableAttributes;
     if (task.ResetArchiveDest) attr &= ~faArchive;
-    if (file_ops_.SetAttributesLogged(Props.TName, attr, "B", true, false) != 0) result = fcWarning;
+    if (file_ops_.SetAttributesLogged(Props.TName, attr, "B", true, false) != 0) ok = false;
   }
   const bool clip = !(UseArch || task.CompareMode != 0);
   if (Props.Timestamps.Valid) {
     const int error = XlSetFileTimestamps(Props.TName, Props.Timestamps, clip, false, task.CreationTime);
     if (error != 0) {
       Log.WriteErrorToLog(6, "B", GetCopyErrorText(int(etCopy) | int(cwTimeStamp), Props.TName), error);
-      result = fcWarning;
+      ok = false;
     }
   }
-  // 5. Replace the old version only now that the new one is complete.
+  return ok;
+}
+
+int TBackupRun::PutCopyInPlace(const TCopyProps& Props, int result) {
+  const TBackupTaskData& task = form_.Task;
   std::string final_name = Props.EName;
   if (Props.DExist && Props.TName != Props.EName) {
     Log.WriteToLog(3, "      " + Format(_("Temporary file was copied successfully: \"%s\""), {Props.TName}));
@@ -322,10 +333,15 @@ int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
   if (!UnsyncedFolder.empty() && UnsyncedFolder != Props.DDir) SyncPendingFolder();
   UnsyncedFolder = Props.DDir;
   if (ArchBit || task.DeleteSource) SyncPendingFolder();
+  RemoveOtherForms(Props, final_name);
+  return result;
+}
+
+void TBackupRun::RemoveOtherForms(const TCopyProps& Props, const std::string& FinalName) {
   // Other forms of the same file go once the new copy stands in their place.
   for (const char* ext : {"", ".zip", ".gz", ".gze", ".enc"}) {
     const std::string other = Props.DName + ext;
-    if (other == Props.EName || other == final_name || IsCopyOfOtherSource(other, Props.DName)) continue;
+    if (other == Props.EName || other == FinalName || IsCopyOfOtherSource(other, Props.DName)) continue;
     if (DestNames.MayExist(other) && XlFileExists(other, false)) {
       SyncPendingFolder();
       const int error = XlDeleteFile(other, true);
@@ -333,7 +349,6 @@ int TBackupRun::FinishCopy(TInFlightCopy& Copy) {
       else DestNames.Removed(other);
     }
   }
-  return result;
 }
 
 int TBackupRun::HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C, bool Interactive,
