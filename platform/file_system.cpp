@@ -189,6 +189,12 @@ class PosixFileSystem : public FileSystem {
     int fd;
     do fd = ::open(path.c_str(), flags, options.permissions);
     while (fd < 0 && errno == EINTR);
+    if (fd < 0 && plain_read && errno == EWOULDBLOCK) {
+      // A lease on the file (a file server's) is broken only by an open that
+      // may wait: that wait ends.
+      do fd = ::open(path.c_str(), flags & ~O_NONBLOCK, options.permissions);
+      while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) return LastOsError();
     if (plain_read) ::fcntl(fd, F_SETFL, 0);  // reads block as usual again
     *out = std::make_unique<PosixFileHandle>(fd, path);
