@@ -1,6 +1,8 @@
 // TBackupRun: DoBackupJob and the phases of RunBackup.
 #include "backup/run/backup_run.h"
 
+#include "net/ext_ftp.h"
+
 #include <filesystem>
 
 #include "backup/run/source_rescan.h"
@@ -16,6 +18,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "foundation/settings_location.h"
+#include "net/ext_ftp.h"
 #include "foundation/shared_texts.h"
 #include "foundation/system_info.h"
 #include "foundation/translate.h"
@@ -290,9 +293,9 @@ bool TBackupRun::CheckConfiguration(const std::string& ATaskPath) {
     if (br != std::string::npos) Log.WriteToLog("         " + text.substr(br + 2));
     return false;
   }
-  if (task.BuFtp) {
-    // Until the FTP client is part of the run, such a task is refused
-    // plainly rather than backed up in another form.
+  if (task.BuFtp && task.DestMode >= dmZipTask) {
+    // Zip archives are not yet uploaded: such a task is refused plainly
+    // rather than backed up in another form.
     refuse(kExitDestNotFound);
     Log.WriteToLog("      -> " + _("FTP destinations are not supported by this version"));
     return false;
@@ -402,8 +405,10 @@ TBuResult TBackupRun::RunBackup(int Nr, const std::string& ATaskPath, TInteracti
     if (form_.Task.UseVss) CreateShadowCopy();
     TotalSize = TotalOfSelectedFolders();
     std::string folder;
-    if (PrepareLocalDestination(folder, prompts.Wait == 0))
-      BackupIntoDestination(folder, mode_index, mode_label, prompts);
+    const bool ready = form_.Task.BuFtp ? PrepareFtpDestination(folder, prompts.Wait == 0)
+                                        : PrepareLocalDestination(folder, prompts.Wait == 0);
+    if (ready) BackupIntoDestination(folder, mode_index, mode_label, prompts);
+    if (Ftp) Ftp->Disconnect();
     result = EndOfRun(Nr, prompts.Wait, SyncAllowed, InterAct);
   } catch (const std::exception& e) {
     Log.WriteToLog("  *** " + _("Unexpected error during backup") + " (" + e.what() + ")");
@@ -510,7 +515,7 @@ void TBackupRun::BackupIntoDestination(const std::string& Folder, int mode_index
                                        const TRunPrompts& Prompts) {
   BaseDir = Folder;
   LogBackupMode(mode_index, mode_label);
-  if (ClearDest) LastTimeStamp = ReadTimeStampFile(BaseDir);
+  if (ClearDest && !Ftp) LastTimeStamp = ReadTimeStampFile(BaseDir);
   BackupSourceFolders(Prompts.Questions, Prompts.MediaPrompts);
   Log.WriteErrorSummary();
   Log.WriteToLog(3, std::string());

@@ -44,6 +44,7 @@ namespace sv {
 
 class ScopedKeepAwake;
 class TEncryption;
+class TExtFtp;
 class TZipBackup;
 
 // The mail report of a run. The mail code fills it in; until then the run
@@ -153,6 +154,17 @@ class TBackupRun {
   bool CheckDestDirForSource(const std::string& DestRoot, const std::string& Source) const;
   int ResolveSourceDir(const TExtensionList& Entry, std::string& RelPath, std::string& Drive,
                        std::string& Resolved, bool Prompt);
+
+  // FTP destination (ftp_dest*.cpp): the run's client, connected by
+  // PrepareFtpDestination and entered into the remote working folder, which
+  // becomes the run's base folder. Remote paths are absolute, '/' separated.
+  bool PrepareFtpDestination(std::string& Folder, bool Prompt);
+  // Enters the remote folder Path, creating what is missing (each created
+  // level logged); false with the client's error kept when it fails. The
+  // client is in Path only when this returns true.
+  bool EnterFtpPath(const std::string& Path);
+  std::unique_ptr<TExtFtp> Ftp;
+  std::string FtpWorkDir;
 
   // Directory backup (directory_backup.cpp).
   void BackupDirectory(const std::string& SourceRoot, const std::string& DestRoot,
@@ -332,6 +344,27 @@ class TBackupRun {
   // Where the lines of the run go now: after the newest copy passed by.
   void RouteLogLines();
   std::unique_ptr<TEncryption> TakeEncryption();
+
+  // The FTP side of the source-folder loop and of the directory walk
+  // (ftp_dest_backup.cpp, ftp_dest_files.cpp).
+  bool BackupFtpFolder(TExtensionList& entry, const TSourcePlace& place, const std::string& dest_dir,
+                       bool interactive);
+  void FtpAfterAllFolders();
+  struct TDirWalk;
+  struct TDirEntry;
+  bool EnterFtpDir(const TDirWalk& W, TRunCounters& C);
+  // Back in the folder's remote counterpart with its listing read; false
+  // (nothing of the folder is written) when that fails.
+  bool ListFtpDir(const TDirWalk& W, TRunCounters& C);
+  bool BackupFtpFile(TDirWalk& W, const TDirEntry& F, TRunCounters& C);
+  // Uploads Props.RName as Props.TName into Dir (one reconnect and retry on
+  // a lost connection); 0 or the worker's code.
+  int UploadFtpFile(const TCopyProps& Props, const std::string& Dir, bool Compress);
+  // Moves the replaced remote file N aside as a security copy; false when
+  // it still stands under its name.
+  bool KeepReplacedFtpVersion(const std::string& Dir, const std::string& Name, const std::string& Ext,
+                              TRunCounters& C);
+  bool WriteFtpLinkFile(const std::string& DestLinkDir, const std::string& Target, TReparseType Kind);
 
   // Steps of BackupDirectory (directory_backup.cpp); TDirWalk is the folder
   // being walked, TDirEntry one of its entries.

@@ -209,6 +209,10 @@ void TBackupRun::EndOfFolderWork(const std::string& dest_dir, const std::string&
 
 void TBackupRun::AfterAllFolders() {
   const TBackupTaskData& task = form_.Task;
+  if (Ftp) {
+    FtpAfterAllFolders();
+    return;
+  }
   const std::string base = RemovePathDelimiters(BaseDir);
   if (HoldsOnlyTimeStamp(base)) {
     XlDeleteFileIfExists(AddPathDelimiter(base) + kTimeStampFile, true);
@@ -266,6 +270,7 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   LogFolderSelection(entry);
   const std::string dest_dir = ShowFolderDestination(place);
   Log.LogTime = true;
+  if (Ftp) return BackupFtpFolder(entry, place, dest_dir, interactive);
   // Nothing is cleared, synchronised or written through a link planted
   // between the destination and this folder's place in it.
   const std::string planted = FindDestinationLink(BaseDir, dest_dir);
@@ -374,8 +379,11 @@ TRunCounters TBackupRun::WalkSourceFolder(TExtensionList& entry, const std::stri
   TRunCounters c = Totals;
   // The run's own places are left out should they lie inside this source.
   WalkGuard = std::make_unique<TSourceWalkGuard>();
-  WalkGuard->AddOwnFolder(BaseDir);
-  WalkGuard->AddOwnFolder(dest_dir);
+  if (!Ftp) {
+    // (Remote folders are no places of the local file system.)
+    WalkGuard->AddOwnFolder(BaseDir);
+    WalkGuard->AddOwnFolder(dest_dir);
+  }
   WalkGuard->AddOwnFolder(GetWorkTempDir());
   // The temporary folder of the settings or of /tempdir: (the log's mail
   // copy, the shadow-copy document and the zip writer's data go there).

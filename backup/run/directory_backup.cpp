@@ -11,6 +11,7 @@
 #include "backup/run/copy_decision.h"
 #include "backup/run/copy_temp_names.h"
 #include "backup/run/dest_links.h"
+#include "backup/run/dir_walk.h"
 #include "backup/run/run_files.h"
 #include "backup/run/security_copies.h"
 #include "backup/tasks/task_limits.h"
@@ -37,8 +38,6 @@
 
 namespace sv {
 
-namespace {
-
 std::string TargetName(const std::string& name, const TBackupTaskData& task) {
   std::string s = name;
   if (task.FnMode == tcLower) s = LowerCase(s);
@@ -56,6 +55,8 @@ std::string TargetName(const std::string& name, const TBackupTaskData& task) {
   }
   return s;
 }
+
+namespace {
 
 // What the task says about comparing a file with its copy.
 TCopyRules CopyRulesFor(const TBackupTaskData& task, bool use_arch, int dst_ignore, bool compress,
@@ -239,28 +240,6 @@ void TBackupRun::FileUpToDate(const TCopyProps& Props, const TFileInfo& DestInfo
                                 " <-> " + dest_time);
 }
 
-// The folder BackupDirectory is at, and what the walk found in it.
-struct TBackupRun::TDirWalk {
-  const std::string& SourceRoot;
-  const std::string& DestRoot;
-  TExtensionList& List;
-  const std::string& RelDir;
-  bool Interactive = false;
-  uint32_t DirAttr = 0;
-  const TFileTimestamps& DirTimestamps;
-  bool IsRoot = false;
-  std::string SrcDir;    // with a trailing '/'
-  std::string DestDir;   // without one
-  bool Included = false;
-  // What this folder passes to its sub-folders as the place a link must not
-  // lead into: its own path, or for a followed link the link's target.
-  std::string LinkRoot;
-  std::vector<TDirEntry> Dirs, Files;
-  // Target names taken by the folder's files so far (folded when the
-  // destination folds case) -> the source name that took each.
-  std::map<std::string, std::string> Taken;
-};
-
 void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::string& DestRoot,
                                  TExtensionList& List, TRunCounters& C, bool Interactive,
                                  bool ParentIncluded, uint32_t DirAttr,
@@ -296,7 +275,8 @@ bool TBackupRun::FollowsDirLink(TDirWalk& W, const std::string& LinkRoot) {
   const std::string text = Format(_(fmt), {W.LinkRoot, target});
   if (!task.UseJunctions) {
     if (!task.IgnoreJunctions && !target.empty() && task.DestMode < dmZipTask) {
-      WriteLinkFile(W.DestDir, target, kind);
+      if (Ftp) WriteFtpLinkFile(W.DestDir, target, kind);
+      else WriteLinkFile(W.DestDir, target, kind);
       Log.WriteToLog(2, "      " + text + " - " + _("write info"));
     } else {
       Log.WriteToLog(2, "      " + text + " - " + _("ignored"));
@@ -326,6 +306,7 @@ bool TBackupRun::LogDirectoryLine(const TDirWalk& W) {
 
 bool TBackupRun::PrepareDestDir(const TDirWalk& W, TRunCounters& C) {
   const TBackupTaskData& task = form_.Task;
+  if (Ftp) return EnterFtpDir(W, C);
   if (!W.IsRoot && IsSymbolicLink(W.DestDir)) {
     // Planted in the destination: its folder is never written through.
     Log.WriteErrorToLog("B", DestinationLinkText(W.DestDir));
@@ -391,7 +372,8 @@ void TBackupRun::BackupFiles(TDirWalk& W, TRunCounters& C) {
   }
   ui_.SetPrompt(_("is being scanned:"), W.SrcDir);
   Log.WriteToLog(3, "      " + Format(_("Scan for files in \"%s\""), {W.SrcDir}));
-  if (task.DestMode < dmZipTask && XlDirectoryExists(W.DestDir)) {
+  if (Ftp && !ListFtpDir(W, C)) return;
+  if (!Ftp && task.DestMode < dmZipTask && XlDirectoryExists(W.DestDir)) {
     // Copies a killed run left half written.
     std::set<std::string> keep;
     for (const TDirEntry& f : W.Files) keep.insert(TargetName(f.Name, task));
@@ -399,7 +381,7 @@ void TBackupRun::BackupFiles(TDirWalk& W, TRunCounters& C) {
       Log.WriteToLog(3, "      " + Format(_("Temporary files of an interrupted run were deleted: %s"),
                                            {std::to_string(removed)}));
   }
-  if (task.DestMode < dmZipTask) DestNames.Load(W.DestDir, DestFoldsCase);
+  if (!Ftp && task.DestMode < dmZipTask) DestNames.Load(W.DestDir, DestFoldsCase);
   DirTargetNames.clear();
   for (const TDirEntry& f : W.Files) DirTargetNames.insert(TargetName(f.Name, task));
   for (const TDirEntry& f : W.Files) {
@@ -463,6 +445,7 @@ bool TBackupRun::ClaimTargetName(TDirWalk& W, const TCopyProps& Props, TRunCount
 
 bool TBackupRun::BackupFile(TDirWalk& W, const TDirEntry& F, TRunCounters& C) {
   const TBackupTaskData& task = form_.Task;
+  if (Ftp) return BackupFtpFile(W, F, C);
   TFileInfo info;
   std::string type;
   if (!ReadSelectedFile(W, F.Name, info, type)) return true;
@@ -585,6 +568,12 @@ void TBackupRun::EndOfDirectory(const TDirWalk& W, TRunCounters& C) {
   bool stop_end = false;
   FinishPendingCopy(C, W.Interactive, W.SourceRoot, stop_end, true);
   DestNames.Clear();
+  if (Ftp) {
+    // Remote folders keep the server's times; empty ones go at the end of
+    // the source folder.
+    UpdateTotalProgress(C);
+    return;
+  }
   if (!W.IsRoot && XlDirectoryExists(W.DestDir)) {
     if (task.EmptyDirs && XlIsEmptyDirectory(W.DestDir)) {
       const int error = XlRemoveDirectoryEx(W.DestDir, true);

@@ -6,3 +6,11 @@
 #pragma once
 
 #include "backup/run/backup_run.h"
+
+namespace sv {
+
+// The name a source file's copy takes at the destination: the task's case
+// change and character replacement applied.
+std::string TargetName(const std::string& name, const TBackupTaskData& task);
+
+}  // namespace sv

@@ -1,0 +1,216 @@
+// End to end: SvMain /force backs up to a pyftpdlib server on loopback,
+// and the files are read back from the folder the server serves.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/engine/single_file_test_util.h"
+#include "tests/main/sv_main_fixture.h"
+#include "tests/net/ftp_test_servers.h"
+
+namespace sv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFtpPassword = "Pw-7d1f-Xq";
+// 2020-05-17 10:20:30 UTC.
+constexpr time_t kOldTime = 1589710830;
+
+void SetOldTime(const fs::path& file, time_t when = kOldTime) {
+  utimbuf times{when, when};
+  ::utime(file.c_str(), &times);
+}
+
+// Every regular file below `root`, relative, with its bytes.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(root)) return files;
+  for (const auto& e : fs::recursive_directory_iterator(root))
+    if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = ReadFile(e.path());
+  return files;
+}
+
+class FtpBackupTest : public SvMainFixture {
+ protected:
+  void SetUp() override {
+    SV_REQUIRE_PACKAGE(HavePyftpdlib(), "python3-pyftpdlib");
+    SvMainFixture::SetUp();
+    root_ = tmp_.path() / "ftproot";
+    fs::create_directories(root_);
+    // Data as users have it: old times, private modes, odd names, a larger file.
+    WriteFile(fs::path(src_) / "space name ü.txt", "unicode and spaces");
+    WriteFile(fs::path(src_) / "sub/deeper/big.bin", std::string(3 * 1024 * 1024 + 17, 'x'));
+    ::chmod((fs::path(src_) / "a.txt").c_str(), 0600);
+    for (const auto& e : fs::recursive_directory_iterator(src_))
+      if (e.is_regular_file()) SetOldTime(e.path());
+  }
+
+  void StartServer(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {"--password", kFtpPassword};
+    args.insert(args.end(), options.begin(), options.end());
+    ASSERT_TRUE(server_.StartPyftpd(tmp_.path(), root_, args)) << "pyftpdlib did not start";
+  }
+
+  std::string WriteFtpTask(const std::string& name, const std::function<void(TBackupTaskData&)>& change = nullptr,
+                           uint16_t port = 0) {
+    const uint16_t p = port ? port : server_.Port();
+    return WriteTask(name, {src_}, [&](TBackupTaskData& t) {
+      t.BuFtp = true;
+      t.FtpPar.Host = "127.0.0.1";
+      t.FtpPar.Port = p;
+      t.FtpPar.Username = "tester";
+      t.FtpPar.Password = kFtpPassword;
+      t.FtpPar.Directory = "/bak";
+      t.FtpPar.WriteLog = true;
+      t.FtpPar.ConnTimeout = 15000;
+      t.FtpPar.ResponseTimeOut = 15000;
+      if (change) change(t);
+    });
+  }
+
+  fs::path Remote() const { return root_ / "bak" / "Docs"; }
+
+  // No log of the run holds the FTP password.
+  void ExpectNoPasswordInLogs() {
+    for (const auto& e : fs::recursive_directory_iterator(tmp_.path() / "logs"))
+      if (e.is_regular_file())
+        EXPECT_EQ(ReadFile(e.path()).find(kFtpPassword), std::string::npos) << e.path();
+  }
+
+  fs::path root_;
+  TTestFtpServer server_;
+};
+
+TEST_F(FtpBackupTest, PlainFilesArriveByteEqualAndAnUpdateCopiesOnlyChangedFiles) {
+  StartServer();
+  WriteFtpTask("ftp");
+  ASSERT_EQ(SvMain({"/force", "ftp"}), 0) << Log("ftp");
+  EXPECT_EQ(Tree(Remote()), Tree(src_)) << Log("ftp");
+  // The remote copies carry the sources' times (MFMT).
+  EXPECT_NEAR(static_cast<double>(fs::last_write_time(Remote() / "a.txt").time_since_epoch().count()),
+              static_cast<double>(fs::last_write_time(fs::path(src_) / "a.txt").time_since_epoch().count()),
+              2e9);
+  ExpectNoPasswordInLogs();
+
+  // One file changes: only it travels again.
+  WriteFile(fs::path(src_) / "sub/b.txt", "bravo, second version");
+  SetOldTime(fs::path(src_) / "sub/b.txt", kOldTime + 86400);
+  ASSERT_EQ(SvMain({"/force", "ftp"}), 0) << Log("ftp");
+  EXPECT_EQ(Tree(Remote()), Tree(src_));
+  const std::string log = Log("ftp");
+  EXPECT_NE(log.find("1 file copied"), std::string::npos) << log;
+  // Nothing is left under a temporary name.
+  for (const auto& e : fs::recursive_directory_iterator(root_))
+    EXPECT_EQ(e.path().filename().string().find(".svtmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(FtpBackupTest, CompressedZippedAndEncryptedFormsAreUploaded) {
+  StartServer();
+  WriteFtpTask("gz", [](TBackupTaskData& t) {
+    t.Compress = true;
+    t.FtpPar.Directory = "/gz";
+  });
+  ASSERT_EQ(SvMain({"/force", "gz"}), 0) << Log("gz");
+  for (const auto& [rel, bytes] : Tree(src_)) {
+    const std::string remote = (root_ / "gz/Docs" / (rel + ".gz")).string();
+    ASSERT_TRUE(fs::exists(remote)) << remote;
+    EXPECT_EQ(Sh("gzip -t " + Quote(remote)), 0);
+    EXPECT_EQ(Sh("gzip -dc " + Quote(remote) + " | cmp -s - " + Quote((fs::path(src_) / rel).string())), 0) << rel;
+  }
+  WriteFtpTask("zip", [](TBackupTaskData& t) {
+    t.Compress = true;
+    t.CompressAsZip = true;
+    t.FtpPar.Directory = "/zip";
+  });
+  ASSERT_EQ(SvMain({"/force", "zip"}), 0) << Log("zip");
+  for (const auto& [rel, bytes] : Tree(src_)) {
+    const std::string remote = (root_ / "zip/Docs" / (rel + ".zip")).string();
+    ASSERT_TRUE(fs::exists(remote)) << remote;
+    EXPECT_EQ(Sh("unzip -tqq " + Quote(remote) + " >/dev/null"), 0) << rel;
+    EXPECT_EQ(Sh("unzip -p " + Quote(remote) + " | cmp -s - " + Quote((fs::path(src_) / rel).string())), 0) << rel;
+  }
+  WriteFtpTask("enc", [](TBackupTaskData& t) {
+    t.Encrypt = true;
+    t.FixPassword = true;
+    t.CryptPwd = "e2e password";
+    t.FtpPar.Directory = "/enc";
+  });
+  ASSERT_EQ(SvMain({"/force", "enc"}), 0) << Log("enc");
+  for (const auto& [rel, bytes] : Tree(src_)) {
+    const fs::path remote = root_ / "enc/Docs" / (rel + ".enc");
+    ASSERT_TRUE(fs::exists(remote)) << remote;
+    EXPECT_EQ(ReadFile(remote).find(bytes), std::string::npos) << rel;
+  }
+}
+
+TEST_F(FtpBackupTest, SecurityCopiesAndSynchronisationHappenOnTheServer) {
+  StartServer();
+  WriteFtpTask("keep", [](TBackupTaskData& t) {
+    t.KeepBak = true;
+    t.BakSec.DirMode = sdNone;
+    t.BakSec.FileSuffix = "old";
+    t.BakSec.MaxHist = 0;
+    t.SyncMode = 1;
+  });
+  ASSERT_EQ(SvMain({"/force", "keep"}), 0) << Log("keep");
+  WriteFile(fs::path(src_) / "a.txt", "alpha, second version");
+  SetOldTime(fs::path(src_) / "a.txt", kOldTime + 86400);
+  fs::remove(fs::path(src_) / "sub/b.txt");
+  ASSERT_EQ(SvMain({"/force", "keep"}), 0) << Log("keep");
+  EXPECT_EQ(ReadFile(Remote() / "a.txt"), "alpha, second version");
+  EXPECT_EQ(ReadFile(Remote() / "a.old.txt"), "alpha") << Log("keep");
+  EXPECT_FALSE(fs::exists(Remote() / "sub/b.txt")) << Log("keep");
+  EXPECT_TRUE(fs::exists(Remote() / "sub/deeper/big.bin"));
+}
+
+TEST_F(FtpBackupTest, AServerThatCannotBeReachedEndsWithExitTwo) {
+  const uint16_t port = FreeLoopbackPort();
+  WriteFtpTask("down", nullptr, port);
+  EXPECT_EQ(SvMain({"/force", "down"}), 2);
+  const std::string log = Log("down");
+  EXPECT_NE(log.find("Connection to FTP server failed"), std::string::npos) << log;
+  ExpectNoPasswordInLogs();
+}
+
+TEST_F(FtpBackupTest, AConnectionDroppedDuringAnUploadNeverEndsAsSuccessWithAPartialFile) {
+  StartServer({"--drop-after-stor", "2"});
+  WriteFtpTask("drop");
+  const int code = SvMain({"/force", "drop"});
+  const std::string log = Log("drop");
+  // The client reconnects and uploads again, or the run reports the failure.
+  EXPECT_TRUE(code == 0 || code == 4 || code == 5) << code << log;
+  const auto remote = Tree(Remote());
+  const auto source = Tree(src_);
+  if (code == 0) EXPECT_EQ(remote, source) << log;
+  for (const auto& [rel, bytes] : remote) {
+    EXPECT_EQ(rel.find(".svtmp-"), std::string::npos) << rel;
+    // Whatever stands under a final name is the whole file.
+    ASSERT_TRUE(source.count(rel)) << rel;
+    EXPECT_EQ(bytes, source.at(rel)) << rel;
+  }
+}
+
+TEST_F(FtpBackupTest, AChangedServerCertificateIsRefusedHeadless) {
+  SV_REQUIRE_PACKAGE(HavePyOpenSsl(), "python3-openssl");
+  TTestCertificate cert;
+  ASSERT_TRUE(cert.Make(tmp_.path()));
+  StartServer({"--cert", cert.Cert, "--key", cert.Key});
+  WriteFtpTask("pin", [](TBackupTaskData& t) {
+    t.FtpPar.SecureMode = 2;
+    t.FtpPar.CertVerify = 2;
+    // The pin of a certificate the server no longer has.
+    t.FtpPar.Fingerprint = "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF";
+  });
+  EXPECT_EQ(SvMain({"/force", "pin"}), 2);
+  const std::string log = Log("pin");
+  EXPECT_NE(log.find("Connection to FTP server failed"), std::string::npos) << log;
+  EXPECT_NE(log.find("certificate"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(Remote() / "a.txt"));
+}
+
+}  // namespace
+}  // namespace sv::test
