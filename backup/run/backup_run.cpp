@@ -1,8 +1,6 @@
 // TBackupRun: DoBackupJob and the phases of RunBackup.
 #include "backup/run/backup_run.h"
 
-#include "net/ext_ftp.h"
-
 #include <filesystem>
 
 #include "backup/run/source_rescan.h"
