@@ -163,6 +163,15 @@ class TBackupRun {
   // level logged); false with the client's error kept when it fails. The
   // client is in Path only when this returns true.
   bool EnterFtpPath(const std::string& Path);
+  // Uploads the local archive LocalZip part by part into the remote folder
+  // RemoteDir as ZipName: the numbered segments first, the ".zip" part
+  // last, each under its temporary name (".tmp" before the extension) and
+  // renamed once it is whole (and verified). With DeleteLocal the local
+  // parts go after their turn. 0 or the first error code.
+  int UploadZipToFtp(const std::string& LocalZip, const std::string& RemoteDir, bool DeleteLocal,
+                     int64_t& TotalSize, int& Segments, const std::string& ZipName);
+  // " (<size>)", with " - <n> segments" before the ")" for more than one.
+  static std::string ZipSizeText(int Segments, int64_t Size);
   std::unique_ptr<TExtFtp> Ftp;
   std::string FtpWorkDir;
 

@@ -1,6 +1,8 @@
 // Zip-archive runs: archives per task, per source folder or per folder.
 #include "backup/run/zip_backup.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -155,17 +157,23 @@ bool TZipBackup::Open(TOpenArchive& A, const std::string& FinalName, const std::
   A = TOpenArchive();
   A.FinalName = FinalName;
   A.TempName = TempArchiveName(FinalName);
+  if (run_.Ftp) {
+    // Built in the temporary folder, uploaded when complete.
+    A.TempName = AddPathDelimiter(GetWorkTempDir()) + "SvTemp-" + std::to_string(::getpid()) + ".zip";
+    RemoveKilledArchive(A.TempName);
+  }
   const std::string folder = FinalName.substr(0, FinalName.find_last_of('/'));
-  if (!run_.FileOps().ForceDirLogged(folder, "B", true)) {
+  if (run_.Ftp) {
+  } else if (!run_.FileOps().ForceDirLogged(folder, "B", true)) {
     ++C.Errors;
     return false;
   }
   // Left-overs of an earlier run that was killed: the archive it was
   // writing goes; a previous archive it had set aside goes back under its
   // name unless the new one had taken that already.
-  RemoveKilledArchive(A.TempName);
+  if (!run_.Ftp) RemoveKilledArchive(A.TempName);
   const std::string aside = AsideArchiveName(FinalName);
-  if (XlFileExists(aside, false)) {
+  if (!run_.Ftp && XlFileExists(aside, false)) {
     if (XlFileExists(FinalName, false)) RemoveKilledArchive(aside);
     else RenameZipSegments(aside, FinalName, 0);
   }
@@ -270,6 +278,7 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
     return false;
   }
   A.Zip.reset();
+  if (run_.Ftp) return FinishOnFtp(A, C);
   if (A.FilesAdded == 0 && (task.EmptyDirs || XlFileExists(A.FinalName, false))) {
     // Nothing new: the previous archive stays what it is.
     DeleteZipSegments(A.TempName);
@@ -350,6 +359,41 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
       ++C.Errors;
     }
   }
+  AfterStored(A, C);
+  A = TOpenArchive();
+  return true;
+}
+
+bool TZipBackup::FinishOnFtp(TOpenArchive& A, TRunCounters& C) {
+  const TBackupTaskData& task = run_.Form().Task;
+  const size_t slash = A.FinalName.find_last_of('/');
+  const std::string dir = slash == 0 ? std::string("/") : A.FinalName.substr(0, slash);
+  const std::string name = A.FinalName.substr(slash + 1);
+  if (A.FilesAdded == 0) {
+    // Nothing new: whatever the server holds stays.
+    DeleteZipSegments(A.TempName);
+    XlDeleteFileIfExists(A.TempName, true);
+    run_.Log.WriteToLog(2, "   => " + _("Delete empty zip archive: ") + A.FinalName);
+    A = TOpenArchive();
+    return false;
+  }
+  int64_t size = 0;
+  int segments = 0;
+  const int code = run_.UploadZipToFtp(A.TempName, dir, true, size, segments, name);
+  if (code != 0) {
+    const std::string text = _("Error writing to FTP server: ") + A.FinalName;
+    run_.MailBody.push_back("  *** " + GetCopyErrorText(code, A.FinalName));
+    run_.Log.WriteToLog(1, "  *** " + text + TBackupRun::ZipSizeText(segments, size));
+    ++C.Errors;
+    if (run_.RunErrorText.empty()) run_.RunErrorText = text;
+    run_.StatusText = _("Failed");
+    Uncount(A, C);
+    Abandon(A);
+    return false;
+  }
+  run_.Log.WriteToLog(2, "   => " + Format(_("Zip archive \"%s\" was copied to FTP server"), {A.FinalName}) +
+                             (task.Verify ? " " + _("and verified") : std::string()) +
+                             TBackupRun::ZipSizeText(segments, size));
   AfterStored(A, C);
   A = TOpenArchive();
   return true;

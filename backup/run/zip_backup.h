@@ -72,6 +72,9 @@ class TZipBackup {
             TRunCounters& C);
   // Completes, verifies and puts the archive in place. True when stored.
   bool Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument, TRunCounters& C);
+  // The FTP destination's end of Finish: the archive built in the
+  // temporary folder is uploaded part by part and removed locally.
+  bool FinishOnFtp(TOpenArchive& A, TRunCounters& C);
   void Abandon(TOpenArchive& A);
   void Uncount(const TOpenArchive& A, TRunCounters& C);
   void AfterStored(TOpenArchive& A, TRunCounters& C);

@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,54 @@ TEST_F(FtpBackupTest, CompressedZippedAndEncryptedFormsAreUploaded) {
     ASSERT_TRUE(fs::exists(remote)) << remote;
     EXPECT_EQ(ReadFile(remote).find(bytes), std::string::npos) << rel;
   }
+}
+
+TEST_F(FtpBackupTest, ZipArchivesAreBuiltLocallyAndUploadedPartByPart) {
+  StartServer();
+  WriteFtpTask("all", [](TBackupTaskData& t) {
+    t.DestMode = 4;
+    t.ZipName = "All.zip";
+  });
+  ASSERT_EQ(SvMain({"/force", "all"}), 0) << Log("all");
+  const std::string archive = (root_ / "bak/All.zip").string();
+  ASSERT_TRUE(fs::exists(archive)) << Log("all");
+  EXPECT_EQ(Sh("unzip -tqq " + Quote(archive) + " >/dev/null"), 0);
+  EXPECT_EQ(Sh("unzip -p " + Quote(archive) + " '*sub/deeper/big.bin' | cmp -s - " +
+               Quote((fs::path(src_) / "sub/deeper/big.bin").string())),
+            0);
+  EXPECT_NE(Log("all").find("was copied to FTP server"), std::string::npos);
+
+  // Split into parts: the segments and the ".zip" part arrive under their
+  // final names, and nothing stays under a temporary one.
+  WriteFtpTask("split", [](TBackupTaskData& t) {
+    t.DestMode = 5;
+    t.Compress = false;
+    t.MaxZipSize = 1024 * 1024;
+    t.FtpPar.Directory = "/split";
+  });
+  ASSERT_EQ(SvMain({"/force", "split"}), 0) << Log("split");
+  const fs::path dir = root_ / "split";
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  // "Docs<zip-name part>.z01", ".z02", ..., ".zip".
+  ASSERT_GE(names.size(), 3u) << Log("split");
+  const std::string zip_name = names.back();
+  ASSERT_TRUE(zip_name.starts_with("Docs") && zip_name.ends_with(".zip")) << zip_name;
+  const std::string stem = zip_name.substr(0, zip_name.size() - 4);
+  for (size_t i = 0; i + 1 < names.size(); ++i)
+    EXPECT_EQ(names[i], stem + (i < 9 ? ".z0" : ".z") + std::to_string(i + 1)) << Log("split");
+  // The parts are those the same task writes into a local folder.
+  WriteTask("splitlocal", {src_}, [](TBackupTaskData& t) {
+    t.DestMode = 5;
+    t.Compress = false;
+    t.MaxZipSize = 1024 * 1024;
+  });
+  ASSERT_EQ(SvMain({"/force", "splitlocal"}), 0) << Log("splitlocal");
+  EXPECT_EQ(Tree(dir), Tree(tmp_.path() / "backup/splitlocal"));
+  // The local archive is gone from the temporary folder.
+  for (const auto& e : fs::recursive_directory_iterator(tmp_.path()))
+    EXPECT_EQ(e.path().filename().string().find("SvTemp"), std::string::npos) << e.path();
 }
 
 TEST_F(FtpBackupTest, SecurityCopiesAndSynchronisationHappenOnTheServer) {
