@@ -244,6 +244,21 @@ TEST_F(FtpBackupTest, AConnectionDroppedDuringAnUploadNeverEndsAsSuccessWithAPar
   }
 }
 
+TEST_F(FtpBackupTest, AFolderThatCannotBeEnteredGetsNothingAndNothingLandsElsewhere) {
+  StartServer({"--refuse-cwd", "sub"});
+  WriteFtpTask("refuse");
+  EXPECT_EQ(SvMain({"/force", "refuse"}), 4);
+  const std::string log = Log("refuse");
+  EXPECT_NE(log.find("Error changing to subdirectory on FTP server"), std::string::npos) << log;
+  // The files of "sub" and below went nowhere: not into the parent, not
+  // into the home folder.
+  std::map<std::string, std::string> expected = {{"a.txt", "alpha"},
+                                                 {"space name ü.txt", "unicode and spaces"}};
+  EXPECT_EQ(Tree(Remote()), expected) << log;
+  for (const auto& e : fs::recursive_directory_iterator(root_))
+    if (e.is_regular_file()) EXPECT_TRUE(e.path().parent_path() == Remote()) << e.path();
+}
+
 TEST_F(FtpBackupTest, AChangedServerCertificateIsRefusedHeadless) {
   SV_REQUIRE_PACKAGE(HavePyOpenSsl(), "python3-openssl");
   TTestCertificate cert;
