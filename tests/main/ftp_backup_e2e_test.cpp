@@ -92,6 +92,8 @@ TEST_F(FtpBackupTest, PlainFilesArriveByteEqualAndAnUpdateCopiesOnlyChangedFiles
   WriteFtpTask("ftp");
   ASSERT_EQ(SvMain({"/force", "ftp"}), 0) << Log("ftp");
   EXPECT_EQ(Tree(Remote()), Tree(src_)) << Log("ftp");
+  // The protocol log is written beside the run's log (and checked below).
+  EXPECT_TRUE(fs::exists(tmp_.path() / "logs/SvFtp.log"));
   // The remote copies carry the sources' times (MFMT).
   EXPECT_NEAR(static_cast<double>(fs::last_write_time(Remote() / "a.txt").time_since_epoch().count()),
               static_cast<double>(fs::last_write_time(fs::path(src_) / "a.txt").time_since_epoch().count()),
