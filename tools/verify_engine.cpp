@@ -28,6 +28,7 @@
 #include "foundation/unicode.h"
 #include "foundation/volumes.h"
 #include "foundation/wildcards.h"
+#include "net/ext_ftp.h"
 #include "tools/backup_location.h"
 #include "tools/tool_task_common.h"
 #include "tools/tool_workers.h"
@@ -85,10 +86,7 @@ TBuResult TVerifyEngine::RunTask(TInteraction IaMode, int wait) {
                  task_.MailData, quiet, _("Verify backed-up files"));
   TBuResult result = brError;
   if (task_.VfFtp) {
-    ReportStartFailure(_("Connection to FTP server failed") + ": " + FtpParamsToUrl(task_.FtpPar) +
-                           " (" + _("not available") + ")",
-                       IaMode);
-    ctx_.SetExitState(3);
+    result = RunFtpTask(IaMode, wait);
   } else if (task_.Source.empty()) {
     ReportStartFailure(_("Please specify the directory to be verified!"), IaMode);
     ctx_.SetExitState(3);

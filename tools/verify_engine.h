@@ -29,6 +29,7 @@
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
 #include "foundation/text_filter.h"
+#include "net/ftp_file_list.h"
 #include "tools/tool_run_context.h"
 #include "tools/tool_workers.h"
 #include "tools/verify_task.h"
@@ -36,6 +37,7 @@
 namespace sv {
 
 class TEncryption;
+class TExtFtp;
 class TZipRead;
 class TCopyThread;
 
@@ -101,6 +103,17 @@ class TVerifyEngine {
   void VerifyStoredFile(const std::string& folder, const std::string& ref_folder,
                         const std::string& rel_dir, const std::string& name,
                         const struct TSearchRec& rec);
+  // Over FTP (mode 0 only).
+  struct TFtpStored;
+  TBuResult RunFtpTask(TInteraction IaMode, int wait);
+  TBuResult DoVerifyFtp(TInteraction IaMode, int wait);
+  TFtpStored JudgeFtpName(const std::string& name) const;
+  bool FtpFileTakesPart(const std::string& name, const TFtpFileInfo& info, TFtpStored& f);
+  int CountFtpFilesToVerify(const std::string& dir);
+  void VerifyFtpDirFiles(const std::string& R, const std::string& P, const std::string& D);
+  // False when the connection is lost for good (the run is cancelled).
+  bool VerifyFtpFile(const std::string& D, const std::string& ref_folder, const std::string& rel_dir,
+                     const std::string& name, int64_t size, TFtpStored f);
   // Modes 1 and 2.
   int CheckZipArchivePassword(const std::string& folder, const std::string& archive);
   int CountZipArchiveFiles(const std::string& B, const std::string& Z, const std::string& P);
@@ -144,6 +157,7 @@ class TVerifyEngine {
   std::unique_ptr<TEncryption> decryption_;
   TToolWorkers workers_{ctx_};  // running compare worker, archive being read
   TDateTime start_time_ = 0;
+  std::unique_ptr<TExtFtp> ftp_;  // the connected client of an FTP run
 };
 
 }  // namespace sv

@@ -1,0 +1,141 @@
+// End to end: SvMain /verify, /restore and /clean over a backup that lies on
+// a pyftpdlib server on loopback. The backups are made by SvMain into the
+// folder the server serves, so every form the backup run writes is met.
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/main/sv_main_fixture.h"
+#include "tests/net/ftp_test_servers.h"
+#include "tools/verify_task.h"
+
+namespace sv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kFtpPassword = "Pw-41c8-Tz";
+constexpr const char* kCryptPassword = "e2e password";
+// 2020-05-17 10:20:30 UTC.
+constexpr time_t kOldTime = 1589710830;
+
+struct Form {
+  const char* name;
+  bool compress, as_zip, encrypt;
+};
+
+class FtpToolsTest : public SvMainFixture {
+ protected:
+  void SetUp() override {
+    SV_REQUIRE_PACKAGE(HavePyftpdlib(), "python3-pyftpdlib");
+    SvMainFixture::SetUp();
+    WriteFile(fs::path(src_) / "space name ü.txt", "unicode and spaces");
+    WriteFile(fs::path(src_) / "sub/deeper/big.bin", std::string(2 * 1024 * 1024 + 17, 'x'));
+    ::chmod((fs::path(src_) / "a.txt").c_str(), 0600);
+    for (const auto& e : fs::recursive_directory_iterator(src_)) {
+      if (!e.is_regular_file()) continue;
+      utimbuf times{kOldTime, kOldTime};
+      ::utime(e.path().c_str(), &times);
+    }
+    root_ = tmp_.path() / "backup";
+    fs::create_directories(root_);
+  }
+
+  void StartServer(const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args = {"--password", kFtpPassword};
+    args.insert(args.end(), options.begin(), options.end());
+    ASSERT_TRUE(server_.StartPyftpd(tmp_.path(), root_, args)) << "pyftpdlib did not start";
+  }
+
+  // Backs up the sources locally into the server's folder; the remote
+  // folder of the copy of Docs.
+  std::string BackUp(const Form& f) {
+    WriteTask(f.name, {src_}, [&](TBackupTaskData& t) {
+      t.Compress = f.compress;
+      t.CompressAsZip = f.as_zip;
+      if (f.encrypt) {
+        t.Encrypt = true;
+        t.FixPassword = true;
+        t.CryptPwd = kCryptPassword;
+      }
+    });
+    EXPECT_EQ(SvMain({"/force", "/prompt:quiet", f.name}), 0) << output_;
+    for (const auto& e : fs::recursive_directory_iterator(root_ / f.name))
+      if (e.is_directory() && e.path().filename() == "Docs")
+        return "/" + fs::relative(e.path(), root_).string();
+    ADD_FAILURE() << "no copy of Docs below " << (root_ / f.name);
+    return "/";
+  }
+
+  TFtpParams Ftp(const std::string& dir) const {
+    TFtpParams p;
+    InitFtpParams(p);
+    p.Host = "127.0.0.1";
+    p.Port = server_.Port();
+    p.Username = "tester";
+    p.Password = kFtpPassword;
+    p.Directory = dir;
+    p.WriteLog = true;
+    p.ConnTimeout = 15000;
+    p.ResponseTimeOut = 15000;
+    return p;
+  }
+
+  void WriteVerify(const std::string& name, const std::string& dir, const std::string& password) {
+    TVerifyTask t = DefaultVerifyTask();
+    t.VfFtp = true;
+    t.FtpPar = Ftp(dir);
+    t.Origin = false;
+    t.DestDir = src_;
+    t.DefPwd = password;
+    t.ProtMode = 2;
+    t.TaskLogName = tmp_ / ("logs/" + name + ".log");
+    WriteVerifyTask(tmp_ / ("tasks/" + name + ".vfj"), t);
+  }
+
+  fs::path root_;
+  TTestFtpServer server_;
+};
+
+TEST_F(FtpToolsTest, VerifyOverFtpInEveryFileFormThenAChangedByteAndAWrongLogon) {
+  StartServer();
+  const Form forms[] = {{"plain", false, false, false},
+                        {"gz", true, false, false},
+                        {"enc", false, false, true},
+                        {"gze", true, false, true},
+                        {"zip1", true, true, false}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    const std::string dir = BackUp(f);
+    const std::string v = "v-" + std::string(f.name);
+    WriteVerify(v, dir, f.encrypt ? kCryptPassword : "");
+    EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", v}), 0) << output_ << Log(v);
+    EXPECT_NE(Log(v).find("Status: OK (4 files verified)"), std::string::npos) << Log(v);
+  }
+  WriteFile(fs::path(src_) / "sub/b.txt", "brav0");
+  for (const Form& f : forms) {
+    const std::string v = "v-" + std::string(f.name);
+    EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", v}), 4) << f.name << Log(v);
+    EXPECT_NE(Log(v).find("1 error during verification"), std::string::npos) << Log(v);
+  }
+  // A logon the server refuses: the connection failed, exit state 3.
+  TVerifyTask t;
+  ReadVerifyTask(tmp_ / "tasks/v-plain.vfj", t);
+  t.FtpPar.Password = "Wrong-Pw-93";
+  t.TaskLogName = tmp_ / "logs/v-wrong.log";
+  WriteVerifyTask(tmp_ / "tasks/v-wrong.vfj", t);
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-wrong"}), 3) << output_;
+  EXPECT_NE(Log("v-wrong").find("Connection to FTP server failed"), std::string::npos) << Log("v-wrong");
+  // No log holds a password.
+  for (const auto& e : fs::recursive_directory_iterator(tmp_.path() / "logs"))
+    if (e.is_regular_file())
+      for (const char* secret : {kFtpPassword, "Wrong-Pw-93"})
+        EXPECT_EQ(ReadFile(e.path()).find(secret), std::string::npos) << e.path();
+}
+
+}  // namespace
+}  // namespace sv::test

@@ -1,0 +1,325 @@
+// The verify run over a backup on an FTP server: the remote tree is walked
+// folder by folder and every stored file is downloaded by a compare worker
+// and compared with its reference file. The walk names every folder by its
+// full remote path, so a folder that cannot be entered is left out and
+// never confused with another one.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/aes_encryption.h"
+#include "engine/copy_result.h"
+#include "foundation/destinations.h"
+#include "foundation/error_texts.h"
+#include "foundation/format.h"
+#include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/translate.h"
+#include "foundation/unicode.h"
+#include "net/ext_ftp.h"
+#include "net/ftp_connect.h"
+#include "net/ftp_copy_threads.h"
+#include "tools/backup_location.h"
+#include "tools/tool_task_common.h"
+#include "tools/verify_engine.h"
+
+namespace sv {
+
+namespace {
+
+constexpr int kCodeNotFoundPlain = 0x020C;
+constexpr int kCodeNotFoundGz = 0x320C;
+constexpr int kCodeNotFoundEnc = 0x620C;
+constexpr int kCodeFailedPlain = 0x010C;
+constexpr int kCodeFailedGz = 0x310C;
+constexpr int kCodeFailedEnc = 0x610C;
+constexpr int kReasonWrongPassword = 11;
+
+bool HasExt(const std::string& name, const char* ext) {
+  const size_t n = std::char_traits<char>::length(ext);
+  return name.size() > n && SameText(name.substr(name.size() - n), ext);
+}
+
+std::string StripExt(const std::string& name, const char* ext) {
+  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
+}
+
+std::string JoinRemote(const std::string& dir, const std::string& name) {
+  if (name.empty()) return dir;
+  return (dir.empty() || dir.back() != '/' ? dir + "/" : dir) + name;
+}
+
+int64_t FtpListedUnixTime(const TFtpFileInfo& info) {
+  const TDateTime t = info.FModifiedDateGMT >= 0.1 ? info.FModifiedDateGMT : info.FModifiedDate;
+  return t >= 0.1 ? DateTimeToUnixTime(t) : 0;
+}
+
+}  // namespace
+
+// What a stored file of the server stands for.
+struct TVerifyEngine::TFtpStored {
+  std::string ref_name;
+  bool compressed = false;
+  bool zip = false;
+  bool encrypted = false;
+};
+
+TVerifyEngine::TFtpStored TVerifyEngine::JudgeFtpName(const std::string& name) const {
+  TFtpStored f;
+  f.ref_name = name;
+  f.encrypted = HasExt(name, ".gze");
+  f.zip = HasExt(name, ".zip");
+  if (task_.UnCompress && (HasExt(name, ".gz") || f.encrypted || f.zip)) {
+    f.compressed = true;
+    for (const char* ext : {".gz", ".gze", ".zip"}) f.ref_name = StripExt(f.ref_name, ext);
+  } else {
+    f.zip = false;
+    f.encrypted = false;
+    if (!task_.NoDecrypt && HasExt(name, ".enc")) {
+      f.encrypted = true;
+      f.ref_name = StripExt(name, ".enc");
+    }
+  }
+  return f;
+}
+
+bool TVerifyEngine::FtpFileTakesPart(const std::string& name, const TFtpFileInfo& info,
+                                     TFtpStored& f) {
+  if (IsBackupInfoFile(true, name) || IsLinkFile(name)) return false;
+  f = JudgeFtpName(name);
+  return PassesFilters(f.ref_name, std::string(), FtpListedUnixTime(info));
+}
+
+int TVerifyEngine::CountFtpFilesToVerify(const std::string& dir) {
+  if (Stopped() || !ftp_->ChangeToDir(dir)) return 0;
+  TFileList files;
+  TDirectoryList dirs;
+  if (!ftp_->GetFileList(files) || !ftp_->GetDirList(dirs)) return 0;
+  int count = 0;
+  for (int i = 0; i < files.Count(); ++i) {
+    TFtpStored f;
+    if (FtpFileTakesPart(files.Names(i), files.Objects(i), f)) ++count;
+  }
+  for (int i = 0; i < dirs.Count(); ++i) count += CountFtpFilesToVerify(JoinRemote(dir, dirs.Names(i)));
+  return count;
+}
+
+TBuResult TVerifyEngine::RunFtpTask(TInteraction IaMode, int wait) {
+  std::string error;
+  const TFtpPasswordPrompt prompt = [this, IaMode](const std::string& title, const std::string& text,
+                                                  std::string& password) {
+    if (IsQuietInteraction(IaMode)) return false;
+    return ctx_.AskPassword(title, text, false, password) == paOK;
+  };
+  ftp_ = ConnectToFtpServer(task_.FtpPar, prompt, error);
+  if (!ftp_) {
+    ctx_.SetExitState(3);
+    std::string message = _("Connection to FTP server failed") + ": " + FtpParamsToUrl(task_.FtpPar);
+    if (!error.empty()) message += " (" + error + ")";
+    ReportStartFailure(message, IaMode);
+    return brError;
+  }
+  const TBuResult result = DoVerifyFtp(IaMode, wait);
+  ftp_->Disconnect();
+  ftp_.reset();
+  return result;
+}
+
+TBuResult TVerifyEngine::DoVerifyFtp(TInteraction IaMode, int wait) {
+  decryption_.reset();
+  workers_.ResetCancel();
+  const bool quiet = IsQuietInteraction(IaMode);
+  age_ = GetAgeSelection(task_.AgeMode, task_.TimeCount, task_.Date, Today());
+  if (quiet) wait = -1;
+  // Security copies are not told apart on the server: no exclusions.
+  ffilter_.SetMode(fmOff);
+  bak_dir_mask_.clear();
+  sync_dir_mask_.clear();
+  rfilter_.SetRegular(task_.FilterRegular);
+  try {
+    rfilter_.SetFilter(task_.FilterText);
+  } catch (const EFilterError&) {
+  }
+  rfilter_.SetMode(task_.FilterMode);
+  Verified = NotFound = Errors = TotalFiles = 0;
+  Compared = false;
+  crypt_pwd_.clear();
+  start_time_ = Now();
+  const std::string title = VJobName.empty() ? _("Verifying") : _("Verify task") + ": " + VJobName;
+  ctx_.Log.BeginLog(start_time_, title);
+  if (task_.FtpPar.SecureMode > 0) {
+    if (ftp_->TlsUse() != tuNoTls)
+      ctx_.Log.WriteToLog(2, "      => " + _("Using secure connection (TLS)"));
+    else
+      ctx_.Log.WriteToLog(1, "  *** " + Format(_("Requested secure connection is not available%son connection with \"%s\"!"),
+                                                {" ", task_.FtpPar.Host}));
+  }
+  std::string root = ftp_->CurrentDir();
+  if (root.empty() || root[0] != '/') root = "/" + root;
+  const std::string url = MakeFtpUrl(task_.FtpPar, root);
+  ctx_.Log.WriteToLog(1, "  " + _("Directory") + ": " + url);
+  std::string selection = "  " + _("Selection: ") + age_.Text;
+  if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
+  ctx_.Log.WriteToLog(2, selection);
+  ctx_.Ui().ShowProgressWindow(title);
+
+  const std::string ident = CompleteDriveIdent(task_.DriveIdent);
+  if (!task_.Origin) {
+    Compared = true;
+    const std::string reference = AddPathDelimiter(Slashes(task_.DestDir));
+    TotalFiles = CountFtpFilesToVerify(root);
+    if (TotalFiles > 0 && CheckReferenceDir(reference)) VerifyFtpDirFiles(reference, std::string(), root);
+  } else {
+    // A drive folder on the way to the remote folder names the drive the data came from.
+    const std::vector<std::string> parts = SplitString(root, '/');
+    bool done = false;
+    for (size_t i = 0; i < parts.size() && !done; ++i) {
+      if (parts[i].empty()) continue;
+      const std::string name = DriveNameFromFolder(parts[i], ident);
+      const std::string drive = name.empty() ? std::string() : DriveRootOfName(name);
+      if (drive.empty()) continue;
+      std::string reference = drive;
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        if (!parts[j].empty()) reference += parts[j] + "/";
+      done = true;
+      Compared = true;
+      LogComparePair(url, reference, false);
+      TotalFiles = CountFtpFilesToVerify(root);
+      if (TotalFiles > 0 && CheckReferenceDir(reference)) VerifyFtpDirFiles(reference, std::string(), root);
+    }
+    if (!done && ftp_->ChangeToDir(root)) {
+      TDirectoryList dirs;
+      std::vector<std::pair<std::string, std::string>> drives;
+      if (ftp_->GetDirList(dirs)) {
+        for (int i = 0; i < dirs.Count(); ++i) {
+          const std::string name = DriveNameFromFolder(dirs.Names(i), ident);
+          const std::string drive = name.empty() ? std::string() : DriveRootOfName(name);
+          if (!drive.empty()) drives.emplace_back(dirs.Names(i), drive);
+        }
+      }
+      std::sort(drives.begin(), drives.end());
+      for (const auto& [folder, drive] : drives) {
+        if (Stopped()) break;
+        const std::string remote = JoinRemote(root, folder);
+        Compared = true;
+        LogComparePair(AddPathDelimiter(url) + folder, drive, false);
+        TotalFiles = CountFtpFilesToVerify(remote);
+        if (TotalFiles > 0 && CheckReferenceDir(drive)) VerifyFtpDirFiles(drive, std::string(), remote);
+      }
+    }
+  }
+  return FinishRun(wait);
+}
+
+void TVerifyEngine::VerifyFtpDirFiles(const std::string& R, const std::string& P, const std::string& D) {
+  if (Stopped()) return;
+  const std::string ref_folder = AddPathDelimiter(R) + P;
+  ctx_.Ui().SetPrompt(_("is being scanned:"), D);
+  // A folder that cannot be entered is left out: nothing of another folder
+  // is ever taken for its content.
+  if (!ftp_->ChangeToDir(D)) return;
+  TFileList files;
+  TDirectoryList dirs;
+  if (!ftp_->GetFileList(files)) return;
+  std::vector<int> order(static_cast<size_t>(files.Count()));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return files.Names(a) < files.Names(b); });
+  for (int i : order) {
+    if (Stopped()) return;
+    TFtpStored f;
+    if (!FtpFileTakesPart(files.Names(i), files.Objects(i), f)) continue;
+    if (!VerifyFtpFile(D, ref_folder, P, files.Names(i), files.Objects(i).FSize, f)) return;
+  }
+  if (Stopped() || !ftp_->ChangeToDir(D) || !ftp_->GetDirList(dirs)) return;
+  std::vector<std::string> names;
+  for (int i = 0; i < dirs.Count(); ++i) names.push_back(dirs.Names(i));
+  std::sort(names.begin(), names.end());
+  for (const std::string& d : names) {
+    if (Stopped()) return;
+    VerifyFtpDirFiles(R, P + d + "/", JoinRemote(D, d));
+  }
+}
+
+bool TVerifyEngine::VerifyFtpFile(const std::string& D, const std::string& ref_folder,
+                                  const std::string& rel_dir, const std::string& name, int64_t size,
+                                  TFtpStored f) {
+  ++Verified;
+  const std::string rel = rel_dir + name;
+  std::string reference = ref_folder + f.ref_name;
+  if (!XlFileExists(reference) && XlFileExists(ref_folder + name)) {
+    reference = ref_folder + name;
+    f.compressed = f.zip = f.encrypted = false;
+  }
+  const int buffer = std::max(4096, TSuiteGlobals::Current().ProgramSettings.CopySettings.FTPBufferSize);
+  int result = 0;
+  std::string sys_msg;
+  bool invalid = false;
+  while (true) {
+    if (!XlFileExists(reference)) {
+      ++NotFound;
+      result = -1;
+      break;
+    }
+    TEncryption* decryptor = nullptr;
+    if (f.encrypted) {
+      const int answer = EnsurePassword(rel, invalid);
+      if (answer != 0) {
+        ReportSkipped(rel, answer == 1);
+        UpdateProgress(_("was skipped"), rel);
+        return true;
+      }
+      const int mode = KeyModeOfPassword(crypt_pwd_);
+      if (!crypt_pwd_.empty() && (!decryption_ || decryption_->KeyMode() != mode))
+        decryption_ = std::make_unique<TEncryption>(crypt_pwd_, mode, BufferSize);
+      decryptor = crypt_pwd_.empty() ? nullptr : decryption_.get();
+    }
+    if (!ftp_->ReConnect(D, true, true) || !ftp_->ChangeToDir(D)) {
+      ctx_.Ui().SetStatus(2, _("FTP connection lost!"));
+      ctx_.Log.WriteErrorToLog(1, "V", _("FTP connection lost!"), ftp_->IndyError(), std::string());
+      ++Errors;
+      workers_.Cancel();
+      return false;
+    }
+    ctx_.Ui().SetPrompt(_("is being verified"), rel + " (" + FormatSizeText(size) + ")");
+    if (Stopped()) {
+      result = crUserBreak;
+      break;
+    }
+    {
+      TCompareFtpThread thread(*ftp_, name, reference, size, decryptor, f.compressed && !f.zip, f.zip, buffer);
+      result = WaitForCompareThread(thread, sys_msg);
+    }
+    if (CopyReason(result) == kReasonWrongPassword && f.encrypted) {
+      const bool fixed = !task_.DefPwd.empty();
+      crypt_pwd_.clear();
+      decryption_.reset();
+      if (fixed) break;
+      invalid = true;
+      continue;
+    }
+    break;
+  }
+  if (result == -1) {
+    const int code = f.compressed ? kCodeNotFoundGz : f.encrypted ? kCodeNotFoundEnc : kCodeNotFoundPlain;
+    ctx_.Log.WriteErrorToLog(6, "V", GetCopyErrorText(code, rel) + " (N)");
+    ctx_.Log.WriteToLog(2, "      => " + _("Reference file not found: ") + reference);
+    UpdateProgress(_("not verified - reference file not found"), rel);
+  } else if (result == 0) {
+    ctx_.Ui().SetStepProgress(100);
+    ctx_.Log.WriteToLog(2, "      " + _("Verified: ") + rel + " (" + FormatSizeText(size) + ")");
+    ctx_.Log.WriteToLog(3, "      => " + _("Reference file: ") + reference);
+    UpdateProgress(_("was verified"), rel);
+  } else if (CopyReason(result) == crUserBreak) {
+    UpdateProgress(std::string(), rel);
+  } else {
+    ++Errors;
+    const int code = f.compressed ? kCodeFailedGz : f.encrypted ? kCodeFailedEnc : kCodeFailedPlain;
+    ctx_.Log.WriteErrorToLog(1, "V", GetCopyErrorText(code, rel) + " (D)", sys_msg, std::string());
+    ctx_.Log.WriteToLog(2, "      => " + _("Verification failed") + ": " + reference);
+    UpdateProgress(_("verification failed"), rel);
+  }
+  return true;
+}
+
+}  // namespace sv
