@@ -34,6 +34,7 @@
 #include "foundation/unicode.h"
 #include "foundation/volumes.h"
 #include "platform/file_system.h"
+#include "net/ext_ftp.h"
 #include "tools/tool_task_common.h"
 #include "tools/tool_workers.h"
 #include "platform/win_errors.h"
@@ -137,10 +138,7 @@ TBuResult TRestoreEngine::RunTask(TInteraction IaMode, int wait) {
                  task_.MailData, quiet, _("Restore files from backup"));
   TBuResult result = brError;
   if (task_.RsFtp) {
-    ctx_.SetExitState(3);
-    ReportStartFailure(_("Connection to FTP server failed") + ": " + FtpParamsToUrl(task_.FtpPar) +
-                           " (" + _("not available") + ")",
-                       IaMode);
+    result = RunFtpTask(IaMode, wait);
   } else {
     int kind = 0;
     try {
@@ -377,7 +375,7 @@ void TRestoreEngine::RestoreFiles() {
         break;
     }
   }
-  if (!Stopped()) FinishFolders();
+  if (!Stopped() && !ftp_) FinishFolders();
   workers_.Zip = nullptr;
 }
 
@@ -450,6 +448,8 @@ int TRestoreEngine::RestoreOneFile(TFileTransferInfo& e, const std::string& root
         sys_msg = z.SysErrorMsg.empty() ? z.what() : z.SysErrorMsg;
       }
       if (Stopped()) code = crUserBreak;
+    } else if (ftp_) {
+      code = DownloadFtpFile(e, dest, decryptor, compressed, sys_msg);
     } else {
       std::unique_ptr<TCopyThread> thread;
       if (compressed && e.ZipCompressed)
@@ -477,7 +477,7 @@ int TRestoreEngine::RestoreOneFile(TFileTransferInfo& e, const std::string& root
     }
     break;
   }
-  if (code == 0 && e.ZipCompressed && compressed && e.FTimeStamp > 0) {
+  if (code == 0 && e.ZipCompressed && compressed && e.FTimeStamp > 0 && !ftp_) {
     // The entry keeps the file's own time; the archive file's may be the
     // time it was written.
     const int64_t t = std::llround((e.FTimeStamp - 25569.0) * 86400.0);

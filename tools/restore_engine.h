@@ -51,6 +51,7 @@
 namespace sv {
 
 class TEncryption;
+class TExtFtp;
 class TZipRead;
 class TCopyThread;
 struct TSearchRec;
@@ -123,7 +124,18 @@ class TRestoreEngine {
   const std::string& SyncDirMask() const { return sync_dir_mask_; }
 
  private:
-  struct TStoredFile;
+  // What a stored file of the backup is.
+  struct TStoredFile {
+    TFileType type = ftFile;
+    std::string name;       // restored file name
+    int64_t time = 0;       // Unix seconds
+    int32_t attr = 0;
+    int64_t size = 0;       // stored size
+    int64_t usize = 0;      // content size
+    bool compressed = false;
+    bool zip = false;
+    bool encrypted = false;
+  };
   // Scans.
   void AddRoot(const std::string& text_source, const std::string& source,
                const std::string& target);
@@ -144,6 +156,14 @@ class TRestoreEngine {
   void Synchronize(const std::string& backup_root, const std::string& target,
                    TInteraction IaMode);
   void ScanSyncTarget(const std::string& R, const std::string& T, const std::string& Q);
+  // Over FTP (separate files only).
+  TBuResult RunFtpTask(TInteraction IaMode, int wait);
+  TBuResult DoRestoreFtp(TInteraction IaMode, int WtDel);
+  // Scans the remote folder root + Q into the target T + Q.
+  void ScanFtpDir(const std::string& root, const std::string& T, const std::string& Q);
+  // Downloads one entry (its source is the full remote path) into dest.
+  int DownloadFtpFile(TFileTransferInfo& e, const std::string& dest, TEncryption* decryptor,
+                      bool compressed, std::string& sys_msg);
   // Restoring.
   int RestoreOneFile(TFileTransferInfo& e, const std::string& root, TZipRead* zip);
   void FinishFolders();
@@ -171,6 +191,7 @@ class TRestoreEngine {
   std::set<std::string> created_dirs_;  // folders this run created  // running worker, archive being read
   int total_files_ = 0;
   TDateTime start_time_ = 0;
+  std::unique_ptr<TExtFtp> ftp_;  // the connected client of an FTP run
 };
 
 }  // namespace sv

@@ -51,18 +51,6 @@ int64_t DosToUnix(uint32_t dos) {
 
 }  // namespace
 
-struct TRestoreEngine::TStoredFile {
-  TFileType type = ftFile;
-  std::string name;       // restored file name N
-  int64_t time = 0;       // Unix seconds
-  int32_t attr = 0;
-  int64_t size = 0;       // stored size
-  int64_t usize = 0;      // content size
-  bool compressed = false;
-  bool zip = false;
-  bool encrypted = false;
-};
-
 // ---- Selection ------------------------------------------------------------------------
 
 std::string TRestoreEngine::FileExclusionMasks() const {

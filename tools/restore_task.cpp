@@ -80,10 +80,11 @@ void WriteSecCopyKeys(TUnicodeIniFile& ini, const char* section, const TRestoreT
 
 void ReadRestoreTask(const std::string& file_name, TRestoreTask& task) {
   const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(file_name);
-  task.RsFtp = false;
+  task.RsFtp = ini.ReadBool(kRestore, "FtpBackup", false);
   task.Source = ini.ReadString(kRestore, "Source", "");
   if (task.Source.empty()) task.Source = ini.ReadString(kRestore, "SourceDir", "");
-  if (!task.Source.empty()) task.DestDir = ini.ReadString(kRestore, "DestDir", "");
+  // A backup on a server has no local source, but its target folder counts.
+  if (!task.Source.empty() || task.RsFtp) task.DestDir = ini.ReadString(kRestore, "DestDir", "");
   task.Origin = ini.ReadBool(kRestore, "Origin", false);
   task.Overwrite = ini.ReadInteger(kRestore, "Overwrite", roNone);
   if (task.Overwrite < roAll || task.Overwrite > roNone) task.Overwrite = roNone;
@@ -114,7 +115,6 @@ void ReadRestoreTask(const std::string& file_name, TRestoreTask& task) {
   task.DeltaTime = ini.ReadInteger(kRestore, "Timespan", 2);
   if (task.DeltaTime < 1) task.DeltaTime = 2;
   task.DstIgnore = ini.ReadBool(kRestore, "IgnoreDst", false);
-  task.RsFtp = ini.ReadBool(kRestore, "FtpBackup", false);
   InitFtpParams(task.FtpPar);
   ReadFtpParams(ini, "Ftp", task.FtpPar);
   ReadTaskMail(ini, kRestore, task.MailMode, task.MailData);

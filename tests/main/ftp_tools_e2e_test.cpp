@@ -11,6 +11,7 @@
 
 #include "tests/main/sv_main_fixture.h"
 #include "tests/net/ftp_test_servers.h"
+#include "tools/restore_task.h"
 #include "tools/verify_task.h"
 
 namespace sv::test {
@@ -97,6 +98,35 @@ class FtpToolsTest : public SvMainFixture {
     WriteVerifyTask(tmp_ / ("tasks/" + name + ".vfj"), t);
   }
 
+  void WriteRestore(const std::string& name, const std::string& dir, const std::string& password,
+                    int overwrite = roAll) {
+    TRestoreTask t = DefaultRestoreTask();
+    t.RsFtp = true;
+    t.FtpPar = Ftp(dir);
+    t.Origin = false;
+    t.DestDir = tmp_ / ("restored/" + name);
+    t.Overwrite = overwrite;
+    t.UnCompress = 3;
+    t.DefPwd = password;
+    t.ProtMode = 2;
+    t.TaskLogName = tmp_ / ("logs/" + name + ".log");
+    WriteRestoreTask(tmp_ / ("tasks/" + name + ".rsj"), t);
+  }
+
+  // Every regular file below `root`, relative, with its bytes.
+  static std::map<std::string, std::string> Tree(const fs::path& root) {
+    std::map<std::string, std::string> files;
+    if (!fs::exists(root)) return files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file()) files[fs::relative(e.path(), root).string()] = ReadFile(e.path());
+    return files;
+  }
+
+  static time_t MTime(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mtime : 0;
+  }
+
   fs::path root_;
   TTestFtpServer server_;
 };
@@ -135,6 +165,51 @@ TEST_F(FtpToolsTest, VerifyOverFtpInEveryFileFormThenAChangedByteAndAWrongLogon)
     if (e.is_regular_file())
       for (const char* secret : {kFtpPassword, "Wrong-Pw-93"})
         EXPECT_EQ(ReadFile(e.path()).find(secret), std::string::npos) << e.path();
+}
+
+TEST_F(FtpToolsTest, RestoreOverFtpGivesByteEqualTreesWithTheirTimesInEveryFileForm) {
+  StartServer();
+  const Form forms[] = {{"plain", false, false, false},
+                        {"gz", true, false, false},
+                        {"enc", false, false, true},
+                        {"gze", true, false, true},
+                        {"zip1", true, true, false}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    const std::string dir = BackUp(f);
+    const std::string r = "r-" + std::string(f.name);
+    WriteRestore(r, dir, f.encrypt ? kCryptPassword : "");
+    EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", r}), 0) << output_ << Log(r);
+    const fs::path out = tmp_.path() / "restored" / r;
+    EXPECT_TRUE(Tree(out) == Tree(src_)) << Log(r);
+    EXPECT_EQ(MTime(out / "sub/deeper/big.bin"), kOldTime) << Log(r);
+    EXPECT_EQ(MTime(out / "space name ü.txt"), kOldTime) << Log(r);
+    EXPECT_NE(Log(r).find("Status: OK (4 files restored)"), std::string::npos) << Log(r);
+  }
+  // Nothing is left under a temporary name.
+  for (const auto& e : fs::recursive_directory_iterator(tmp_.path() / "restored"))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(FtpToolsTest, ADownloadThatBreaksKeepsTheFileItWouldHaveReplaced) {
+  for (const Form& f : {Form{"plain", false, false, false}, Form{"gz", true, false, false}}) {
+    SCOPED_TRACE(f.name);
+    server_.Stop();
+    const std::string stored = f.compress ? "b.txt.gz" : "b.txt";
+    StartServer({"--drop-retr", stored});
+    const std::string dir = BackUp(f);
+    const std::string r = "r-drop-" + std::string(f.name);
+    WriteRestore(r, dir, "");
+    const fs::path out = tmp_.path() / "restored" / r;
+    WriteFile(out / "sub/b.txt", "the user's own newer text");
+    EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", r}), 4) << output_ << Log(r);
+    EXPECT_EQ(ReadFile(out / "sub/b.txt"), "the user's own newer text") << Log(r);
+    EXPECT_EQ(ReadFile(out / "a.txt"), "alpha") << Log(r);
+    EXPECT_EQ(Log(r).find("Status: OK"), std::string::npos) << Log(r);
+    for (const auto& e : fs::recursive_directory_iterator(out))
+      EXPECT_TRUE(e.is_directory() || e.path().filename() == "b.txt" || Tree(src_).count(fs::relative(e.path(), out).string()))
+          << e.path();
+  }
 }
 
 }  // namespace

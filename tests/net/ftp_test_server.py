@@ -38,6 +38,12 @@ def make_handler(base, args):
             return base.ftp_STOR(self, file, mode)
 
         def ftp_RETR(self, file):
+            if args.drop_retr and os.path.basename(file) == args.drop_retr:
+                # The connection breaks as the download of this file starts.
+                self.log("fault hook: dropping the connection at RETR")
+                self.respond("150 File status okay. About to open data connection.")
+                self.close()
+                return
             if args.stall_retr and state["retr_stall"] < args.stall_retr:
                 # The data channel opens and then nothing comes.
                 state["retr_stall"] += 1
@@ -96,6 +102,7 @@ def main():
     p.add_argument("--drop-after-stor", type=int, default=0)
     p.add_argument("--reply-425", type=int, default=0)
     p.add_argument("--stall-retr", type=int, default=0)
+    p.add_argument("--drop-retr", help="drop the connection at every RETR of this name")
     p.add_argument("--drop-cwd", help="drop the connection at the first CWD into this name")
     p.add_argument("--refuse-cwd", help="answer 550 to every CWD into this name")
     p.add_argument("--refuse-cdup", type=int, default=0, help="answer 550 to the n-th CDUP")

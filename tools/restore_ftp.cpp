@@ -1,0 +1,308 @@
+// The restore run over a backup on an FTP server: the remote tree is
+// scanned folder by folder into the transfer list (each entry's source is
+// its full remote path), confirmed like a local restore, and the selected
+// files are downloaded by the FTP read worker, which unpacks and decrypts
+// them into a temporary file beside the target and renames it only when
+// the download checked out. No zip modes, security copies or
+// synchronisation on the server.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/copy_result.h"
+#include "foundation/destinations.h"
+#include "foundation/file_times.h"
+#include "foundation/format.h"
+#include "foundation/long_path_files.h"
+#include "foundation/path_utils.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
+#include "foundation/string_utils.h"
+#include "foundation/translate.h"
+#include "foundation/unicode.h"
+#include "net/ext_ftp.h"
+#include "net/ftp_connect.h"
+#include "net/ftp_copy_threads.h"
+#include "tools/backup_location.h"
+#include "tools/restore_engine.h"
+#include "tools/tool_task_common.h"
+
+namespace sv {
+
+namespace {
+
+bool HasExt(const std::string& name, const char* ext) {
+  const size_t n = std::char_traits<char>::length(ext);
+  return name.size() > n && SameText(name.substr(name.size() - n), ext);
+}
+
+std::string StripExt(const std::string& name, const char* ext) {
+  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
+}
+
+std::string JoinRemote(const std::string& dir, const std::string& name) {
+  if (name.empty()) return dir;
+  return (dir.empty() || dir.back() != '/' ? dir + "/" : dir) + name;
+}
+
+int64_t ListedUnixTime(const TFtpFileInfo& info) {
+  const TDateTime t = info.FModifiedDateGMT >= 0.1 ? info.FModifiedDateGMT : info.FModifiedDate;
+  return t >= 0.1 ? DateTimeToUnixTime(t) : 0;
+}
+
+TDateTime UnixToStamp(int64_t t) { return static_cast<double>(t) / 86400.0 + 25569.0; }
+
+}  // namespace
+
+TBuResult TRestoreEngine::RunFtpTask(TInteraction IaMode, int wait) {
+  std::string error;
+  const TFtpPasswordPrompt prompt = [this, IaMode](const std::string& title, const std::string& text,
+                                                  std::string& password) {
+    if (IsQuietInteraction(IaMode)) return false;
+    return ctx_.AskPassword(title, text, false, password) == paOK;
+  };
+  ftp_ = ConnectToFtpServer(task_.FtpPar, prompt, error);
+  if (!ftp_) {
+    ctx_.SetExitState(3);
+    std::string message = _("Connection to FTP server failed") + ": " + FtpParamsToUrl(task_.FtpPar);
+    if (!error.empty()) message += " (" + error + ")";
+    ReportStartFailure(message, IaMode);
+    return brError;
+  }
+  TBuResult result = brError;
+  try {
+    result = DoRestoreFtp(IaMode, wait);
+  } catch (const std::exception& e) {
+    ctx_.Ui().CloseProgressWindow();
+    ctx_.Log.WriteToLog(1, "  *** " + _("Unexpected error") + " (" + e.what() + ")");
+    ctx_.SetExitState(4);
+    StatusText = _("Unexpected error");
+  }
+  ftp_->Disconnect();
+  ftp_.reset();
+  return result;
+}
+
+void TRestoreEngine::ScanFtpDir(const std::string& root, const std::string& T, const std::string& Q) {
+  if (Stopped()) return;
+  const std::string F = JoinRemote(root, RemovePathDelimiters(Q));
+  const std::string TF = AddPathDelimiter(T) + Q;
+  // A folder that cannot be entered is left out: its entries never get
+  // the content of another folder.
+  if (!ftp_->ChangeToDir(F)) return;
+  if (Q.empty()) {
+    AddRoot(F, F, T);
+    List.AddItem(".", ftDir, F, TF, 0, 0, 0, 0, 0, false, false, false, true);
+  } else {
+    if (Selected == 0) List.AddItem(ShortenPath(F, 50), ftSubRoot, F, TF, 0, 0);
+    List.AddItem("./" + RemovePathDelimiters(Q), ftDir, F, TF, 0, 0, 0, 0, 0, false, false, false, true);
+  }
+  const int dir_index = List.Count() - 1;
+  ctx_.Ui().SetPrompt(_("Directory"), F);
+  TFileList files;
+  TDirectoryList dirs;
+  if (!ftp_->GetFileList(files)) return;
+  std::vector<int> order(static_cast<size_t>(files.Count()));
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return files.Names(a) < files.Names(b); });
+  for (int i : order) {
+    if (Stopped()) return;
+    const std::string& name = files.Names(i);
+    if (IsBackupInfoFile(true, name) || IsLinkFile(name)) continue;
+    TStoredFile f;
+    f.name = name;
+    f.size = f.usize = files.Objects(i).FSize;
+    f.time = ListedUnixTime(files.Objects(i));
+    if (task_.UnpackGz() && (HasExt(name, ".gz") || HasExt(name, ".gze"))) {
+      f.compressed = true;
+      f.encrypted = HasExt(name, ".gze");
+      f.name = StripExt(StripExt(name, ".gz"), ".gze");
+    } else if (task_.UnpackZip() && HasExt(name, ".zip")) {
+      f.compressed = f.zip = true;
+      f.name = StripExt(name, ".zip");
+    } else if (HasExt(name, ".enc")) {
+      f.encrypted = true;
+      f.name = StripExt(name, ".enc");
+    }
+    const bool age_ok = MatchesVerifyAge(age_.Kind, f.time, age_.Limit);
+    if (!PassesNameFilter(f.name) || !age_ok) continue;
+    ++Found;
+    const std::string target = TF + f.name;
+    if (!TakeByOverwriteRule(f.time, target)) continue;
+    AddCandidate(f, JoinRemote(F, name), target, age_ok);
+    ctx_.ProcessMessages();
+  }
+  ctx_.Ui().SetStatus(1, Format(_("Found: %s"), {std::to_string(Selected)}));
+  if (dir_index == List.Count() - 1) List.SetFileType(dir_index, ftEmpty);
+  if (Stopped() || !ftp_->ChangeToDir(F) || !ftp_->GetDirList(dirs)) return;
+  std::vector<std::string> names;
+  for (int i = 0; i < dirs.Count(); ++i) names.push_back(dirs.Names(i));
+  std::sort(names.begin(), names.end());
+  for (const std::string& d : names) {
+    if (Stopped()) return;
+    ScanFtpDir(root, T, Q + d + "/");
+  }
+}
+
+TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
+  decryption_.reset();
+  workers_.ResetCancel();
+  crypt_pwd_.clear();
+  key_mode_ = 0;
+  Restored = Warnings = Errors = Deleted = 0;
+  Skipped = Found = Selected = 0;
+  const bool quiet = IsQuietInteraction(IaMode);
+  const bool interactive = IaMode == iaPrompt;
+  PrepareSelection();
+  links_take_part_ = false;
+  List.Clear();
+  Targets.clear();
+  ScanFailed = false;
+  const std::string overwrite_text = task_.Overwrite == roAll    ? _("overwrite all files")
+                                     : task_.Overwrite == roOlder ? _("overwrite older files")
+                                                                  : _("overwrite no files");
+  const int wait = quiet ? -1 : WtDel;
+  std::string root = ftp_->CurrentDir();
+  if (root.empty() || root[0] != '/') root = "/" + root;
+  if (!quiet) ctx_.ShowStatusWindow(_("Scanning directories"));
+  if (!task_.Origin) {
+    Targets.push_back(AddPathDelimiter(task_.DestDir));
+    ScanFtpDir(root, Targets.back(), std::string());
+  } else {
+    const std::string ident = CompleteDriveIdent(task_.DriveIdent);
+    const std::vector<std::string> parts = SplitString(root, '/');
+    bool found = false;
+    for (size_t i = 0; i < parts.size() && !found; ++i) {
+      if (parts[i].empty()) continue;
+      const std::string name = DriveNameFromFolder(parts[i], ident);
+      const std::string drive = name.empty() ? std::string() : DriveRootOfName(name);
+      if (drive.empty()) continue;
+      std::string target = AddPathDelimiter(drive);
+      for (size_t j = i + 1; j < parts.size(); ++j)
+        if (!parts[j].empty()) target += parts[j] + "/";
+      found = true;
+      List.AddItem("=> " + target, ftTarget, std::string(), std::string(), 0, 0);
+      Targets.push_back(target);
+      ScanFtpDir(root, target, std::string());
+    }
+    if (!found && ftp_->ChangeToDir(root)) {
+      TDirectoryList dirs;
+      std::vector<std::pair<std::string, std::string>> drives;
+      if (ftp_->GetDirList(dirs)) {
+        for (int i = 0; i < dirs.Count(); ++i) {
+          const std::string name = DriveNameFromFolder(dirs.Names(i), ident);
+          const std::string drive = name.empty() ? std::string() : DriveRootOfName(name);
+          if (!drive.empty()) drives.emplace_back(dirs.Names(i), AddPathDelimiter(drive));
+        }
+      }
+      std::sort(drives.begin(), drives.end());
+      for (const auto& [folder, target] : drives) {
+        if (Stopped()) break;
+        List.AddItem("=> " + target, ftTarget, std::string(), std::string(), 0, 0);
+        Targets.push_back(target);
+        ScanFtpDir(JoinRemote(root, folder), target, std::string());
+      }
+    }
+  }
+  if (!quiet) ctx_.CloseStatusWindow();
+  if (Stopped()) {
+    ctx_.SetExitState(5);
+    return brError;
+  }
+  std::string targets_text;
+  for (const std::string& t : Targets) targets_text += (targets_text.empty() ? "" : ", ") + t;
+  const std::string dest_text = task_.Origin ? _("to source directory") + " (" + ShortenPath(targets_text, 80) + ")"
+                                             : _("to: ") + ShortenPath(task_.DestDir, 80);
+  const std::string url = MakeFtpUrl(task_.FtpPar, root);
+  bool go = false;
+  if (Targets.empty()) {
+    StatusText = _("No information found to which source the files are to be restored!");
+    if (interactive) ctx_.ShowInfo(StatusText);
+  } else if (interactive && Selected > 0) {
+    TConfirmRequest req;
+    req.Mode = cmRestore;
+    req.Context = cmNone;
+    req.Title = RJobName;
+    req.Base = url;
+    req.DestText = dest_text;
+    req.Notes = {Format(_("Mode: %s"), {overwrite_text}), Format(_("Age: %s"), {age_.Text}),
+                 Format(_("Filter: %s"), {task_.FilterText})};
+    req.EmptyDirs = task_.EmptyDirs;
+    req.Selected = Selected;
+    go = ctx_.ConfirmFiles(req, List);
+    StatusText = go ? std::string() : _("Canceled by user");
+  } else if (Selected == 0) {
+    StatusText = _("No matching files for Restore found!");
+    if (Skipped > 0)
+      StatusText += "\r\n" + FormatCount("", _("1 file is "), _("%u files are "), true, Skipped) +
+                    (task_.Overwrite == roOlder ? _("up to date!") : _("already existing!"));
+    if (interactive) ctx_.ShowInfo(StatusText);
+  } else {
+    go = true;
+    StatusText.clear();
+  }
+
+  start_time_ = Now();
+  const std::string title = RJobName.empty() ? _("Restoring") : _("Restore task") + ": " + RJobName;
+  ctx_.Log.BeginLog(start_time_, title);
+  if (task_.FtpPar.SecureMode > 0) {
+    if (ftp_->TlsUse() != tuNoTls)
+      ctx_.Log.WriteToLog(2, "      => " + _("Using secure connection (TLS)"));
+    else
+      ctx_.Log.WriteToLog(1, "  *** " + Format(_("Requested secure connection is not available%son connection with \"%s\"!"),
+                                                {" ", task_.FtpPar.Host}));
+  }
+  ctx_.Log.WriteToLog(1, "  " + _("From: ") + url + " " + dest_text);
+  std::string selection = "  " + _("Selection: ") + age_.Text;
+  if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
+  ctx_.Log.WriteToLog(1, selection);
+  if (!go) {
+    if (!StatusText.empty()) ctx_.Log.WriteToLog(1, "  ==> " + StatusText);
+    if (Targets.empty()) {
+      ctx_.SetExitState(4);
+      return FinishRun(wait, false);
+    }
+    if (StatusText == _("Canceled by user")) ctx_.SetExitState(5);
+    return brOK;
+  }
+  if (!task_.Origin && !XlDirectoryExists(task_.DestDir) && !XlForceDirectories(task_.DestDir)) {
+    const std::string msg = Format(_("Could not create directory: \"%s\""), {task_.DestDir});
+    if (interactive) ctx_.ShowError(Format(_("Could not create directory:\r\n\"%s\""), {task_.DestDir}));
+    ctx_.Log.WriteToLog(1, "  *** " + msg);
+    ctx_.SetExitState(2);
+    return brError;
+  }
+  ctx_.Ui().ShowProgressWindow(title);
+  ctx_.Ui().SetDestination(task_.Origin ? _("to source directory") : task_.DestDir);
+  ctx_.Log.WriteToLog(3, "   => " + Format(_("FTP root directory: \"%s\""), {AddPathDelimiter(root)}));
+  if (Selected > 0) RestoreFiles();
+  return FinishRun(wait, false);
+}
+
+int TRestoreEngine::DownloadFtpFile(TFileTransferInfo& e, const std::string& dest, TEncryption* decryptor,
+                                    bool compressed, std::string& sys_msg) {
+  const size_t slash = e.FSource.rfind('/');
+  const std::string dir = slash == std::string::npos || slash == 0 ? "/" : e.FSource.substr(0, slash);
+  const std::string name = slash == std::string::npos ? e.FSource : e.FSource.substr(slash + 1);
+  // The download happens only in the folder the entry was listed in.
+  if (!ftp_->ReConnect(dir, true, false) || !ftp_->ChangeToDir(dir)) {
+    ctx_.Ui().SetStatus(2, _("FTP connection lost!"));
+    sys_msg = _("FTP connection lost!") + std::string(" (") + ftp_->IndyError() + ")";
+    return feClosed;
+  }
+  const int buffer = std::max(4096, TSuiteGlobals::Current().ProgramSettings.CopySettings.FTPBufferSize);
+  TReadFtpThread thread(*ftp_, name, dest, e.FSize, decryptor, compressed && !e.ZipCompressed,
+                        compressed && e.ZipCompressed, buffer);
+  thread.Overwrite = true;
+  thread.CheckTime = false;
+  thread.ResetArchiveBit = task_.ArchBit;
+  int code = WaitForCopyThread(thread, sys_msg);
+  if (code == 0) {
+    // The header's time is the original file's; the listing's that of the stored copy.
+    const int64_t t = thread.ModTime() != 0 ? static_cast<int64_t>(thread.ModTime())
+                                            : std::llround((e.FTimeStamp - 25569.0) * 86400.0);
+    if (t > 0 && SetFileWriteTime(dest, UnixTimeToFileTime(t), false) != 0) code = cwTimeStamp;
+  }
+  return code;
+}
+
+}  // namespace sv
