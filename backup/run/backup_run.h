@@ -216,6 +216,12 @@ class TBackupRun {
   void FolderModeLogged(const std::string& Source, const std::string& Dest, bool Writing, bool NarrowOnly);
   int HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C, bool Interactive,
                        const std::string& SourceRoot);
+  // A full destination: 2 when the user inserted a new medium (the copy
+  // runs again), else 1 with the run stopped.
+  int HandleFullDestination(const TCopyProps& Props, TRunCounters& C, bool Interactive);
+  // A copied file: its counters, the source's archive bit or its deletion,
+  // its status and its "Copied:" line.
+  void CountCopiedFile(const TCopyProps& Props, TRunCounters& C);
   void UpdateTotalProgress(const TRunCounters& C);
   // While the run waits for a worker (run_progress.cpp): the workers follow
   // the user's pause, and the step bar shows how far the transfer is.

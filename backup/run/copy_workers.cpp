@@ -353,65 +353,11 @@ void TBackupRun::RemoveOtherForms(const TCopyProps& Props, const std::string& Fi
 
 int TBackupRun::HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C, bool Interactive,
                                  const std::string& SourceRoot) {
-  const TBackupTaskData& task = form_.Task;
   (void)SourceRoot;
-  if (Result == fcDestFull) {
-    if (Interactive &&
-        ui_.Confirm(_("The destination volume is full!\r\nInsert new media and continue backup?\r\nNext File: ") +
-                    Props.RelName)) {
-      if (file_ops_.ForceDirLogged(BaseDir) && file_ops_.ForceDirLogged(Props.DDir)) {
-        Log.WriteToLog(1, "      " + _("Storage medium changed at: ") + Props.RelName);
-        return 2;
-      }
-    }
-    // An error of the run: the summary of errors lists it.
-    Log.WriteErrorToLog("B", _("Canceled because of full destination volume") + ": " + Props.RelName);
-    ++C.Errors;
-    C.FailedBytes += Props.SInfo.Size;
-    ui_.Stop();
-    BuStatus = bsFull;
-    return 1;
-  }
+  if (Result == fcDestFull) return HandleFullDestination(Props, C, Interactive);
   const int64_t size = Props.SInfo.Size;
   if (Result == fcCopied) {
-    C.CopiedBytes += size;
-    ++C.CopiedFiles;
-    std::string text;
-    if (ArchBit) {
-      // A file written while it was copied keeps its archive bit, so the
-      // next incremental run takes it again.
-      const int32_t attr = XlFileGetAttr(Props.SName);
-      const int error =
-          attr < 0 ? 2 : ClearArchiveIfUnchanged(Props.SName, Props.SInfo.FileTime, Props.SInfo.Size);
-      if (error == 0) {
-        text = "(A";
-      } else {
-        Log.WriteErrorToLog("B", Format(_("Error setting attributes of \"%s\""), {Props.SName}) + " (" +
-                                     AttrToLetters(attr) + ")", error);
-        ++C.Errors;
-        DirKeptArchive = true;
-      }
-    }
-    if (Props.DExist) text += text.empty() ? "(U" : ",U";
-    text += (text.empty() ? "(" : " - ") + FormatSizeText(size);
-    if (Props.CRatio >= 0 && Props.Compressed)
-      text += " - " + Format("%.1f", {Props.CRatio / 10.0}) + "%)";
-    else
-      text += ")";
-    if (task.DeleteSource) {
-      const int error = MoveToTrash(Props.SName);
-      if (error == 0) {
-        text += " - " + _("Source deleted");
-        Log.WriteToLog(3, "      " + Format(_("File was moved to Recycle Bin: \"%s\""), {Props.SName}));
-      } else {
-        Log.WriteErrorToLog("B", _("Could not delete source file: ") + Props.SName, error);
-        ++C.Errors;
-      }
-    }
-    ui_.SetStatus(1, FormatCount(_("No files copied"), _("1 file copied"), _("%u files copied"), true, C.CopiedFiles));
-    const std::string line = (task.Verify && task.DestMode < dmZipTask) ? _("Copied and verified: \"%s\" %s")
-                                                                 : _("Copied: \"%s\" %s");
-    Log.WriteToLog(2, GetLogIndent(Log.CurrentLogMode()) + Format(line, {Props.RelName, text}));
+    CountCopiedFile(Props, C);
     return 0;
   }
   int ret = 0;
@@ -451,6 +397,67 @@ int TBackupRun::HandleCopyResult(int Result, TCopyProps& Props, TRunCounters& C,
     // FinishCopy logged the failure at level 3 already.
   }
   return ret;
+}
+
+int TBackupRun::HandleFullDestination(const TCopyProps& Props, TRunCounters& C, bool Interactive) {
+  if (Interactive &&
+      ui_.Confirm(_("The destination volume is full!\r\nInsert new media and continue backup?\r\nNext File: ") +
+                  Props.RelName)) {
+    if (file_ops_.ForceDirLogged(BaseDir) && file_ops_.ForceDirLogged(Props.DDir)) {
+      Log.WriteToLog(1, "      " + _("Storage medium changed at: ") + Props.RelName);
+      return 2;
+    }
+  }
+  // An error of the run: the summary of errors lists it.
+  Log.WriteErrorToLog("B", _("Canceled because of full destination volume") + ": " + Props.RelName);
+  ++C.Errors;
+  C.FailedBytes += Props.SInfo.Size;
+  ui_.Stop();
+  BuStatus = bsFull;
+  return 1;
+}
+
+void TBackupRun::CountCopiedFile(const TCopyProps& Props, TRunCounters& C) {
+  const TBackupTaskData& task = form_.Task;
+  const int64_t size = Props.SInfo.Size;
+  C.CopiedBytes += size;
+  ++C.CopiedFiles;
+  std::string text;
+  if (ArchBit) {
+    // A file written while it was copied keeps its archive bit, so the
+    // next incremental run takes it again.
+    const int32_t attr = XlFileGetAttr(Props.SName);
+    const int error =
+        attr < 0 ? 2 : ClearArchiveIfUnchanged(Props.SName, Props.SInfo.FileTime, Props.SInfo.Size);
+    if (error == 0) {
+      text = "(A";
+    } else {
+      Log.WriteErrorToLog("B", Format(_("Error setting attributes of \"%s\""), {Props.SName}) + " (" +
+                                   AttrToLetters(attr) + ")", error);
+      ++C.Errors;
+      DirKeptArchive = true;
+    }
+  }
+  if (Props.DExist) text += text.empty() ? "(U" : ",U";
+  text += (text.empty() ? "(" : " - ") + FormatSizeText(size);
+  if (Props.CRatio >= 0 && Props.Compressed)
+    text += " - " + Format("%.1f", {Props.CRatio / 10.0}) + "%)";
+  else
+    text += ")";
+  if (task.DeleteSource) {
+    const int error = MoveToTrash(Props.SName);
+    if (error == 0) {
+      text += " - " + _("Source deleted");
+      Log.WriteToLog(3, "      " + Format(_("File was moved to Recycle Bin: \"%s\""), {Props.SName}));
+    } else {
+      Log.WriteErrorToLog("B", _("Could not delete source file: ") + Props.SName, error);
+      ++C.Errors;
+    }
+  }
+  ui_.SetStatus(1, FormatCount(_("No files copied"), _("1 file copied"), _("%u files copied"), true, C.CopiedFiles));
+  const std::string line = (task.Verify && task.DestMode < dmZipTask) ? _("Copied and verified: \"%s\" %s")
+                                                               : _("Copied: \"%s\" %s");
+  Log.WriteToLog(2, GetLogIndent(Log.CurrentLogMode()) + Format(line, {Props.RelName, text}));
 }
 
 void TBackupRun::UpdateTotalProgress(const TRunCounters& C) {

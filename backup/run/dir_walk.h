@@ -13,6 +13,16 @@ namespace sv {
 
 // The folder BackupDirectory is at, and what the walk found in it.
 struct TBackupRun::TDirWalk {
+  TDirWalk(const std::string& source_root, const std::string& dest_root, TExtensionList& list,
+           const std::string& rel_dir, bool interactive, uint32_t dir_attr, const TFileTimestamps& dir_timestamps)
+      : SourceRoot(source_root),
+        DestRoot(dest_root),
+        List(list),
+        RelDir(rel_dir),
+        Interactive(interactive),
+        DirAttr(dir_attr),
+        DirTimestamps(dir_timestamps) {}
+
   const std::string& SourceRoot;
   const std::string& DestRoot;
   TExtensionList& List;

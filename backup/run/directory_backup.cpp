@@ -245,7 +245,7 @@ void TBackupRun::BackupDirectory(const std::string& SourceRoot, const std::strin
                                  bool ParentIncluded, uint32_t DirAttr,
                                  const TFileTimestamps& DirTimestamps, const std::string& LinkRoot,
                                  const std::string& RelDir) {
-  TDirWalk W{SourceRoot, DestRoot, List, RelDir, Interactive, DirAttr, DirTimestamps};
+  TDirWalk W(SourceRoot, DestRoot, List, RelDir, Interactive, DirAttr, DirTimestamps);
   W.IsRoot = RelDir.empty();
   W.SrcDir = AddPathDelimiter(SourceRoot) + (W.IsRoot ? "" : AddPathDelimiter(RelDir));
   W.DestDir = RemovePathDelimiters(AddPathDelimiter(DestRoot) + RelDir);
