@@ -56,8 +56,6 @@ std::string TargetName(const std::string& name, const TBackupTaskData& task) {
   return s;
 }
 
-namespace {
-
 // What the task says about comparing a file with its copy.
 TCopyRules CopyRulesFor(const TBackupTaskData& task, bool use_arch, int dst_ignore, bool compress,
                         bool encrypt) {
@@ -98,6 +96,8 @@ TCopyFacts CopyFactsFor(const TBackupTaskData& task, const TFileInfo& source,
   return facts;
 }
 
+namespace {
+
 // A destination folder is never more open than its source folder. While
 // the run writes into it (`writing`) its owner keeps full access; a folder
 // the run did not make for this source (`narrow_only`, the destination
@@ -116,8 +116,8 @@ int ApplyFolderMode(const std::string& source, const std::string& dest, bool wri
   return mode != (d.mode & 07777) ? fs.Chmod(dest, mode) : 0;
 }
 
-// A link to a file stands for its target: `info` takes the target's size
-// and time. False when the target is missing or no file.
+}  // namespace
+
 bool FollowFileLink(const std::string& path, TFileInfo& info) {
   if (!(info.Attr & faSymLink)) return true;
   FileStat target;
@@ -128,6 +128,8 @@ bool FollowFileLink(const std::string& path, TFileInfo& info) {
   info.Attr &= ~static_cast<uint32_t>(faSymLink);
   return true;
 }
+
+namespace {
 
 // The largest file a FAT32 volume holds.
 constexpr int64_t kFat32MaxFileSize = 4294967295LL;

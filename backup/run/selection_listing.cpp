@@ -16,10 +16,10 @@ namespace {
 class TListingWalk {
  public:
   TListingWalk(TExtensionList& entry, const TBackupTaskData& task, const TSelectionContext& context,
-               bool excluded, bool full, TSelectionListing& out,
+               const TListingJudge* judge, bool excluded, bool full, TSelectionListing& out,
                const std::function<bool()>& stopped)
-      : entry_(entry), task_(task), context_(context), excluded_(excluded), full_(full),
-        out_(out), stopped_(stopped) {}
+      : entry_(entry), task_(task), context_(context), judge_(judge), excluded_(excluded),
+        full_(full), out_(out), stopped_(stopped) {}
 
   bool Walk(const std::string& base, const std::string& sub, bool inherited,
             const std::string& link_root, int depth) {
@@ -49,7 +49,7 @@ class TListingWalk {
       for (const DirEntry& e : entries) {
         if (stopped_ && stopped_()) return false;
         if (IsFolder(F + e.name, e) || e.name == "SvMain.lock") continue;
-        if (ListFile(F + e.name, e.name)) ++out_.Lines[at].Count;
+        if (ListFile(F + e.name, e.name, sub)) ++out_.Lines[at].Count;
       }
     } else {
       out_.Lines.push_back({"#" + shown, 0});
@@ -72,7 +72,7 @@ class TListingWalk {
     return FileSystem::Current().Stat(path, true, &st) == 0 && st.IsDirectory();
   }
 
-  bool ListFile(const std::string& path, const std::string& name) {
+  bool ListFile(const std::string& path, const std::string& name, const std::string& sub) {
     FileStat st;
     if (FileSystem::Current().Stat(path, true, &st) != 0 || !st.IsRegular()) return false;
     TFileInfo info;
@@ -81,7 +81,13 @@ class TListingWalk {
     info.Size = static_cast<int64_t>(st.size);
     std::string type;
     const bool taken = IsTypeSelected(name, entry_, type) && IsFileSelected(info, entry_, context_);
-    if (taken == excluded_) return false;
+    if (judge_) {
+      if (!taken) return false;
+      const std::string rel_dir = sub.empty() ? std::string() : AddPathDelimiter(sub);
+      if ((*judge_)(rel_dir, path, info, type) == excluded_) return false;
+    } else if (taken == excluded_) {
+      return false;
+    }
     const TDateTime shown_time =
         entry_.TmPeriod.TmRef == trCreate ? info.CreationTime : info.DateTime;
     out_.Lines.push_back(
@@ -94,6 +100,7 @@ class TListingWalk {
   TExtensionList& entry_;
   const TBackupTaskData& task_;
   const TSelectionContext& context_;
+  const TListingJudge* judge_;
   bool excluded_;
   bool full_;
   TSelectionListing& out_;
@@ -108,7 +115,18 @@ bool ListSelection(TExtensionList& Entry, const TBackupTaskData& Task,
   const std::string root = RemovePathDelimiters(Entry.SPath);
   FileStat st;
   if (FileSystem::Current().Stat(root, true, &st) != 0 || !st.IsDirectory()) return false;
-  return TListingWalk(Entry, Task, Context, Excluded, FullPaths, Out, Stopped)
+  return TListingWalk(Entry, Task, Context, nullptr, Excluded, FullPaths, Out, Stopped)
+      .Walk(root, std::string(), false, std::string(), 0);
+}
+
+bool ListJudgedSelection(TExtensionList& Entry, const TBackupTaskData& Task,
+                         const TSelectionContext& Context, const TListingJudge& Judge,
+                         bool Excluded, bool FullPaths, TSelectionListing& Out,
+                         const std::function<bool()>& Stopped) {
+  const std::string root = RemovePathDelimiters(Entry.SPath);
+  FileStat st;
+  if (FileSystem::Current().Stat(root, true, &st) != 0 || !st.IsDirectory()) return false;
+  return TListingWalk(Entry, Task, Context, &Judge, Excluded, FullPaths, Out, Stopped)
       .Walk(root, std::string(), false, std::string(), 0);
 }
 

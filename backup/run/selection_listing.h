@@ -37,4 +37,17 @@ bool ListSelection(TExtensionList& Entry, const TBackupTaskData& Task,
                    const TSelectionContext& Context, bool Excluded, bool FullPaths,
                    TSelectionListing& Out, const std::function<bool()>& Stopped = nullptr);
 
+// A second look at a file the selection takes: `RelDir` is its folder below
+// the source folder ("" or with a trailing '/'), `Info` as the walk found
+// it (a link's own data), `Type` its type text.
+using TListingJudge = std::function<bool(const std::string& RelDir, const std::string& Path,
+                                         const TFileInfo& Info, const std::string& Type)>;
+
+// As above, but only the files the selection takes are looked at, and a
+// file is listed when the judge says yes (with `Excluded`: says no).
+bool ListJudgedSelection(TExtensionList& Entry, const TBackupTaskData& Task,
+                         const TSelectionContext& Context, const TListingJudge& Judge,
+                         bool Excluded, bool FullPaths, TSelectionListing& Out,
+                         const std::function<bool()>& Stopped = nullptr);
+
 }  // namespace sv

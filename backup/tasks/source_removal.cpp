@@ -11,6 +11,16 @@ namespace sv {
 
 namespace fs = std::filesystem;
 
+std::string ResolvedTaskDestination(TBackupForm& Form) {
+  const TBackupTaskData& t = Form.Task;
+  std::string base =
+      ExpandDestPlaceholders(t.Destination, Form.GetFirstSourceVolume(), t.BackupCount);
+  if (!Form.BuDir.empty())
+    base = IsAbsolutePath(Form.BuDir) ? Form.BuDir : AddPathDelimiter(base) + Form.BuDir;
+  if (!ExtractVolumeLabel(base).empty()) base = ResolveVolumePathText(base, false);
+  return base;
+}
+
 TRemovalPlan PlanSourceRemoval(TBackupForm& Form, int Index) {
   TRemovalPlan plan;
   if (Index < 0 || Index >= Form.DirCount()) return plan;
@@ -18,11 +28,7 @@ TRemovalPlan PlanSourceRemoval(TBackupForm& Form, int Index) {
   // Zip methods and the clearing modes keep no copy per folder that could
   // be taken out alone; an FTP copy is left to the server.
   if (t.DestMode > 3 || t.ClearDest || t.BuFtp) return plan;
-  std::string base =
-      ExpandDestPlaceholders(t.Destination, Form.GetFirstSourceVolume(), t.BackupCount);
-  if (!Form.BuDir.empty())
-    base = IsAbsolutePath(Form.BuDir) ? Form.BuDir : AddPathDelimiter(base) + Form.BuDir;
-  if (!ExtractVolumeLabel(base).empty()) base = ResolveVolumePathText(base, false);
+  const std::string base = ResolvedTaskDestination(Form);
   if (base.empty()) return plan;
   const TExtensionList& e = Form.Dir(Index);
   if (IsPathInDir(e.SPath, base)) return plan;

@@ -9,6 +9,10 @@
 
 namespace sv {
 
+// The task's local destination as the run resolves it (placeholders, the
+// extra sub-folder, a volume name); empty when it cannot be resolved.
+std::string ResolvedTaskDestination(TBackupForm& Form);
+
 struct TRemovalPlan {
   // Offer "Delete all files backed-up from this directory": only for plain
   // copies (no zip method, no mode that clears the destination) on a local
