@@ -138,6 +138,16 @@ class TBackupFormView : public QDialog {
   bool ListEntrySelection(bool excluded, TSelectionListing& listing);
   // "Preview": the list in the preview window.
   void ShowSelectionPreview(bool excluded);
+  // What a run would copy now of the current entry (with `not_copied`: the
+  // selected files it would leave as they are), judged against the copies
+  // at the destination in the worker; false when cancelled.
+  bool ListEntryBackup(bool not_copied, TSelectionListing& listing);
+  // The same for every ticked entry, with full folder paths and common
+  // totals; false when cancelled or there is no entry.
+  bool ListTaskBackup(TSelectionListing& listing);
+  void ShowBackupPreview(bool not_copied);
+  // "Show all files to be backed up ..." of the whole task.
+  void ShowBackupInfo();
   // Test hook: run in the worker before it scans.
   std::function<void()> BeforeScanHook;
   std::thread::id LastScanThread;
@@ -209,6 +219,7 @@ class TBackupFormView : public QDialog {
   QAction* pmiReplDir;
   QAction* pmiRemove;
   QAction* pmiDisable;
+  QAction* pmiBackupInfo;
   QLabel* lblSum;
   QWidget* pnSelections;
   QTabWidget* pcSelection;
@@ -252,6 +263,8 @@ class TBackupFormView : public QDialog {
   QLabel* lblFilesTotal;
   QPushButton* btnFilesUpdate;
   QToolButton* PreviewBtn;
+  QAction* pmiBackupPreview;
+  QAction* pmiNoBackupPreview;
   // Types.
   QWidget* tsTypes;
   QTreeWidget* lvInclude;

@@ -175,9 +175,16 @@ QWidget* TBackupFormView::BuildFilesPage() {
   all->setObjectName("pmiPreview");
   QAction* left_out = preview_menu->addAction(Tr("Show all excluded files ..."));
   left_out->setObjectName("pmiExludePreview");
+  preview_menu->addSeparator();
+  pmiBackupPreview = preview_menu->addAction(Tr("Show all files to be backed up ..."));
+  pmiBackupPreview->setObjectName("pmiBackupPreview");
+  pmiNoBackupPreview = preview_menu->addAction(Tr("Show all files not to be backed up ..."));
+  pmiNoBackupPreview->setObjectName("pmiNoBackupPreview");
   PreviewBtn->setMenu(preview_menu);
   connect(all, &QAction::triggered, this, [this] { ShowSelectionPreview(false); });
   connect(left_out, &QAction::triggered, this, [this] { ShowSelectionPreview(true); });
+  connect(pmiBackupPreview, &QAction::triggered, this, [this] { ShowBackupPreview(false); });
+  connect(pmiNoBackupPreview, &QAction::triggered, this, [this] { ShowBackupPreview(true); });
   bottom->addWidget(PreviewBtn);
   bottom->addStretch(1);
   bottom->addWidget(lblFilesTotal);

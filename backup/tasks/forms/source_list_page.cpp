@@ -82,6 +82,9 @@ QWidget* TBackupFormView::BuildSourceList() {
   pmiRemove->setObjectName("pmiRemove");
   pmiDisable = pmFolder->addAction(Tr("Disable all directories no longer available"));
   pmiDisable->setObjectName("pmiDisable");
+  pmFolder->addSeparator();
+  pmiBackupInfo = pmFolder->addAction(Tr("Show all files to be backed up ..."));
+  pmiBackupInfo->setObjectName("pmiBackupInfo");
   btnFolderMenu->setMenu(pmFolder);
   for (QToolButton* b : {UpBtn, DownBtn, SortBtn, RemBtn, btnFolderMenu}) buttons->addWidget(b);
   buttons->addStretch(1);
@@ -103,6 +106,7 @@ void TBackupFormView::ConnectSourceList() {
     Changed();
   });
   connect(RemBtn, &QToolButton::clicked, this, &TBackupFormView::RemoveCurrentDir);
+  connect(pmiBackupInfo, &QAction::triggered, this, &TBackupFormView::ShowBackupInfo);
   connect(pmiReplace, &QAction::triggered, this, [this] {
     if (form_.DirCount() == 0) BrowseAndAdd();
     else if (current_ >= 0) {
