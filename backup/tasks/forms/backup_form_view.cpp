@@ -371,6 +371,11 @@ void TBackupFormView::keyPressEvent(QKeyEvent* event) {
         pcSelection->setCurrentWidget(tsSubDir);
         ApplyDirFilters(false);
         return;
+      case Qt::Key_B:
+        pcMain->setCurrentWidget(tsDirectories);
+        pcSelection->setCurrentWidget(tsSubDir);
+        ShowBackupInfo();
+        return;
       case Qt::Key_D:
         pcMain->setCurrentWidget(tsDirectories);
         pcSelection->setCurrentWidget(tsSubDir);
