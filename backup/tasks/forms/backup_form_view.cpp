@@ -70,6 +70,7 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
   splitMain->setStretchFactor(1, 3);
   dirs_layout->addWidget(splitMain);
   pcMain->addTab(tsDirectories, Tr("Directories to be backed up"));
+  BuildOptionPages();
 
   split_tools_ = new QSplitter(Qt::Horizontal);
   split_tools_->addWidget(pcMain);
@@ -177,6 +178,7 @@ void TBackupFormView::UpdateOptionStates() {
   const TOptionStates st = form_.OptionStates();
   bbDriveId->setEnabled(st.DriveIdButton.Enabled);
   bbDriveId->setVisible(st.DriveIdButton.Visible);
+  ShowOptionPages(st);
 }
 
 void TBackupFormView::UpdateTaskCaption() {

@@ -55,6 +55,7 @@ class QFileSystemModel;
 namespace sv {
 
 class TDialogTaskPrompts;
+class TOptionPage;
 class THistoryCombo;
 class TMemIniFile;
 
@@ -305,6 +306,8 @@ class TBackupFormView : public QDialog {
   QPushButton* btnSave;
   QPushButton* btnSaveAs;
   QPushButton* bbBack;
+  // The option pages (option_pages.cpp), each mirroring the option states.
+  std::vector<TOptionPage*> OptionPages;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -322,6 +325,8 @@ class TBackupFormView : public QDialog {
   QWidget* BuildFilesPage();
   QWidget* BuildTypesPage();
   QWidget* BuildToolsPanel();
+  void BuildOptionPages();
+  void ShowOptionPages(const TOptionStates& states);
   void ConnectDestPanel();
   void ConnectSourceList();
   void ConnectSubDirPage();

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     RenderDialogs2(shot);
     RenderProgressWindow(shot, icons);
     RenderTaskEditor(shot);
+    RenderTaskOptions(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);
