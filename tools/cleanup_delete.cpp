@@ -93,6 +93,19 @@ void TCleanupEngine::DeleteFiles(const std::string& folder) {
     ctx_.Ui().SetPrompt(_("is being deleted"), rel);
     int code = ERROR_ACCESS_DENIED;
     std::string text;
+    if (ftp_) {
+      std::string error;
+      if (DeleteFtpFile(e.FSource, error) == 0) {
+        ++FilesDeleted;
+        ctx_.Log.WriteToLog(2, "      " + Format(_("File was deleted: \"%s\""), {rel}));
+      } else {
+        ++Errors;
+        ctx_.Log.WriteErrorToLog(1, "C", Format(_("Error deleting file: \"%s\""), {e.FSource}), error,
+                                 std::string());
+      }
+      Progress(i);
+      continue;
+    }
     if (InsideFolder(e.FSource)) {
       if (task_.UseRecycler) {
         code = MoveToTrash(e.FSource, HomeTrash);
@@ -118,6 +131,7 @@ void TCleanupEngine::DeleteFiles(const std::string& folder) {
 }
 
 bool TCleanupEngine::RemoveEmptyDirs(const std::string& path, bool remove_self) {
+  if (ftp_) return RemoveFtpEmptyDirs(path, remove_self);
   const std::string folder = AddPathDelimiter(path);
   if (!XlDirectoryExists(folder, false)) return true;
   std::vector<std::string> files, dirs;
@@ -156,7 +170,10 @@ void TCleanupEngine::DeleteDirs(const std::string& /*folder*/) {
     bool ok = false;
     int files = 0;
     std::string text;
-    if (InsideFolder(e.FSource)) {
+    if (ftp_) {
+      ok = DeleteFtpTree(e.FSource, task_.EmptyRoot, files);
+      text = _("Directory was deleted: \"%s\"");
+    } else if (InsideFolder(e.FSource)) {
       if (task_.UseRecycler) {
         files = CountTreeFiles(AddPathDelimiter(e.FSource));
         ok = MoveToTrash(RemovePathDelimiter(e.FSource), HomeTrash) == 0;

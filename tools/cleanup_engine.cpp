@@ -14,6 +14,7 @@
 #include "foundation/shared_texts.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
+#include "net/ext_ftp.h"
 #include "platform/file_system.h"
 #include "tools/confirm_list.h"
 #include "tools/tool_workers.h"
@@ -92,10 +93,11 @@ TBuResult TCleanupEngine::RunTask(TInteraction IaMode, int wait) {
   start_time_ = 0;
   TBuResult result = brError;
   if (task_.FtpBackup) {
-    ctx_.SetExitState(3);
-    ReportStartFailure(_("Connection to FTP server failed") + ": " + FtpParamsToUrl(task_.FtpPar) +
-                           " (" + _("not available") + ")",
-                       IaMode);
+    result = RunFtpTask(IaMode, wait);
+    if (result == brError && FailureText.empty()) {
+      if (ctx_.ExitState() == 5) ReportStartFailure(_("Canceled by user"), IaMode);
+      else if (ctx_.ExitState() == 6) ReportStartFailure(_("Invalid task configuration"), IaMode);
+    }
   } else {
     result = DoCleanLocal(IaMode, wait);
     if (result == brError && FailureText.empty()) {
@@ -150,6 +152,11 @@ TBuResult TCleanupEngine::DoCleanLocal(TInteraction IaMode, int wait) {
     }
   }
 
+  return CollectAndDelete(IaMode, wait, task_.Directory);
+}
+
+TBuResult TCleanupEngine::CollectAndDelete(TInteraction IaMode, int wait, const std::string& shown) {
+  const bool quiet = IsQuietInteraction(IaMode);
   const TDateTime today = Today != 0 ? Today : sv::Today();
   limits_ = GetCleanupLimits(task_, today);
   types_ = ParseTypeList(task_.TypeList);
@@ -204,7 +211,7 @@ TBuResult TCleanupEngine::DoCleanLocal(TInteraction IaMode, int wait) {
   if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
   if (task_.TypesMode != 0) selection += " " + CleanupTypesText(task_);
   ctx_.Log.WriteToLog(1, selection);
-  ctx_.Log.WriteToLog(1, "  " + _("Directory") + ": " + task_.Directory);
+  ctx_.Log.WriteToLog(1, "  " + _("Directory") + ": " + shown);
   if (task_.SyncMode == syOrigin)
     ctx_.Log.WriteToLog(1, "    " + _("will be synchronized with source directory"));
   else if (task_.SyncMode == sySelect)
@@ -220,7 +227,7 @@ TBuResult TCleanupEngine::DoCleanLocal(TInteraction IaMode, int wait) {
   }
 
   ctx_.Ui().ShowProgressWindow(title);
-  ctx_.Ui().SetDestination(task_.Directory);
+  ctx_.Ui().SetDestination(shown);
   try {
     DeleteSelected(folder_);
   } catch (const std::exception& e) {

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,10 +36,13 @@
 
 namespace sv {
 
+class TExtFtp;
+
 class TCleanupEngine {
  public:
   // Task and context are borrowed and must outlive the engine.
   TCleanupEngine(TCleanupTask& task, TToolRunContext& ctx);
+  ~TCleanupEngine();
   TCleanupEngine(const TCleanupEngine&) = delete;
   TCleanupEngine& operator=(const TCleanupEngine&) = delete;
 
@@ -79,6 +83,18 @@ class TCleanupEngine {
   void DeleteSelected(const std::string& folder);
 
  private:
+  // Over FTP: connects, runs DoCleanFtp, disconnects.
+  TBuResult RunFtpTask(TInteraction IaMode, int wait);
+  TBuResult DoCleanFtp(TInteraction IaMode, int wait);
+  // The common part of both runs once the folder is reached: rules, scan,
+  // confirmation, deletion, end.
+  TBuResult CollectAndDelete(TInteraction IaMode, int wait, const std::string& shown);
+  // The drive folders of the remote folder (origin synchronisation).
+  std::vector<TSyncOrigin> FtpSyncOrigins(const std::string& folder, const std::string& ident);
+  // Deletes one remote file or tree: only in the folder it was listed in.
+  int DeleteFtpFile(const std::string& path, std::string& error);
+  bool DeleteFtpTree(const std::string& path, bool remove_self, int& files);
+  bool RemoveFtpEmptyDirs(const std::string& folder, bool remove_self);
   bool Stopped() const;
   void ScanFolder(const std::string& base, const std::string& sync, int kind,
                   const std::string& rel, TSecCopyFilters& filters);
@@ -114,6 +130,7 @@ class TCleanupEngine {
   TDateTime start_time_ = 0;
   std::vector<std::string> notes_;  // scan findings for the log
   std::string tree_top_;             // the folder a tree deletion started at
+  std::unique_ptr<TExtFtp> ftp_;     // the connected client of an FTP run
 };
 
 // An unattended clean-up of a task file with a context of its own that has

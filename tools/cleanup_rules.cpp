@@ -224,6 +224,18 @@ TJudgedName JudgeFileName(const std::string& path, const std::string& name,
   return j;
 }
 
+TJudgedName JudgeFtpFileName(const std::string& name, const TCleanupTask& task) {
+  TJudgedName j{name};
+  if (task.Unpack && (IsGzFile(name) || IsGzeFile(name) || IsZipFile(name))) {
+    j.Name = RemoveExt(name);
+    j.Compressed = true;
+    j.Zip = IsZipFile(name);
+    return j;
+  }
+  if (task.ConsiderEnc && IsEncFile(name)) j.Name = RemoveExt(name);
+  return j;
+}
+
 std::vector<std::string> ParseTypeList(const std::string& list) {
   std::vector<std::string> types;
   for (std::string t : SplitList(list, ',')) {

@@ -102,6 +102,11 @@ struct TJudgedName {
 TJudgedName JudgeFileName(const std::string& path, const std::string& name,
                           const TCleanupTask& task);
 
+// The same judgement of a file on a server, by its name alone (no header
+// is read): ".gz", ".gze" and ".zip" names when the task examines
+// compressed files, then ".enc" names when it considers them.
+TJudgedName JudgeFtpFileName(const std::string& name, const TCleanupTask& task);
+
 // The type list in its compared form: upper case, without "*." or ".".
 std::vector<std::string> ParseTypeList(const std::string& list);
 // The types rule (0 all, 1 only the listed, 2 all but the listed) on the

@@ -3,12 +3,14 @@
 
 #include "foundation/file_attributes.h"
 #include "foundation/file_search.h"
+#include "foundation/date_time.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
 #include "foundation/path_utils.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "platform/file_system.h"
+#include "net/ext_ftp.h"
 #include "tools/cleanup_engine.h"
 #include "tools/verify_task.h"
 
@@ -38,6 +40,33 @@ void ListFolder(const std::string& folder, std::vector<TEntry>& files,
   std::sort(dirs.begin(), dirs.end(), by_name);
 }
 
+// The entries of a remote folder, by name; false when the folder cannot be
+// entered (then nothing of it is listed, nothing of another folder either).
+bool ListFtpFolder(TExtFtp& ftp, const std::string& folder, std::vector<TEntry>& files,
+                   std::vector<TEntry>& dirs) {
+  const std::string dir = folder.size() > 1 ? RemovePathDelimiter(folder) : folder;
+  TFileList file_list;
+  TDirectoryList dir_list;
+  if (!ftp.ChangeToDir(dir) || !ftp.GetFileList(file_list) || !ftp.GetDirList(dir_list)) return false;
+  auto entry = [](const std::string& name, const TFtpFileInfo& info, bool dir) {
+    TEntry e;
+    e.Name = name;
+    e.Rec.Name = name;
+    e.Rec.Size = info.FSize;
+    const TDateTime utc = info.FModifiedDateGMT >= 0.1 ? info.FModifiedDateGMT : info.FModifiedDate;
+    e.Rec.FindData.ftLastWriteTime = UnixTimeToFileTime(utc >= 0.1 ? DateTimeToUnixTime(utc) : 0);
+    e.Rec.TimeStamp = info.FModifiedDate >= 0.1 ? info.FModifiedDate : utc;
+    e.Rec.Attr = dir ? faDirectory : 0;
+    return e;
+  };
+  for (int i = 0; i < file_list.Count(); ++i) files.push_back(entry(file_list.Names(i), file_list.Objects(i), false));
+  for (int i = 0; i < dir_list.Count(); ++i) dirs.push_back(entry(dir_list.Names(i), dir_list.Objects(i), true));
+  auto by_name = [](const TEntry& a, const TEntry& b) { return a.Name < b.Name; };
+  std::sort(files.begin(), files.end(), by_name);
+  std::sort(dirs.begin(), dirs.end(), by_name);
+  return true;
+}
+
 std::string RealFolderOf(const std::string& path) {
   std::string real;
   if (path.empty() || FileSystem::Current().RealPath(path, &real) != 0) return std::string();
@@ -64,7 +93,8 @@ void TCleanupEngine::Scan(const std::string& folder) {
     if (SyncSourceUsable(sync, task_.SyncDir)) ScanFolder(folder, sync, fkOrdinary, std::string(), filters);
     return;
   }
-  for (const TSyncOrigin& o : FindSyncOrigins(folder, CompleteDriveIdent(task_.DriveIdent))) {
+  const std::string ident = CompleteDriveIdent(task_.DriveIdent);
+  for (const TSyncOrigin& o : ftp_ ? FtpSyncOrigins(folder, ident) : FindSyncOrigins(folder, ident)) {
     if (Stopped()) return;
     if (!SyncSourceUsable(o.Source, o.Source.empty() ? o.Drive : o.Source)) continue;
     List.AddSourceItem(o.Source + " <=>", ftTarget, o.Source, 0, 0, 0);
@@ -95,7 +125,11 @@ bool TCleanupEngine::SyncSourceUsable(const std::string& source, const std::stri
 
 void TCleanupEngine::ScanRootDirs(const std::string& base) {
   std::vector<TEntry> files, dirs;
-  ListFolder(base, files, dirs);
+  if (ftp_) {
+    if (!ListFtpFolder(*ftp_, base, files, dirs)) return;
+  } else {
+    ListFolder(base, files, dirs);
+  }
   for (const TEntry& d : dirs) {
     if (Stopped()) return;
     const int64_t time = FileTimeToUnixTime(d.Rec.FindData.ftLastWriteTime);
@@ -115,7 +149,7 @@ void TCleanupEngine::ScanRootDirs(const std::string& base) {
 bool TCleanupEngine::TakeFile(const std::string& folder, const std::string& sync,
                               const std::string& rel, const std::string& name, int64_t time,
                               int kind, TSecCopyFilters& filters, TJudgedName& judged) {
-  judged = JudgeFileName(folder + name, name, task_);
+  judged = ftp_ ? JudgeFtpFileName(name, task_) : JudgeFileName(folder + name, name, task_);
   if (kind == fkOldDated) return true;
   if (!filters.PassesFile(kind, name)) return false;
   try {
@@ -139,6 +173,13 @@ void TCleanupEngine::ScanFolder(const std::string& base, const std::string& sync
                                 const std::string& rel, TSecCopyFilters& filters) {
   if (Stopped()) return;
   const std::string folder = base + rel;
+  std::vector<TEntry> files, dirs;
+  if (ftp_) {
+    // A remote sub-folder that cannot be entered is left out, without entry.
+    if (!ListFtpFolder(*ftp_, folder, files, dirs)) return;
+  } else {
+    ListFolder(folder, files, dirs);
+  }
   if (rel.empty()) {
     List.AddSourceItem(ShortenPath(base, 50), ftRoot, base, 0, 0, 0);
     List.AddItem(RemovePathDelimiter(base), ftDir, base, std::string(), 0, faDirectory, 0, 0, 0,
@@ -149,8 +190,6 @@ void TCleanupEngine::ScanFolder(const std::string& base, const std::string& sync
   }
   const int dir_index = List.Count() - 1;
   ctx_.Ui().SetPrompt(_("is being scanned:"), folder);
-  std::vector<TEntry> files, dirs;
-  ListFolder(folder, files, dirs);
   int taken = 0;
   for (const TEntry& f : files) {
     if (Stopped()) break;

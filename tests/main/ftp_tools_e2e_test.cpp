@@ -5,12 +5,14 @@
 #include <utime.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/main/sv_main_fixture.h"
 #include "tests/net/ftp_test_servers.h"
+#include "tools/cleanup_task.h"
 #include "tools/restore_task.h"
 #include "tools/verify_task.h"
 
@@ -113,6 +115,21 @@ class FtpToolsTest : public SvMainFixture {
     WriteRestoreTask(tmp_ / ("tasks/" + name + ".rsj"), t);
   }
 
+  void WriteClean(const std::string& name, const std::string& dir,
+                  const std::function<void(TCleanupTask&)>& change = nullptr) {
+    TCleanupTask t = DefaultCleanupTask();
+    t.FtpBackup = true;
+    t.FtpPar = Ftp(dir);
+    t.AgeMode = 0;
+    t.ProtMode = 2;
+    t.TaskLogName = tmp_ / ("logs/" + name + ".log");
+    t.EmptyRoot = false;
+    t.SyncMode = sySelect;
+    t.SyncDir = src_;
+    if (change) change(t);
+    WriteCleanupTask(tmp_ / ("tasks/" + name + ".cuj"), t);
+  }
+
   // Every regular file below `root`, relative, with its bytes.
   static std::map<std::string, std::string> Tree(const fs::path& root) {
     std::map<std::string, std::string> files;
@@ -210,6 +227,49 @@ TEST_F(FtpToolsTest, ADownloadThatBreaksKeepsTheFileItWouldHaveReplaced) {
       EXPECT_TRUE(e.is_directory() || e.path().filename() == "b.txt" || Tree(src_).count(fs::relative(e.path(), out).string()))
           << e.path();
   }
+}
+
+TEST_F(FtpToolsTest, CleanUpOverFtpDeletesWhatLeftTheSourceAndPreservesSecurityCopies) {
+  StartServer();
+  const std::string dir = BackUp({"plain", false, false, false});
+  const fs::path docs = root_ / dir.substr(1);
+  WriteFile(docs / "gone.txt", "no longer in the source");
+  WriteFile(docs / "sub/b.txt.bak", "a security copy of b");
+  fs::remove(fs::path(src_) / "sub/b.txt");
+  WriteClean("c-sync", dir, [](TCleanupTask& t) {
+    t.BakSec.FileSuffix = "bak";
+    t.BakSec.Selection = {};
+    t.BakSec.Selection.Include(ssFiles);
+  });
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "c-sync"}), 0) << output_ << Log("c-sync");
+  EXPECT_FALSE(fs::exists(docs / "gone.txt")) << Log("c-sync");
+  EXPECT_FALSE(fs::exists(docs / "sub/b.txt")) << Log("c-sync");
+  EXPECT_TRUE(fs::exists(docs / "sub/b.txt.bak")) << Log("c-sync");
+  EXPECT_TRUE(fs::exists(docs / "a.txt"));
+  EXPECT_TRUE(fs::exists(docs / "sub/deeper/big.bin"));
+  EXPECT_NE(Log("c-sync").find("Status: OK (2 files deleted)"), std::string::npos) << Log("c-sync");
+  // Without the security-copy naming the copy is a file like any other.
+  WriteClean("c-all", dir);
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "c-all"}), 0) << output_ << Log("c-all");
+  EXPECT_FALSE(fs::exists(docs / "sub/b.txt.bak")) << Log("c-all");
+  EXPECT_TRUE(fs::exists(docs / "a.txt"));
+}
+
+TEST_F(FtpToolsTest, ACleanUpDeletesOnlyInTheFolderItsEntryWasListedIn) {
+  // The scan may enter "sub" once; the deletion's change into it is refused.
+  StartServer({"--refuse-cwd", "sub", "--refuse-cwd-after", "1"});
+  const std::string dir = BackUp({"plain", false, false, false});
+  const fs::path docs = root_ / dir.substr(1);
+  // The same name one folder up, still in the source: it must survive.
+  WriteFile(fs::path(src_) / "b.txt", "bravo at the top");
+  WriteFile(docs / "b.txt", "bravo at the top");
+  fs::remove(fs::path(src_) / "sub/b.txt");
+  WriteClean("c-refused", dir);
+  EXPECT_EQ(SvMain({"/clean", "/prompt:quiet", "c-refused"}), 4) << output_ << Log("c-refused");
+  EXPECT_EQ(ReadFile(docs / "b.txt"), "bravo at the top") << Log("c-refused");
+  EXPECT_EQ(ReadFile(docs / "sub/b.txt"), "bravo") << Log("c-refused");
+  EXPECT_TRUE(fs::exists(docs / "a.txt"));
+  EXPECT_NE(Log("c-refused").find("Could not change to directory"), std::string::npos) << Log("c-refused");
 }
 
 }  // namespace

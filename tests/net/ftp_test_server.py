@@ -59,8 +59,10 @@ def make_handler(base, args):
                 self.close()
                 return
             if args.refuse_cwd and name == args.refuse_cwd:
-                self.respond("550 Permission denied.")
-                return
+                state["refuse_passed"] = state.get("refuse_passed", 0) + 1
+                if state["refuse_passed"] > args.refuse_cwd_after:
+                    self.respond("550 Permission denied.")
+                    return
             return base.ftp_CWD(self, path)
 
         def ftp_CDUP(self, path):
@@ -105,6 +107,8 @@ def main():
     p.add_argument("--drop-retr", help="drop the connection at every RETR of this name")
     p.add_argument("--drop-cwd", help="drop the connection at the first CWD into this name")
     p.add_argument("--refuse-cwd", help="answer 550 to every CWD into this name")
+    p.add_argument("--refuse-cwd-after", type=int, default=0,
+                   help="let the first n CWDs into the --refuse-cwd name pass")
     p.add_argument("--refuse-cdup", type=int, default=0, help="answer 550 to the n-th CDUP")
     p.add_argument("--throttle", type=int, default=0)
     p.add_argument("--echo-password", action="store_true")
