@@ -566,8 +566,10 @@ int TCommandJobs::Run() {
     PerformEndAction();
   } else if (cl_.StartTask) {
     RunAutoStart();
+  } else if (const int code = prompts_.RunMainWindow(settings_); code >= 0) {
+    SetExitCode(code, 0);
   } else {
-    prompts_.Message(_("Nothing to do: the main window is not available in this version.\r\n"
+    prompts_.Message(_("Nothing to do: the main window needs a display.\r\n"
                        "Run a backup task with: SvMain /force <task.buj> (see SvMain --help)."));
     SetExitCode(kExitInvalidTask, 0);
   }

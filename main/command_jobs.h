@@ -63,6 +63,10 @@ class TJobPrompts {
   // /edit: the task editor on a task file, keeping its state in the
   // settings file. False when there is no editor (no display).
   virtual bool EditTask(const std::string& task_file, const std::string& settings_file);
+  // A start without a job: the main window on the user's task lists until
+  // it closes; returns the exit code, or -1 when there is no main window
+  // (no display).
+  virtual int RunMainWindow(TProgramSettings& /*settings*/) { return -1; }
 };
 
 // What the jobs know of the program around them.

@@ -250,14 +250,20 @@ bool TFirstInstance::Receive(THandOver& out, int wait_ms, std::string* error) {
   return true;
 }
 
-TInstanceCheck CheckInstance(const TInstanceNames& names, const THandOver& msg, int timeout_ms) {
+TInstanceCheck CheckInstance(const TInstanceNames& names, const THandOver& msg, int timeout_ms,
+                             const std::function<bool(THandOver&)>& decide) {
   TInstanceCheck result;
-  const std::string frame = EncodeHandOver(msg);
-  if (frame.empty()) {
-    result.Error = "The arguments are too long to hand over to the running program.";
-    return result;
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  THandOver message = msg;
+  std::string frame;
+  bool decided = !decide;
+  const auto encode = [&result, &frame, &message] {
+    frame = EncodeHandOver(message);
+    if (frame.empty())
+      result.Error = "The arguments are too long to hand over to the running program.";
+    return !frame.empty();
+  };
+  if (decided && !encode()) return result;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string last_error;
   for (;;) {
     Fd lock(::open(names.LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -289,6 +295,17 @@ TInstanceCheck CheckInstance(const TInstanceNames& names, const THandOver& msg, 
     if (errno != EWOULDBLOCK && errno != EINTR) {
       result.Error = ErrnoText(("lock " + names.LockPath).c_str());
       return result;
+    }
+    if (!decided) {
+      // Another instance runs: what to send (if anything) is asked once.
+      decided = true;
+      if (!decide(message)) {
+        result.Role = TInstanceRole::Declined;
+        return result;
+      }
+      if (!encode()) return result;
+      // The user may have taken a while to answer: the wait starts now.
+      deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     }
     Fd conn(Connect(names.SocketPath, last_error));
     if (conn.get() >= 0) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +74,8 @@ class TFirstInstance {
   bool Receive(THandOver& out, int wait_ms, std::string* error = nullptr);
 
  private:
-  friend TInstanceCheck CheckInstance(const TInstanceNames&, const THandOver&, int);
+  friend TInstanceCheck CheckInstance(const TInstanceNames&, const THandOver&, int,
+                                      const std::function<bool(THandOver&)>&);
   TFirstInstance(int lock_fd, int listen_fd, std::string socket_path)
       : lock_fd_(lock_fd), listen_fd_(listen_fd), socket_path_(std::move(socket_path)) {}
   int lock_fd_;
@@ -84,6 +86,7 @@ class TFirstInstance {
 enum class TInstanceRole {
   First,      // this process is the instance; First is set
   HandedOver, // another instance took the message; this one ends
+  Declined,   // another instance runs, and `decide` chose to send nothing
   Failed,     // neither within the time allowed; Error says why
 };
 
@@ -96,7 +99,10 @@ struct TInstanceCheck {
 // Becomes the first instance when the lock is free, else hands `msg` to the
 // one that holds it. A first instance that is still starting (lock held,
 // socket not yet there) or one that ends meanwhile is waited for up to
-// `timeout_ms`.
-TInstanceCheck CheckInstance(const TInstanceNames& names, const THandOver& msg, int timeout_ms);
+// `timeout_ms`. When another instance holds the lock, `decide` (when given)
+// is asked once, before anything is sent: it may change the message, or
+// return false to send nothing.
+TInstanceCheck CheckInstance(const TInstanceNames& names, const THandOver& msg, int timeout_ms,
+                             const std::function<bool(THandOver&)>& decide = nullptr);
 
 }  // namespace sv

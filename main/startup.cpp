@@ -56,7 +56,8 @@ void StartLanguage(const std::vector<std::string>& args) {
 }
 
 int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
-              TJobPrompts* prompts, TTaskPrompts* task_prompts, TRunFrontEnd* front) {
+              TJobPrompts* prompts, TTaskPrompts* task_prompts, TRunFrontEnd* front,
+              int extra_start_options) {
   // Every text from here on, the help included, is in the user's language.
   StartLanguage(args);
   const TStartScan scan = ScanStartOptions(args);
@@ -126,7 +127,7 @@ int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner,
   job.SettingsDir = loc.SettingsDir;
   job.CmdLogDir = ctx.CmdLogDir;
   job.BatchLogon = IsBatchLogon(globals.LogonUserName);
-  job.StartOptions = scan.StartOptions;
+  job.StartOptions = scan.StartOptions | extra_start_options;
 
   std::unique_ptr<TRunBackupJobRunner> real;
   if (!runner) {

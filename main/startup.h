@@ -36,8 +36,10 @@ std::string ApplicationTitle(int start_options);
 // (tests, the front end with windows); null takes the real ones.
 // `task_prompts` answers the task routines of the real run (null: the
 // headless answers); `front` shows the real runs in windows (null: headless).
+// `extra_start_options` join those of the command line (soStartNow: a
+// second start whose user chose to run its task here).
 int RunSvMain(const std::vector<std::string>& args, TBackupJobRunner* runner = nullptr,
               TJobPrompts* prompts = nullptr, TTaskPrompts* task_prompts = nullptr,
-              TRunFrontEnd* front = nullptr);
+              TRunFrontEnd* front = nullptr, int extra_start_options = 0);
 
 }  // namespace sv

@@ -1,6 +1,7 @@
 #include "main/windows/window_front_end.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QThread>
 
@@ -8,8 +9,11 @@
 #include "foundation/destinations.h"
 #include "foundation/network_shares.h"
 #include "foundation/program_identity.h"
+#include "foundation/settings_location.h"
 #include "foundation/win_execute.h"
+#include "main/second_start.h"
 #include "main/startup.h"
+#include "main/windows/main_window_start.h"
 #include "platform/system_services.h"
 #include "ui/dialog_support.h"
 #include "ui/image_loader.h"
@@ -53,6 +57,10 @@ bool TWindowJobPrompts::ConfirmCatchUp(const std::string& text) { return Confirm
 bool TWindowJobPrompts::EditTask(const std::string& task_file, const std::string& settings_file) {
   EditBackupTask(task_file, settings_file);
   return true;
+}
+
+int TWindowJobPrompts::RunMainWindow(TProgramSettings& settings) {
+  return RunMainWindowLoop(settings, Instance, Initial);
 }
 
 void TWindowJobPrompts::ShowLog(const std::string& file_name, const std::string& text) {
@@ -99,11 +107,58 @@ int RunSvMainWithWindows(int argc, char** argv) {
   TImageLoader icons("/");
   icons.LoadIconArchives(AppPath() + "images", {"dialogs", "status"}, args, "", false);
   InstallDialogIcons(&icons);
-  int result;
+  int result = kExitOK;
   {
     TWindowFrontEnd front_end;
-    result = RunSvMain(args, nullptr, &front_end.JobPrompts(), &front_end.TaskPrompts(),
-                       &front_end.RunFrontEnd());
+    std::unique_ptr<TFirstInstance> instance;
+    int start_options = 0;
+    const TStartScan scan = ScanStartOptions(args);
+    if (!scan.Help && !SkipsInstanceCheck(scan.StartOptions)) {
+      // One instance per user and settings file: a later start hands over
+      // what it was given and ends.
+      StartLanguage(args);
+      const std::string work_dir = QDir::currentPath().toStdString();
+      TSecondStartPlan plan = PlanSecondStart(args, scan.StartOptions, work_dir, exists);
+      bool start_now = false;
+      const auto decide = [&plan, &start_now](THandOver& msg) {
+        if (plan.Step == TSecondStartStep::EndSilently) return false;
+        if (plan.Step == TSecondStartStep::AskUser) {
+          const TStartAnswer answer = ShowStartDialog("Savrin", plan.Message.TaskFile);
+          start_now = answer == TStartAnswer::StartBackup;
+          if (!HandOverForAnswer(plan, answer)) return false;
+        }
+        msg = plan.Message;
+        return true;
+      };
+      const TSettingsLocation loc = LocateSettingsFile("", false);
+      TInstanceCheck check =
+          CheckInstance(CurrentInstanceNames(loc.SettingsFileName), plan.Message, 5000, decide);
+      switch (check.Role) {
+        case TInstanceRole::First:
+          instance = std::move(check.First);
+          front_end.JobPrompts().Instance = instance.get();
+          front_end.JobPrompts().Initial = plan.Message;
+          break;
+        case TInstanceRole::HandedOver:
+          result = -1;
+          break;
+        case TInstanceRole::Declined:
+          // "Start backup" runs the task here, beside the running instance.
+          if (start_now) start_options = soStartNow;
+          else result = -1;
+          break;
+        case TInstanceRole::Failed:
+          front_end.JobPrompts().Message(check.Error);
+          result = kExitAborted;
+          break;
+      }
+    }
+    if (result == -1) {
+      result = kExitOK;
+    } else if (result == kExitOK) {
+      result = RunSvMain(args, nullptr, &front_end.JobPrompts(), &front_end.TaskPrompts(),
+                         &front_end.RunFrontEnd(), start_options);
+    }
   }
   InstallDialogIcons(nullptr);
   return result;

@@ -15,6 +15,7 @@
 #include "backup/tasks/forms/dialog_task_prompts.h"
 #include "foundation/process_messages.h"
 #include "main/command_jobs.h"
+#include "main/single_instance.h"
 #include "main/windows/gui_thread_prompts.h"
 #include "main/windows/window_run_front_end.h"
 #include "ui/dialog_prompts.h"
@@ -43,6 +44,12 @@ class TWindowJobPrompts : public TJobPrompts {
   bool ConfirmCatchUp(const std::string& text) override;
   void ShowLog(const std::string& file_name, const std::string& text) override;
   bool EditTask(const std::string& task_file, const std::string& settings_file) override;
+  int RunMainWindow(TProgramSettings& settings) override;
+
+  // The instance this start became (null when it skipped the check) and
+  // what the start itself was given, for the main window.
+  TFirstInstance* Instance = nullptr;
+  THandOver Initial;
 };
 
 // Handles pending window events while a run waits on the window thread
@@ -63,7 +70,7 @@ class TWindowFrontEnd {
   TWindowFrontEnd(const TWindowFrontEnd&) = delete;
   TWindowFrontEnd& operator=(const TWindowFrontEnd&) = delete;
 
-  TJobPrompts& JobPrompts() { return job_prompts_; }
+  TWindowJobPrompts& JobPrompts() { return job_prompts_; }
   TTaskPrompts& TaskPrompts() { return gui_task_prompts_; }
   TWindowRunFrontEnd& RunFrontEnd() { return run_front_end_; }
 

@@ -141,6 +141,33 @@ TEST_F(SingleInstanceTest, LockHeldButNobodyListensFailsAfterTheWait) {
   EXPECT_FALSE(b.Error.empty());
 }
 
+TEST_F(SingleInstanceTest, SecondStartDecidesWhatToSendOnlyWhenAnotherRuns) {
+  int asked = 0;
+  const auto decline = [&asked](THandOver&) {
+    ++asked;
+    return false;
+  };
+  TInstanceCheck first = CheckInstance(Names(), THandOver{}, 1000, decline);
+  ASSERT_EQ(first.Role, TInstanceRole::First);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(CheckInstance(Names(), THandOver{}, 1000, decline).Role, TInstanceRole::Declined);
+  EXPECT_EQ(asked, 1);
+
+  // The answer changes the message: a backup task selected in the list.
+  auto second = std::async(std::launch::async, [&] {
+    return CheckInstance(Names(), THandOver{THandOverMode::Open, "/t/a.buj", "/t", {"a.buj"}}, 5000,
+                         [](THandOver& m) {
+                           m.Mode = THandOverMode::Select;
+                           return true;
+                         });
+  });
+  THandOver got;
+  ASSERT_TRUE(first.First->Receive(got, 10000));
+  EXPECT_EQ(second.get().Role, TInstanceRole::HandedOver);
+  EXPECT_EQ(got.Mode, THandOverMode::Select);
+  EXPECT_EQ(got.TaskFile, "/t/a.buj");
+}
+
 TEST_F(SingleInstanceTest, HandOverBetweenTwoProcesses) {
   TInstanceCheck first = CheckInstance(Names(), THandOver{}, 1000);
   ASSERT_EQ(first.Role, TInstanceRole::First) << first.Error;

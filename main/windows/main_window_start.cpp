@@ -1,0 +1,112 @@
+#include "main/windows/main_window_start.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSocketNotifier>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "foundation/exceptions.h"
+#include "foundation/translate.h"
+#include "main/task_list_model.h"
+#include "main/windows/main_window.h"
+#include "foundation/bu_consts.h"
+#include "ui/show_msg_dialog.h"
+
+namespace sv {
+namespace {
+
+// The write end of the pipe that turns SIGTERM and SIGINT (session end, a
+// terminal's Ctrl+C) into an orderly close of the main window, so that the
+// lists are stored.
+int g_quit_pipe = -1;
+
+void OnQuitSignal(int) {
+  const char c = 'q';
+  if (g_quit_pipe >= 0) (void)!::write(g_quit_pipe, &c, 1);
+}
+
+// Installs the handlers for its life.
+class TQuitSignals {
+ public:
+  TQuitSignals() {
+    if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    g_quit_pipe = fds_[1];
+    struct sigaction sa {};
+    sa.sa_handler = OnQuitSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, &old_term_);
+    ::sigaction(SIGINT, &sa, &old_int_);
+    notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] { QApplication::quit(); });
+  }
+  ~TQuitSignals() {
+    if (fds_[0] < 0) return;
+    ::sigaction(SIGTERM, &old_term_, nullptr);
+    ::sigaction(SIGINT, &old_int_, nullptr);
+    g_quit_pipe = -1;
+    notifier_.reset();
+    ::close(fds_[0]);
+    ::close(fds_[1]);
+  }
+  TQuitSignals(const TQuitSignals&) = delete;
+  TQuitSignals& operator=(const TQuitSignals&) = delete;
+
+ private:
+  int fds_[2] = {-1, -1};
+  struct sigaction old_term_ {}, old_int_ {};
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+}  // namespace
+
+TStartAnswer ShowStartDialog(const std::string& title, const std::string& task_file) {
+  QMessageBox box;
+  box.setWindowTitle(QString::fromStdString(title));
+  box.setIcon(QMessageBox::Question);
+  box.setText(QString::fromStdString(_("Backup task:")));
+  box.setInformativeText(QString::fromStdString(task_file));
+  box.setWindowFlag(Qt::WindowStaysOnTopHint);
+  QPushButton* start = box.addButton(QString::fromStdString(_("Start backup")), QMessageBox::AcceptRole);
+  QPushButton* edit = box.addButton(QString::fromStdString(_("Edit")), QMessageBox::ActionRole);
+  QPushButton* panel = box.addButton(QString::fromStdString(_("Control Panel")), QMessageBox::ActionRole);
+  QPushButton* cancel = box.addButton(QString::fromStdString(_("Cancel")), QMessageBox::RejectRole);
+  box.setDefaultButton(start);
+  box.setEscapeButton(cancel);
+  box.exec();
+  if (box.clickedButton() == start) return TStartAnswer::StartBackup;
+  if (box.clickedButton() == edit) return TStartAnswer::Edit;
+  if (box.clickedButton() == panel) return TStartAnswer::ControlPanel;
+  return TStartAnswer::Cancel;
+}
+
+int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, const THandOver& initial) {
+  TBuMainForm form(settings);
+  std::unique_ptr<QSocketNotifier> notifier;
+  if (instance) {
+    notifier = std::make_unique<QSocketNotifier>(instance->ListenFd(), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, &form, [&form, instance] {
+      THandOver msg;
+      // A start that connected and then sent nothing useful is dropped.
+      if (instance->Receive(msg, 0)) form.ReceiveHandOver(msg);
+    });
+  }
+  TQuitSignals quit_signals;
+  form.show();
+  if (!initial.TaskFile.empty()) form.ReceiveHandOver(initial);
+  QApplication::exec();
+  form.StoreLists();
+  try {
+    SaveTaskLists(settings.IniName, settings);
+  } catch (const Exception& e) {
+    ErrorDialog(e.what());
+    return kExitAborted;
+  }
+  return kExitOK;
+}
+
+}  // namespace sv
