@@ -272,5 +272,40 @@ TEST_F(FtpToolsTest, ACleanUpDeletesOnlyInTheFolderItsEntryWasListedIn) {
   EXPECT_NE(Log("c-refused").find("Could not change to directory"), std::string::npos) << Log("c-refused");
 }
 
+TEST_F(FtpToolsTest, AServerWhoseCertificateIsNotTheStoredOneIsRefusedWithoutADisplay) {
+  SV_REQUIRE_PACKAGE(HavePyOpenSsl(), "python3-openssl");
+  TTestCertificate cert;
+  ASSERT_TRUE(cert.Make(tmp_.path())) << "openssl could not make a certificate";
+  StartServer({"--cert", cert.Cert, "--key", cert.Key});
+  const std::string dir = BackUp({"plain", false, false, false});
+  const std::string seen = (tmp_.path() / "md5.txt").string();
+  ASSERT_EQ(std::system(("/usr/bin/openssl x509 -noout -fingerprint -md5 -in '" + cert.Cert + "' > '" + seen + "'").c_str()), 0);
+  std::string pin = ReadFile(seen);
+  pin = pin.substr(pin.find('=') + 1);
+  while (!pin.empty() && (pin.back() == '\n' || pin.back() == '\r')) pin.pop_back();
+  struct Case {
+    const char* name;
+    int verify;
+    std::string stored;
+    int exit_code;
+  } cases[] = {
+      {"v-pinned", 2, pin, 0},
+      {"v-changed", 2, "00:11:22:33:44:55:66:77:88:99:AA:BB:CC:DD:EE:FF", 3},
+      {"v-ask", 1, "", 3},  // nobody to ask: refused
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteVerify(c.name, dir, "");
+    TVerifyTask t;
+    ReadVerifyTask(tmp_ / ("tasks/" + std::string(c.name) + ".vfj"), t);
+    t.FtpPar.SecureMode = 2;
+    t.FtpPar.CertVerify = c.verify;
+    t.FtpPar.Fingerprint = c.stored;
+    WriteVerifyTask(tmp_ / ("tasks/" + std::string(c.name) + ".vfj"), t);
+    EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", c.name}), c.exit_code) << output_ << Log(c.name);
+  }
+  EXPECT_NE(Log("v-changed").find("Error verifying server certificate"), std::string::npos) << Log("v-changed");
+}
+
 }  // namespace
 }  // namespace sv::test
