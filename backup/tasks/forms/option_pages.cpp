@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "backup/tasks/forms/method_page.h"
+#include "backup/tasks/forms/other_options_page.h"
 #include "backup/tasks/forms/view_support.h"
 
 namespace sv {
@@ -15,6 +16,9 @@ void TBackupFormView::BuildOptionPages() {
   auto* method = new TMethodPage(*this);
   pcMain->addTab(method, Tr("Task settings"));
   OptionPages.push_back(method);
+  auto* other = new TOtherOptionsPage(*this);
+  pcMain->addTab(other, Tr("Other options"));
+  OptionPages.push_back(other);
 }
 
 void TBackupFormView::ShowOptionPages(const TOptionStates& states) {

@@ -1,10 +1,11 @@
 // The task editor's option pages: the method page with one zip archive,
 // encryption and a volume size, and with separate files in a differential
-// backup.
+// backup, and the log pages of the option list.
 #include <QTabWidget>
 
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/method_page.h"
+#include "backup/tasks/forms/other_options_page.h"
 #include "tests/ui/screenshots/renders.h"
 
 namespace sv::shots {
@@ -43,6 +44,15 @@ void RenderTaskOptions(Shot& shot) {
   form.ApplyOptionRules();
   view.ShowTask();
   shot.Save(view, "task-editor-method-files");
+
+  form.Task.TaskLogName = "%taskname%-%date%.log";
+  form.Task.TaskProtMode = 2 | 0x04 | 0x80 | 0x100;
+  auto* other = view.findChild<TOtherOptionsPage*>("tsOther");
+  view.pcMain->setCurrentWidget(other);
+  other->ShowOptionsPage(TOtherOptionsPage::opLogFile);
+  shot.Save(view, "task-editor-log-file");
+  other->ShowOptionsPage(TOtherOptionsPage::opLogSettings);
+  shot.Save(view, "task-editor-log-settings");
   view.hide();
 }
 

@@ -1,0 +1,231 @@
+// The pages "Log file" and "Log settings" of the option list.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/other_options_page.h"
+#include "backup/tasks/forms/view_support.h"
+#include "foundation/bu_consts.h"
+#include "foundation/path_utils.h"
+#include "foundation/settings_location.h"
+#include "foundation/unicode.h"
+
+namespace sv {
+
+using namespace view;
+
+namespace {
+
+constexpr const char* kTaskLogName = "%taskname%.log";
+// The bits "Log settings" shows: level, warnings, print, error summary.
+constexpr int32_t kLogSettingsBits = 0x03 | 0x04 | 0x40 | 0x80;
+
+}  // namespace
+
+QWidget* TOtherOptionsPage::BuildLogFilePage() {
+  tsLogFile = new QWidget;
+  tsLogFile->setObjectName("tsLogFile");
+  auto* v = new QVBoxLayout(tsLogFile);
+  rbDefLog = new QRadioButton(Tr("Use default log file"));
+  rbDefLog->setObjectName("rbDefLog");
+  rbTaskLog = new QRadioButton(Tr("Use following log file for current task"));
+  rbTaskLog->setObjectName("rbTaskLog");
+  v->addWidget(rbDefLog);
+  v->addWidget(rbTaskLog);
+  auto* name_row = new QHBoxLayout;
+  edLogname = new QLineEdit;
+  edLogname->setObjectName("edLogname");
+  edLogname->setToolTip(Tr("Name of log file"));
+  btLogPh = new QToolButton;
+  btLogPh->setObjectName("btLogPh");
+  btLogPh->setText("%");
+  btLogPh->setToolTip(Tr("Insert placeholder"));
+  btLogPh->setPopupMode(QToolButton::InstantPopup);
+  auto* menu = new QMenu(btLogPh);
+  for (std::string_view p : LogPlaceholders) {
+    QAction* a = menu->addAction(Q(std::string(p)));
+    connect(a, &QAction::triggered, this, [this, p] {
+      edLogname->insert(Q(std::string(p)));
+      if (edLogname->isVisible()) edLogname->setFocus();
+      OptionsChange();
+    });
+  }
+  btLogPh->setMenu(menu);
+  btLogReset = new QToolButton;
+  btLogReset->setObjectName("btLogReset");
+  btLogReset->setText("T");
+  btLogReset->setToolTip(Tr("Set to name of task"));
+  name_row->addWidget(edLogname, 1);
+  name_row->addWidget(btLogPh);
+  name_row->addWidget(btLogReset);
+  v->addLayout(name_row);
+  cbDelLog = new QCheckBox(Tr("Delete previous log entries"));
+  cbDelLog->setObjectName("cbDelLog");
+  v->addWidget(cbDelLog);
+  lbLogDir = new QLabel;
+  lbLogDir->setObjectName("lbLogDir");
+  lbLogDir->setWordWrap(true);
+  v->addWidget(lbLogDir);
+  v->addStretch(1);
+
+  connect(rbDefLog, &QRadioButton::clicked, this, [this] { SetLogKind(false); });
+  connect(rbTaskLog, &QRadioButton::clicked, this, [this] { SetLogKind(true); });
+  connect(btLogReset, &QToolButton::clicked, this, [this] {
+    SetLogKind(true);
+    edLogname->setText(kTaskLogName);
+    if (edLogname->isEnabled()) edLogname->setFocus();
+    OptionsChange();
+  });
+  connect(edLogname, &QLineEdit::textEdited, this, [this] { OptionsChange(); });
+  connect(cbDelLog, &QCheckBox::clicked, this, [this] { OptionsChange(); });
+  return tsLogFile;
+}
+
+void TOtherOptionsPage::SetLogKind(bool own) {
+  rbTaskLog->setChecked(own);
+  rbDefLog->setChecked(!own);
+  edLogname->setEnabled(own);
+  btLogPh->setEnabled(own);
+  cbDelLog->setEnabled(own);
+  if (!own) {
+    edLogname->clear();
+    cbDelLog->setChecked(false);
+  } else if (edLogname->text().isEmpty()) {
+    edLogname->setText(kTaskLogName);
+  }
+  OptionsChange();
+}
+
+void TOtherOptionsPage::ShowLogFilePage() {
+  const TBackupTaskData& t = Task();
+  const bool own = !t.TaskLogName.empty();
+  rbTaskLog->setChecked(own);
+  rbDefLog->setChecked(!own);
+  edLogname->setText(Q(t.TaskLogName));
+  edLogname->setEnabled(own);
+  btLogPh->setEnabled(own);
+  cbDelLog->setEnabled(own);
+  cbDelLog->setChecked(own && (t.TaskProtMode & lmDeleteLog) != 0);
+  const std::string dir = own && IsAbsolutePath(t.TaskLogName)
+                              ? ExtractFilePath(t.TaskLogName)
+                              : GetLogDir();
+  lbLogDir->setText(Tr("Folder:") + " " + Q(dir));
+}
+
+void TOtherOptionsPage::ApplyLogFilePage() {
+  TBackupTaskData& t = Task();
+  std::string name = Trim(S(edLogname->text()));
+  if (rbDefLog->isChecked() || name.empty()) {
+    t.TaskLogName.clear();
+    t.TaskProtMode &= ~lmDeleteLog;
+    return;
+  }
+  name = AddExt(name, "log", 0);
+  // A name in the log folder is kept without the folder.
+  const std::string log_dir = GetLogDir();
+  if (IsAbsolutePath(name) && !log_dir.empty() && IsSameDir(ExtractFilePath(name), log_dir))
+    name = ExtractFileName(name);
+  t.TaskLogName = name;
+  if (cbDelLog->isChecked()) {
+    t.TaskProtMode |= lmDeleteLog;
+  } else {
+    t.TaskProtMode &= ~lmDeleteLog;
+  }
+}
+
+QWidget* TOtherOptionsPage::BuildLogSettingsPage() {
+  tsLogSettings = new QWidget;
+  tsLogSettings->setObjectName("tsLogSettings");
+  auto* v = new QVBoxLayout(tsLogSettings);
+  rgMode = new QGroupBox(Tr("Log level"));
+  rgMode->setObjectName("rgMode");
+  auto* levels = new QHBoxLayout(rgMode);
+  const char* names[] = {"Off", "Short", "Long", "Verbose"};
+  for (int i = 0; i < 4; ++i) {
+    rbLevel[i] = new QRadioButton(Tr(names[i]));
+    rbLevel[i]->setObjectName(QString("rbLevel%1").arg(i));
+    levels->addWidget(rbLevel[i]);
+    connect(rbLevel[i], &QRadioButton::clicked, this, [this, i] {
+      ShowLevel(i, false, 0);
+      OptionsChange();
+    });
+  }
+  levels->addStretch(1);
+  v->addWidget(rgMode);
+  gbLogOptions = new QGroupBox(Tr("Options"));
+  gbLogOptions->setObjectName("gbLogOptions");
+  auto* o = new QVBoxLayout(gbLogOptions);
+  cbWarning = new QCheckBox;
+  cbWarning->setObjectName("cbWarning");
+  cbPrint = new QCheckBox(Tr("Print automatically after backup"));
+  cbPrint->setObjectName("cbPrint");
+  cbErrSummary = new QCheckBox(Tr("Error summary"));
+  cbErrSummary->setObjectName("cbErrSummary");
+  for (QCheckBox* b : {cbWarning, cbPrint, cbErrSummary}) {
+    o->addWidget(b);
+    connect(b, &QCheckBox::clicked, this, [this] { OptionsChange(); });
+  }
+  v->addWidget(gbLogOptions);
+  auto* reset_row = new QHBoxLayout;
+  bbLogReset = new QPushButton(Tr("Set values to global preferences"));
+  bbLogReset->setObjectName("bbLogReset");
+  reset_row->addWidget(bbLogReset);
+  reset_row->addStretch(1);
+  v->addLayout(reset_row);
+  v->addStretch(1);
+  connect(bbLogReset, &QPushButton::clicked, this, [this] {
+    {
+      TBackupFormView::TFillGuard fill(view_);
+      ShowLogOptions(TSuiteGlobals::Current().ProgramSettings.LogSettings.LogMode);
+    }
+    OptionsChange();
+  });
+  return tsLogSettings;
+}
+
+void TOtherOptionsPage::ShowLevel(int level, bool checks_from_mode, int mode) {
+  rbLevel[level]->setChecked(true);
+  gbLogOptions->setVisible(level > 0);
+  cbPrint->setChecked(checks_from_mode && (mode & 0x40) != 0);
+  if (level == 3) {
+    cbWarning->setChecked(false);
+    cbWarning->setVisible(false);
+  } else {
+    cbWarning->setText(level == 1 ? Tr("Show warnings and detailed error messages")
+                                  : Tr("Show skipped files in log"));
+    cbWarning->setVisible(true);
+    cbWarning->setChecked(checks_from_mode && (mode & 0x04) != 0);
+  }
+  if (level >= 2) {
+    cbErrSummary->setVisible(true);
+    cbErrSummary->setChecked(checks_from_mode && (mode & 0x80) != 0);
+  } else {
+    cbErrSummary->setChecked(false);
+    cbErrSummary->setVisible(false);
+  }
+}
+
+void TOtherOptionsPage::ShowLogOptions(int mode) { ShowLevel(mode & 3, true, mode); }
+
+void TOtherOptionsPage::ApplyLogSettingsPage() {
+  int32_t level = 0;
+  for (int i = 0; i < 4; ++i)
+    if (rbLevel[i]->isChecked()) level = i;
+  int32_t mode = level;
+  if (cbPrint->isChecked()) mode |= 0x40;
+  if (cbWarning->isChecked()) mode |= 0x04;
+  if (cbErrSummary->isChecked()) mode |= 0x80;
+  // Bits other pages set ("Delete previous log entries") stay as they are.
+  TBackupTaskData& t = Task();
+  t.TaskProtMode = (t.TaskProtMode & ~kLogSettingsBits) | mode;
+}
+
+}  // namespace sv

@@ -1,0 +1,102 @@
+#include "backup/tasks/forms/other_options_page.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/view_support.h"
+
+namespace sv {
+
+using namespace view;
+
+TOtherOptionsPage::TOtherOptionsPage(TBackupFormView& view, QWidget* parent)
+    : TOptionPage(view, parent) {
+  setObjectName("tsOther");
+  auto* main = new QVBoxLayout(this);
+  auto* gbOther = new QGroupBox(Tr("Miscellaneous"));
+  gbOther->setObjectName("gbOther");
+  auto* row = new QHBoxLayout(gbOther);
+  lbOptions = new QListWidget;
+  lbOptions->setObjectName("lbOptions");
+  for (const char* name :
+       {"Task description", "Task security", "Log file", "Log settings", "Filename processing",
+        "Junction points", "Copy settings", "Copy time out", "Copy priority", "Transfer speed",
+        "Timestamp file", "Skip directories", "Scan directories", "Status display",
+        "Removable media"})
+    lbOptions->addItem(Tr(name));
+  lbOptions->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+  lbOptions->setMaximumWidth(lbOptions->sizeHintForColumn(0) + 40);
+  row->addWidget(lbOptions);
+  auto* right = new QVBoxLayout;
+  pcOptions = new QStackedWidget;
+  pcOptions->setObjectName("pcOptions");
+  auto* none = new QWidget;
+  pcOptions->addWidget(none);
+  pages_[opLogFile] = BuildLogFilePage();
+  pages_[opLogSettings] = BuildLogSettingsPage();
+  for (int i = 0; i < opCount; ++i) {
+    if (pages_[i]) {
+      pcOptions->addWidget(pages_[i]);
+    } else {
+      // Pages still to come are listed but cannot be chosen.
+      QListWidgetItem* item = lbOptions->item(i);
+      item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+  }
+  right->addWidget(pcOptions, 1);
+  auto* apply_row = new QHBoxLayout;
+  apply_row->addStretch(1);
+  btnApply = new QPushButton(Tr("Apply changes"));
+  btnApply->setObjectName("btnApply");
+  btnApply->setEnabled(false);
+  apply_row->addWidget(btnApply);
+  right->addLayout(apply_row);
+  row->addLayout(right, 1);
+  main->addWidget(gbOther, 1);
+
+  connect(lbOptions, &QListWidget::currentRowChanged, this, [this](int index) {
+    if (!Filling() && index != shown_) ShowOptionsPage(index);
+  });
+  connect(btnApply, &QPushButton::clicked, this, [this] { ApplyOptionsPage(); });
+}
+
+void TOtherOptionsPage::ShowOptionsPage(int index) {
+  if (index < 0 || index >= opCount || !pages_[index]) return;
+  TBackupFormView::TFillGuard fill(view_);
+  shown_ = index;
+  lbOptions->setCurrentRow(index);
+  pcOptions->setCurrentWidget(pages_[index]);
+  if (index == opLogFile) ShowLogFilePage();
+  if (index == opLogSettings) ShowLogOptions(Task().TaskProtMode);
+  btnApply->setEnabled(false);
+}
+
+bool TOtherOptionsPage::ApplyOptionsPage() {
+  switch (shown_) {
+    case opLogFile: ApplyLogFilePage(); break;
+    case opLogSettings: ApplyLogSettingsPage(); break;
+    default: return false;
+  }
+  btnApply->setEnabled(false);
+  Form().SetEditStatus(esChanged);
+  Changed();
+  return true;
+}
+
+void TOtherOptionsPage::OptionsChange() {
+  if (!Filling() && view_.isVisible()) btnApply->setEnabled(true);
+}
+
+void TOtherOptionsPage::Fill(const TOptionStates&) {
+  // The shown page keeps what the user typed until it is applied or left;
+  // otherwise it shows the task as it stands.
+  if (shown_ < 0 || !btnApply->isEnabled()) ShowOptionsPage(shown_ < 0 ? opLogFile : shown_);
+}
+
+}  // namespace sv

@@ -1,0 +1,78 @@
+// The "Other options" page of the task editor: the list of option pages
+// ("Miscellaneous") beside the page of the chosen row. A page is filled
+// from the task when its row is chosen, changed freely, and taken over into
+// the task by "Apply changes"; choosing another row discards its changes.
+#pragma once
+
+#include <array>
+
+#include "backup/tasks/forms/option_page.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QStackedWidget;
+class QToolButton;
+
+namespace sv {
+
+class TOtherOptionsPage : public TOptionPage {
+ public:
+  explicit TOtherOptionsPage(TBackupFormView& view, QWidget* parent = nullptr);
+
+  // Rows of the option list.
+  enum : int { opDescription, opSecurity, opLogFile, opLogSettings, opCount = 15 };
+
+  // Selects a row and shows its page filled from the task.
+  void ShowOptionsPage(int index);
+  // "Apply changes": the shown page into the task. False when the page's
+  // values were refused (the button stays enabled).
+  bool ApplyOptionsPage();
+  // The log level and options of a log mode on "Log settings".
+  void ShowLogOptions(int mode);
+
+  QListWidget* lbOptions;
+  QStackedWidget* pcOptions;
+  QPushButton* btnApply;
+  // "Log file".
+  QWidget* tsLogFile;
+  QRadioButton* rbDefLog;
+  QRadioButton* rbTaskLog;
+  QLineEdit* edLogname;
+  QToolButton* btLogPh;
+  QToolButton* btLogReset;
+  QCheckBox* cbDelLog;
+  QLabel* lbLogDir;
+  // "Log settings".
+  QWidget* tsLogSettings;
+  QGroupBox* rgMode;
+  std::array<QRadioButton*, 4> rbLevel;
+  QGroupBox* gbLogOptions;
+  QCheckBox* cbWarning;
+  QCheckBox* cbPrint;
+  QCheckBox* cbErrSummary;
+  QPushButton* bbLogReset;
+
+ protected:
+  void Fill(const TOptionStates& st) override;
+
+ private:
+  QWidget* BuildLogFilePage();
+  QWidget* BuildLogSettingsPage();
+  void ShowLogFilePage();
+  void ApplyLogFilePage();
+  void ApplyLogSettingsPage();
+  void SetLogKind(bool own);
+  void ShowLevel(int level, bool checks_from_mode, int mode);
+  // A control of the shown page changed.
+  void OptionsChange();
+
+  int shown_ = -1;
+  std::array<QWidget*, opCount> pages_{};
+};
+
+}  // namespace sv

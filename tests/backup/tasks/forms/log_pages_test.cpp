@@ -1,0 +1,150 @@
+// The pages "Log file" and "Log settings" over real task files: what is
+// applied through the widgets is what the core reads back, a page left
+// without "Apply changes" changes nothing, and applying one page keeps the
+// bits the other one owns.
+#include <filesystem>
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/other_options_page.h"
+#include "tests/backup/tasks/task_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2)); }
+
+class LogPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string src = tmp_ / "My files";
+    test::WriteFile(fs::path(src) / "a.txt", "x");
+    fs::create_directories(tmp_.path() / "dest");
+    task_ = tmp_ / "Tägliche Sicherung.buj";
+    TBackupForm core;
+    core.NewEmptyTask();
+    core.Task.Destination = tmp_ / "dest";
+    core.Task.TaskProtMode = 2 | 0x80;
+    auto e = std::make_unique<TExtensionList>(TBackupForm::DefaultPeriod(), sdmNormal);
+    e->VPath = e->SPath = src;
+    core.AddDir(std::move(e));
+    ASSERT_TRUE(core.WriteTaskFile(task_));
+  }
+
+  // The log name and mode of the task file as the core reads it.
+  std::pair<std::string, int32_t> Reread() {
+    TBackupForm back;
+    EXPECT_TRUE(back.ReadTaskFile(task_, true, iaNone));
+    return {back.Task.TaskLogName, back.Task.TaskProtMode};
+  }
+
+  test::TempDir tmp_;
+  std::string task_;
+  test::RecordingPrompts prompts_;
+};
+
+TEST_F(LogPagesTest, LogFileAndLogSettingsRoundTrip) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  view.show();
+  ASSERT_TRUE(view.OpenTask(task_));
+  auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+  ASSERT_TRUE(page);
+  view.pcMain->setCurrentWidget(page);
+  page->ShowOptionsPage(TOtherOptionsPage::opLogFile);
+  EXPECT_TRUE(page->rbDefLog->isChecked());
+  EXPECT_FALSE(page->edLogname->isEnabled());
+
+  // The task's own log: an empty name becomes the task's name.
+  Click(page->rbTaskLog);
+  EXPECT_EQ(page->edLogname->text(), "%taskname%.log");
+  EXPECT_TRUE(page->btnApply->isEnabled());
+  page->edLogname->selectAll();
+  QTest::keyClicks(page->edLogname, "Logs %date%");
+  Click(page->cbDelLog);
+  EXPECT_EQ(form.EditStatus, esSaved);  // nothing taken over yet
+  Click(page->btnApply);
+  EXPECT_FALSE(page->btnApply->isEnabled());
+  EXPECT_EQ(form.EditStatus, esChanged);
+  EXPECT_EQ(form.Task.TaskLogName, "Logs %date%.log");
+
+  // "Log settings": verbose with print; 0x100 of "Log file" stays.
+  page->lbOptions->setCurrentRow(TOtherOptionsPage::opLogSettings);
+  EXPECT_TRUE(page->rbLevel[2]->isChecked());
+  EXPECT_TRUE(page->cbErrSummary->isChecked());
+  Click(page->rbLevel[3]);
+  EXPECT_FALSE(page->cbWarning->isVisibleTo(page));
+  EXPECT_FALSE(page->cbErrSummary->isChecked());
+  Click(page->cbPrint);
+  Click(page->cbErrSummary);
+  Click(page->btnApply);
+  EXPECT_EQ(form.Task.TaskProtMode, 3 | 0x40 | 0x80 | 0x100);
+  Click(view.btnSave);
+  ASSERT_EQ(form.EditStatus, esSaved);
+  EXPECT_EQ(Reread(), std::make_pair(std::string("Logs %date%.log"), 3 | 0x40 | 0x80 | 0x100));
+
+  // Changes of a page that is left without applying them are dropped.
+  Click(page->rbLevel[0]);
+  EXPECT_FALSE(page->gbLogOptions->isVisibleTo(page));
+  page->lbOptions->setCurrentRow(TOtherOptionsPage::opLogFile);
+  EXPECT_TRUE(page->rbTaskLog->isChecked());
+  EXPECT_TRUE(page->cbDelLog->isChecked());
+  EXPECT_EQ(form.Task.TaskProtMode & 3, 3);
+
+  // Back to the default log: the name and 0x100 go.
+  Click(page->rbDefLog);
+  EXPECT_TRUE(page->edLogname->text().isEmpty());
+  EXPECT_FALSE(page->cbDelLog->isEnabled());
+  Click(page->btnApply);
+  Click(view.btnSave);
+  EXPECT_EQ(Reread(), std::make_pair(std::string(), 3 | 0x40 | 0x80));
+}
+
+TEST_F(LogPagesTest, WarningsBoxFollowsTheLevel) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  view.show();
+  ASSERT_TRUE(view.OpenTask(task_));
+  auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+  ASSERT_TRUE(page);
+  view.pcMain->setCurrentWidget(page);
+  page->ShowOptionsPage(TOtherOptionsPage::opLogSettings);
+  const struct {
+    int mode;
+    bool options, warning, summary;
+    const char* warning_text;
+  } cases[] = {{0, false, true, false, "Show skipped files in log"},
+               {1 | 0x04, true, true, false, "Show warnings and detailed error messages"},
+               {2 | 0x04 | 0x80, true, true, true, "Show skipped files in log"},
+               {3 | 0x04 | 0x80, true, false, true, nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    page->ShowLogOptions(c.mode);
+    EXPECT_EQ(page->gbLogOptions->isVisibleTo(page), c.options);
+    EXPECT_EQ(!page->cbWarning->isHidden(), c.warning);
+    EXPECT_EQ(!page->cbErrSummary->isHidden(), c.summary);
+    EXPECT_EQ(page->cbErrSummary->isChecked(), c.summary);
+    if (c.warning_text) {
+      EXPECT_EQ(page->cbWarning->text().toStdString(), c.warning_text);
+      EXPECT_EQ(page->cbWarning->isChecked(), (c.mode & 0x04) != 0);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace sv
