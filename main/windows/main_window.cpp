@@ -242,6 +242,11 @@ void TBuMainForm::Error(QWidget* near, const QString& text) {
                     text.toStdString());
 }
 
+void TBuMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (pcMain->currentIndex() == 0) SelectCurrentTask();
+}
+
 void TBuMainForm::ShowBackupPage() {
   sbBackup->setChecked(true);
   pcMain->setCurrentIndex(0);
@@ -277,7 +282,9 @@ bool TBuMainForm::SelectCurrentTask() {
   TTaskListModel& list = List(TTaskKind::Backup);
   lbMyBackups->clearSelection();
   const int needed = list.Count() * std::max(lbMyBackups->sizeHintForRow(0), 1);
-  pnFind->setVisible(list.Count() > 0 && needed > lbMyBackups->viewport()->height());
+  // Before the window is laid out the list has no height to compare with.
+  pnFind->setVisible(lbMyBackups->isVisible() && list.Count() > 0 &&
+                     needed > lbMyBackups->viewport()->height());
   int at = list.IndexOfFile(settings_.CurrentTask);
   if (at < 0) {
     const auto& e = list.Entries();

@@ -57,6 +57,10 @@ class TBuMainForm : public QMainWindow {
   QLineEdit* edFind;
   QWidget* pnFind;
 
+ protected:
+  // The search row depends on the list's laid-out height.
+  void showEvent(QShowEvent* event) override;
+
  private:
   QWidget* BuildBackupPage();
   QWidget* BuildToolList(TTaskKind kind);

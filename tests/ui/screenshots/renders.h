@@ -21,6 +21,7 @@ void RenderPickers(Shot& shot);
 void RenderDialogs2(Shot& shot);
 void RenderProgressWindow(Shot& shot, const TImageLoader& icons);
 void RenderTaskEditor(Shot& shot);
+void RenderMainWindow(Shot& shot);
 void RenderTaskOptions(Shot& shot);
 
 }  // namespace sv::shots

@@ -60,6 +60,7 @@ int main(int argc, char** argv) {
     RenderDialogs2(shot);
     RenderProgressWindow(shot, icons);
     RenderTaskEditor(shot);
+    RenderMainWindow(shot);
     RenderTaskOptions(shot);
     InstallDialogIcons(nullptr);
   }
