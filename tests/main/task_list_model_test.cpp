@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/ini_file.h"
+#include "tests/support/test_support.h"
+
 #include <string>
 #include <vector>
 
@@ -188,6 +191,36 @@ TEST(TaskListModel, DeleteGuards) {
   EXPECT_EQ(DeleteQuestion("/t/b.cuj", current), "Delete Cleanup task\r\n\"/t/b.cuj\"?");
   EXPECT_EQ(DeleteQuestion("/t/x.log", current), "Delete File\r\n\"/t/x.log\"?");
   EXPECT_EQ(TaskFileKindName("x.VFJ"), "Verify task");
+}
+
+TEST(TaskListModel, ListsGoBackIntoTheSettingsFileAndTheRestStays) {
+  test::TempDir tmp;
+  const std::string ini = tmp / "SvMain.ini";
+  {
+    TUnicodeIniFile f = TUnicodeIniFile::CreateForWrite(ini, false);
+    f.WriteString("Config", "Keep", "me");
+    f.WriteInteger("MyRestore", "Count", 3);
+    f.WriteString("MyRestore", "Task2", "stale.rsj");
+    f.Close();
+  }
+  test::WriteFile(tmp.path() / "tasks/Tägliche Sicherung.buj", "x");
+  test::WriteFile(tmp.path() / "tasks/r.rsj", "x");
+  TProgramSettings p;
+  p.BackupList = L({"#==> Täglich", "Tägliche Sicherung.buj"});
+  p.RestoreList = L({"r.rsj"});
+  p.CurrentTask = tmp / "tasks/Tägliche Sicherung.buj";
+  p.CurrentRest = tmp / "tasks/r.rsj";
+  SaveTaskLists(ini, p);
+
+  const TUnicodeIniFile f = TUnicodeIniFile::CreateForRead(ini);
+  EXPECT_EQ(f.ReadString("Config", "Keep", ""), "me");
+  EXPECT_EQ(f.ReadString("MyBackup", "Task0", ""), "&==> Täglich");
+  EXPECT_EQ(f.ReadInteger("MyRestore", "Count", 0), 1);
+  EXPECT_FALSE(f.ValueExists("MyRestore", "Task2"));
+  EXPECT_EQ(f.ReadString("MyRestore", "LastFile", ""), p.CurrentRest);
+  EXPECT_EQ(f.ReadString("Backup", "LastFile", ""), p.CurrentTask);
+  EXPECT_EQ(ReadTaskList(f, "MyBackup", tmp / "tasks/"), p.BackupList);
+  EXPECT_EQ(ReadTaskList(f, "MyRestore", tmp / "tasks/"), p.RestoreList);
 }
 
 }  // namespace
