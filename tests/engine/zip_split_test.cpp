@@ -10,6 +10,8 @@
 
 #include "engine/copy_result.h"
 #include "engine/zip_names.h"
+#include "engine/zip_reader.h"
+#include "foundation/long_path_files.h"
 #include "tests/engine/zip_test_tools.h"
 #include "tests/support/test_support.h"
 
@@ -33,6 +35,134 @@ void ExpectJoinedSetPasses(const std::string& zip_name, const std::string& names
   EXPECT_EQ(test::BsdtarList(joined), 0);
   EXPECT_EQ(test::PythonZipTest(joined, names), 0);
 }
+
+// Joins a part set by its offsets alone: the parts one after the other
+// without the spanning signature, the central headers' disk numbers and
+// offsets made absolute. Unlike zip -s 0 this copies no entry by its sizes,
+// so the tools then see exactly the bytes the writer put into the parts.
+int JoinByOffsets(const std::string& zip_name, const std::string& joined) {
+  static const char* const kScript =
+      "import os,struct,sys\n"
+      "z,out=sys.argv[1],sys.argv[2]\n"
+      "parts=[];i=1\n"
+      "while os.path.exists(z[:-4]+'.z%02d'%i):\n"
+      "  parts.append(open(z[:-4]+'.z%02d'%i,'rb').read());i+=1\n"
+      "parts.append(open(z,'rb').read())\n"
+      "starts=[0]\n"
+      "for p in parts: starts.append(starts[-1]+len(p))\n"
+      "data=b''.join(parts)\n"
+      "skip=4 if data[:4]==b'PK\\x07\\x08' else 0\n"
+      "e=data.rfind(b'PK\\x05\\x06')\n"
+      "_,_,cddisk,_,n,_,off,_=struct.unpack('<IHHHHIIH',data[e:e+22])\n"
+      "if 0xFFFF in (cddisk,n) or off==0xFFFFFFFF: sys.exit(3)\n"
+      "cd=starts[cddisk]+off;p=cd;out_cd=bytearray()\n"
+      "for k in range(n):\n"
+      "  h=bytearray(data[p:p+46])\n"
+      "  if h[:4]!=b'PK\\x01\\x02': sys.exit(4)\n"
+      "  nl,xl,cl,d=struct.unpack('<HHHH',h[28:36]);lo=struct.unpack('<I',h[42:46])[0]\n"
+      "  if lo==0xFFFFFFFF or d==0xFFFF: sys.exit(3)\n"
+      "  struct.pack_into('<H',h,34,0);struct.pack_into('<I',h,42,starts[d]+lo-skip)\n"
+      "  out_cd+=h+data[p+46:p+46+nl+xl+cl];p+=46+nl+xl+cl\n"
+      "body=data[skip:cd]\n"
+      "eocd=struct.pack('<IHHHHIIH',0x06054b50,0,0,n,n,len(out_cd),len(body),0)\n"
+      "open(out,'wb').write(body+out_cd+eocd)\n";
+  const std::string script = joined + ".py";
+  test::WriteFile(script, kScript);
+  return test::Sh("/usr/bin/python3 " + test::Quote(script) + " " + test::Quote(zip_name) + " " +
+                  test::Quote(joined));
+}
+
+std::string RandomBytes(size_t size, uint32_t seed) {
+  std::string s(size, '\0');
+  for (char& c : s) {
+    seed = seed * 1103515245u + 12345u;
+    c = static_cast<char>(seed >> 16);
+  }
+  return s;
+}
+
+// Stored and deflated entries whose data runs over 0, 1 or 2 part ends,
+// with and without a zip64 field in the local header, and a small entry on
+// either side: 7z reads the set as it lies, and the set joined by offsets
+// passes every tool; our verify and our reader (the restore) give back
+// every byte. Sets whose part size is no multiple of 16 KiB are also joined
+// with zip -s 0: Info-ZIP 3.0 copies an entry over a whole middle part of
+// such a size short (its own split archives too), so there it cannot check.
+void CheckEntriesOverPartEnds(int64_t part_size) {
+  test::TempDir dir;
+  const std::string before = test::Pattern(1000, 11);
+  const std::string after = "after";
+  test::WriteFile(dir / "src/before", before);
+  test::WriteFile(dir / "src/after", after);
+  int n = 0;
+  for (bool compress : {false, true}) {
+    for (int crossings : {0, 1, 2}) {
+      for (bool zip64 : {false, true}) {
+        SCOPED_TRACE("part " + std::to_string(part_size) + (compress ? " deflated" : " stored") +
+                     " crossings " + std::to_string(crossings) + (zip64 ? " zip64" : ""));
+        const std::string tag = std::to_string(++n);
+        const std::string data =
+            RandomBytes(static_cast<size_t>(300000 + crossings * 1000000), 100 + n);
+        test::WriteFile(dir / "src/big file", data);
+        const std::string zip_name = dir / ("t" + tag + ".zip");
+        int64_t big_offset = 0;
+        {
+          TZipWrite zip(zip_name, 65536, 0, "", part_size, dir / "src");
+          int ratio = 0;
+          zip.AddFile(dir / "src/before", compress);
+          TWin32FindData fd;
+          ASSERT_TRUE(XlGetFindData(dir / "src/big file", fd));
+          if (zip64) {
+            // A size from the scan above the local limit: the local header
+            // gets the zip64 field, filled in from what was written.
+            fd.nFileSizeHigh = 1;
+            fd.nFileSizeLow = 0;
+          }
+          zip.AddFile(dir / "src/big file", "big file", compress, ratio, fd);
+          zip.AddFile(dir / "src/after", compress);
+          const TPkHeader& big = *zip.Directory()[1].Header;
+          EXPECT_EQ(big.CompMethod, compress ? kZipDeflated : kZipStored);
+          EXPECT_EQ(big.Segment, 0);
+          big_offset = big.Offset;
+          zip.WriteDirectory();
+          zip.Verify();
+        }
+        ASSERT_EQ(GetZipSegmentCount(zip_name), crossings);
+        const std::string first =
+            test::ReadFile(crossings == 0 ? zip_name : GetZipSegmentName(zip_name, 0));
+        EXPECT_EQ(test::Le32(first, 0), kZipSpanSig);
+        // The local header: no data descriptor, sizes in place or in the
+        // zip64 field.
+        EXPECT_EQ(test::Le16(first, big_offset + 6) & kZipFlagDescriptor, 0);
+        EXPECT_EQ(test::Le32(first, big_offset + 22), zip64 ? 0xFFFFFFFFu : data.size());
+        {
+          TZipRead zip(zip_name, 0, 0, "");
+          zip.ReadDirectory();
+          ASSERT_EQ(zip.Directory().size(), 3u);
+          for (int i = 0; i < 3; ++i) {
+            const std::string out = dir / ("out" + tag + "-" + std::to_string(i));
+            zip.ExtractToFile(i, out, false);
+            EXPECT_EQ(test::ReadFile(out), i == 0 ? before : i == 1 ? data : after) << i;
+          }
+        }
+        if (!test::HaveZipTools()) continue;
+        EXPECT_EQ(test::SevenZipTest(zip_name), 0);
+        const std::string joined = dir / ("j" + tag + ".zip");
+        ASSERT_EQ(JoinByOffsets(zip_name, joined), 0);
+        EXPECT_EQ(test::UnzipTest(joined), 0);
+        EXPECT_EQ(test::SevenZipTest(joined), 0);
+        EXPECT_EQ(test::BsdtarList(joined), 0);
+        EXPECT_EQ(test::PythonZipTest(joined, "after|before|big file"), 0);
+        if (part_size % 16384 != 0) ExpectJoinedSetPasses(zip_name, "after|before|big file");
+      }
+    }
+  }
+}
+
+// Part sizes as users choose them (whole mebibytes), and one that zip -s 0
+// joins; two tests, so that they run side by side.
+TEST(ZipSplit, EntriesOverMebibyteParts) { CheckEntriesOverPartEnds(1048576); }
+TEST(ZipSplit, EntriesOverMillionByteParts) { CheckEntriesOverPartEnds(1000000); }
 
 TEST(ZipSplit, StoredDataFillsPartAfterPart) {
   test::TempDir dir;
