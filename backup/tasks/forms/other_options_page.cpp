@@ -1,7 +1,11 @@
 #include "backup/tasks/forms/other_options_page.h"
 
 #include <QGroupBox>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QRadioButton>
+#include <algorithm>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,6 +23,7 @@ TOtherOptionsPage::TOtherOptionsPage(TBackupFormView& view, QWidget* parent)
     : TOptionPage(view, parent) {
   setObjectName("tsOther");
   auto* main = new QVBoxLayout(this);
+  main->addWidget(BuildSyncGroups());
   auto* gbOther = new QGroupBox(Tr("Miscellaneous"));
   gbOther->setObjectName("gbOther");
   auto* row = new QHBoxLayout(gbOther);
@@ -93,7 +98,21 @@ void TOtherOptionsPage::OptionsChange() {
   if (!Filling() && view_.isVisible()) btnApply->setEnabled(true);
 }
 
-void TOtherOptionsPage::Fill(const TOptionStates&) {
+void TOtherOptionsPage::Fill(const TOptionStates& st) {
+  const TBackupTaskData& t = Task();
+  cbSync->setCurrentIndex(std::clamp(t.SyncMode, 0, 3));
+  ShowState(gbSync, st.SyncGroup);
+  rbSyncBefore->setChecked(t.SyncBefore);
+  rbSyncAfter->setChecked(!t.SyncBefore);
+  ShowState(rbSyncBefore, st.SyncWhen);
+  ShowState(rbSyncAfter, st.SyncWhen);
+  cbSyncRecycle->setChecked(t.UseRecycler);
+  ShowState(cbSyncRecycle, st.UseRecycler);
+  ShowState(gbSecure, st.SecureGroup);
+  KeepBakCB->setChecked(t.KeepBak);
+  ShowState(KeepBakCB, st.KeepBak);
+  KeepSyncCB->setChecked(t.KeepSync);
+  ShowState(KeepSyncCB, st.KeepSync);
   // The shown page keeps what the user typed until it is applied or left;
   // otherwise it shows the task as it stands.
   if (shown_ < 0 || !btnApply->isEnabled()) ShowOptionsPage(shown_ < 0 ? opLogFile : shown_);

@@ -9,6 +9,7 @@
 #include "backup/tasks/forms/option_page.h"
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -35,6 +36,19 @@ class TOtherOptionsPage : public TOptionPage {
   // The log level and options of a log mode on "Log settings".
   void ShowLogOptions(int mode);
 
+  // Synchronisation of the destination: 0 off, 1 all files, 2 selected
+  // files retaining others, 3 selected files deleting others. A mode that
+  // deletes asks first while this page is shown.
+  void SetSyncMode(int mode);
+
+  QGroupBox* gbSync;
+  QComboBox* cbSync;
+  QRadioButton* rbSyncBefore;
+  QRadioButton* rbSyncAfter;
+  QCheckBox* cbSyncRecycle;
+  QGroupBox* gbSecure;
+  QCheckBox* KeepBakCB;
+  QCheckBox* KeepSyncCB;
   QListWidget* lbOptions;
   QStackedWidget* pcOptions;
   QPushButton* btnApply;
@@ -61,6 +75,8 @@ class TOtherOptionsPage : public TOptionPage {
   void Fill(const TOptionStates& st) override;
 
  private:
+  QWidget* BuildSyncGroups();
+  void SyncChanged(int index);
   QWidget* BuildLogFilePage();
   QWidget* BuildLogSettingsPage();
   void ShowLogFilePage();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -144,6 +145,68 @@ TEST_F(LogPagesTest, WarningsBoxFollowsTheLevel) {
       EXPECT_EQ(page->cbWarning->isChecked(), (c.mode & 0x04) != 0);
     }
   }
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// Synchronisation on the other-options page: the questions decide, the
+// group follows the rules, and the choice survives the file.
+TEST_F(LogPagesTest, SynchronisationAsksAndFollowsTheRules) {
+  TBackupForm form;
+  form.SetPrompts(&prompts_);
+  TBackupFormView view(form);
+  view.show();
+  ASSERT_TRUE(view.OpenTask(task_));
+  auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+  ASSERT_TRUE(page);
+  view.pcMain->setCurrentWidget(page);
+  form.Task.DeleteSource = true;
+  EXPECT_FALSE(page->rbSyncBefore->isEnabled());
+
+  // No to the deletion question: synchronisation stays off, deletion on.
+  prompts_.Answer = false;
+  page->cbSync->setCurrentIndex(1);
+  emit page->cbSync->activated(1);
+  EXPECT_EQ(form.Task.SyncMode, 0);
+  EXPECT_TRUE(form.Task.DeleteSource);
+  EXPECT_EQ(page->cbSync->currentIndex(), 0);
+  ASSERT_EQ(prompts_.Questions.size(), 1u);
+
+  // Yes to both questions.
+  prompts_.Answer = true;
+  page->cbSync->setCurrentIndex(3);
+  emit page->cbSync->activated(3);
+  EXPECT_EQ(prompts_.Questions.size(), 3u);
+  EXPECT_EQ(form.Task.SyncMode, 3);
+  EXPECT_FALSE(form.Task.DeleteSource);
+  EXPECT_TRUE(page->rbSyncBefore->isEnabled());
+  EXPECT_EQ(page->KeepSyncCB->isEnabled(), form.OptionStates().KeepSync.Enabled);
+  Click(page->rbSyncBefore);
+  Click(page->KeepBakCB);
+  EXPECT_TRUE(form.Task.KeepBak);
+  Click(view.btnSave);
+  {
+    TBackupForm back;
+    ASSERT_TRUE(back.ReadTaskFile(task_, true, iaNone));
+    EXPECT_EQ(back.Task.SyncMode, 3);
+    EXPECT_TRUE(back.Task.SyncBefore);
+    EXPECT_TRUE(back.Task.KeepBak);
+    EXPECT_FALSE(back.Task.DeleteSource);
+  }
+
+  // A full backup leaves no synchronisation: the rules switch it off and
+  // the groups are disabled.
+  form.Task.ClearDest = true;
+  form.Task.ArchBit = true;
+  form.ApplyOptionRules();
+  view.UpdateOptionStates();
+  EXPECT_EQ(page->cbSync->currentIndex(), 0);
+  EXPECT_FALSE(page->gbSync->isEnabled());
+  EXPECT_FALSE(page->gbSecure->isEnabled());
 }
 
 }  // namespace
