@@ -117,6 +117,14 @@ TShellDirDialog::TShellDirDialog(QWidget* parent)
   // The tree holds folders only; the list beside it the folder's entries.
   TreeModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
   TreeModel->setReadOnly(true);
+  // Connected before the view takes the model, so these run ahead of the
+  // selection model, which moves the current row away from removed rows.
+  connect(TreeModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+          [this] { FModelRemoving = true; });
+  connect(TreeModel, &QAbstractItemModel::rowsRemoved, this, [this] {
+    FModelRemoving = false;
+    KeepWantedSelected();
+  });
   ShellTreeView->setModel(TreeModel);
   for (int c = 1; c < TreeModel->columnCount(); ++c) ShellTreeView->hideColumn(c);
   ShellTreeView->header()->hide();
@@ -267,6 +275,7 @@ void TShellDirDialog::SetRoot(TDirRoot root, const std::string& folder) {
   TreeModel->setRootPath(Q(FRootPath));
   ShellTreeView->setRootIndex(TreeModel->index(Q(FRootPath)));
   ShellTreeView->setCurrentIndex(QModelIndex());
+  FWanted.clear();
   UpdateOk();
 }
 
@@ -277,8 +286,21 @@ void TShellDirDialog::SelectFolder(const std::string& folder) {
   if (!index.isValid()) return;
   for (QModelIndex up = index.parent(); up.isValid(); up = up.parent()) ShellTreeView->expand(up);
   ShellTreeView->setCurrentIndex(index);
+  FWanted = CurrentPath();
   ShellTreeView->expand(index);
   ShellTreeView->scrollTo(index);
+}
+
+void TShellDirDialog::KeepWantedSelected() {
+  // The model's own row removal runs inside its handling of a listing; the
+  // folder is put back by asking the model for it, which reads it from disk.
+  // A folder that is really gone leaves the selection where the model put it.
+  if (FWanted.empty() || CurrentPath() == FWanted) return;
+  if (!FolderExists(FWanted)) {
+    FWanted = CurrentPath();
+    return;
+  }
+  SelectFolder(FWanted);
 }
 
 void TShellDirDialog::GoToDir(const std::string& Folder) {
@@ -294,6 +316,7 @@ void TShellDirDialog::GoToDir(const std::string& Folder) {
 
 void TShellDirDialog::FolderChosen() {
   const std::string path = CurrentPath();
+  if (!FModelRemoving) FWanted = path;
   if (!FUpdating && !path.empty()) {
     FUpdating = true;
     cbxSelectedDir->setEditText(Q(path));

@@ -113,6 +113,13 @@ class TShellDirDialog : public QDialog {
   std::string FRootPath = "/";
   bool FUpdating = false;
   bool FShowFiles = false;
+  // The folder the tree is meant to have selected: the one chosen last by
+  // the user or the dialog. The model may drop it for a moment (a listing of
+  // its parent read before the folder was made arrives after it), which
+  // moves the selection to a neighbour; it is then selected again.
+  std::string FWanted;
+  bool FModelRemoving = false;
+  void KeepWantedSelected();
 };
 
 // The INI file and section the shared instance loads when it is made.

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -104,11 +106,27 @@ TEST_F(PickerTree, StartFolderFallbacks) {
 
 TEST_F(PickerTree, NewFolderIsMadeAndSelected) {
   TShellDirDialog dialog;
+  auto* model = qobject_cast<QFileSystemModel*>(dialog.ShellTreeView->model());
+  ASSERT_NE(model, nullptr);
+  QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
   dialog.Prepare("Select", true, base + "/Docs", "", true, false);
   ASSERT_TRUE(dialog.CreateFolderNamed("2020 reports/März"));
-  EXPECT_TRUE(fs::is_directory(base + "/Docs/2020 reports/März"));
-  EXPECT_EQ(dialog.CurrentPath(), base + "/Docs/2020 reports/März");
-  EXPECT_EQ(dialog.cbxSelectedDir->currentText().toStdString(), base + "/Docs/2020 reports/März");
+  const std::string made = base + "/Docs/2020 reports/März";
+  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_EQ(dialog.CurrentPath(), made);
+  EXPECT_EQ(dialog.cbxSelectedDir->currentText().toStdString(), made);
+  // The model lists folders in a thread of its own: its listing of "Docs"
+  // may have been read before the new folder was made and arrive after it.
+  // Once that listing is in, the new folder is still the one selected.
+  const QString docs = QString::fromStdString(base + "/Docs");
+  const auto docs_listed = [&] {
+    for (const QList<QVariant>& args : loaded)
+      if (args.value(0).toString() == docs) return true;
+    return false;
+  };
+  ASSERT_TRUE(QTest::qWaitFor(docs_listed, 30000));
+  EXPECT_EQ(dialog.CurrentPath(), made);
+  EXPECT_EQ(dialog.cbxSelectedDir->currentText().toStdString(), made);
   // A name that cannot be made (a file is in the way) reports it and keeps
   // the selection.
   std::ofstream(base + "/Docs/2020 reports/März/blocked") << "file";
@@ -116,7 +134,7 @@ TEST_F(PickerTree, NewFolderIsMadeAndSelected) {
   CloseMessageWhenShown(&message);
   EXPECT_FALSE(dialog.CreateFolderNamed("blocked/inner"));
   EXPECT_TRUE(message.startsWith("Could not create directory:")) << message.toStdString();
-  EXPECT_EQ(dialog.CurrentPath(), base + "/Docs/2020 reports/März");
+  EXPECT_EQ(dialog.CurrentPath(), made);
 }
 
 TEST_F(PickerTree, DeleteGoesUpAndCountsOrTrashes) {
