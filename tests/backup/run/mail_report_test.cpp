@@ -29,7 +29,13 @@ constexpr const char* kMailPassword = "mäil-Secret-77";
 
 class MailReportTest : public test::BackupRunFixture {
  protected:
-  MailReportTest() { WriteSourceTree(); }
+  // The log's mail copies go to a temp folder of this test's own: the
+  // shared work temp folder is also written by other test programs running
+  // at the same time, whose copies carry the same kind of names.
+  MailReportTest() {
+    globals_.ProgramSettings.Directories.TempDir = temp_dir_;
+    WriteSourceTree();
+  }
 
   void StartServer(const std::string& refuse = std::string()) {
     test::TSmtpServerOptions options;
@@ -92,6 +98,7 @@ class MailReportTest : public test::BackupRunFixture {
     EXPECT_EQ(text.find(EncodeBase64(kMailPassword)), std::string::npos);
   }
 
+  const std::string temp_dir_ = tmp_ / "temp/";
   THeadlessRunInterface ui_;
   test::TTestSmtpServer server_;
   int prot_mode_ = 2 | 0x80;  // long log with error summary
@@ -133,8 +140,9 @@ TEST_F(MailReportTest, ZippedLogAndSubjectPlaceholders) {
   EXPECT_NE(entries.find(zip_name.substr(0, 20) + ".log 8 "), std::string::npos) << entries;
   EXPECT_NE(entries.find("Data backup"), std::string::npos) << entries;
   // The zip is gone, the temporary copy too; the run log names the recipients.
-  EXPECT_FALSE(fs::exists(GetWorkTempDir() + zip_name));
-  EXPECT_FALSE(fs::exists(GetWorkTempDir() + zip_name.substr(0, 20) + ".log"));
+  EXPECT_FALSE(fs::exists(temp_dir_ + zip_name));
+  EXPECT_FALSE(fs::exists(temp_dir_ + zip_name.substr(0, 20) + ".log"));
+  EXPECT_TRUE(fs::is_empty(temp_dir_));
   EXPECT_TRUE(Has(Log(), "  ==> Mail notifications were sent to: ops@example.org\r\n")) << Log();
   ExpectNoPasswordIn(Log());
   ExpectNoPasswordIn(ReadFile(tmp_.path() / "logs/SvSmtp.log"));
@@ -161,7 +169,8 @@ TEST_F(MailReportTest, PlainAndEncryptedLogAndDefaultSubject) {
   const std::string& a = encrypted.Attachments[0];
   // AES entries carry method 99.
   EXPECT_NE(ZipEntries(a.substr(a.rfind('|') + 1)).find(".log 99 "), std::string::npos);
-  EXPECT_FALSE(fs::exists(GetWorkTempDir() + a.substr(0, a.find('|'))));
+  EXPECT_FALSE(fs::exists(temp_dir_ + a.substr(0, a.find('|'))));
+  EXPECT_TRUE(fs::is_empty(temp_dir_));
 }
 
 TEST_F(MailReportTest, OnlyOnErrorsAndRecipientMarks) {
