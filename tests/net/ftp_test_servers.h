@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +114,37 @@ inline bool CanConnect(uint16_t port) {
   return ok;
 }
 
+// Whether a connection to `port` on loopback is still established in the
+// kernel's table (IPv4): false once the server has hung up on every client
+// of this port, whose sockets then wait in CLOSE_WAIT.
+inline bool HasOpenConnectionTo(uint16_t port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the header
+  while (std::getline(table, line)) {
+    // "  sl  local_address rem_address   st ..."; addresses are "HEX:PORT".
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    if (!(fields >> slot >> local >> remote >> state)) continue;
+    const size_t colon = remote.find(':');
+    if (colon == std::string::npos) continue;
+    if (std::stoul(remote.substr(colon + 1), nullptr, 16) == port && state == "01") return true;
+  }
+  return false;
+}
+
+// Waits until the server on `port` has closed its control connections (an
+// idle time-out that ran out), instead of sleeping for a time that a loaded
+// machine may outlast. False if it is still connected after `limit`.
+inline bool WaitForServerHangUp(uint16_t port, std::chrono::seconds limit = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (HasOpenConnectionTo(port)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 class TTestFtpServer {
  public:
   TTestFtpServer() = default;
@@ -140,7 +172,10 @@ class TTestFtpServer {
     std::vector<std::string> argv = {kPython, ScriptPath(script), "--port-file", port_file};
     argv.insert(argv.end(), args.begin(), args.end());
     if (!Spawn(argv)) return false;
-    for (int i = 0; i < 200; ++i) {
+    // The script writes the port once it listens; a loaded machine may take
+    // seconds to start Python.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
       std::ifstream in(port_file);
       int port = 0;
       if (in >> port && port > 0) {
@@ -148,7 +183,7 @@ class TTestFtpServer {
         return true;
       }
       if (!Running()) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
   }
@@ -177,9 +212,14 @@ class TTestFtpServer {
       for (const std::string& line : extra) out << line << "\n";
       out.close();
       if (!Spawn({kVsftpd, conf})) return false;
-      for (int i = 0; i < 100 && Running(); ++i) {
+      // Ready once the port accepts. A loaded machine (sanitizers, parallel
+      // tests) may take seconds to get there, so the wait is a generous
+      // deadline that ends at once when the server accepts or has died
+      // (a port taken in the meantime: the next attempt takes another).
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (Running() && std::chrono::steady_clock::now() < deadline) {
         if (CanConnect(port_)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
       Stop();
     }

@@ -164,7 +164,10 @@ TEST_F(VsftpdTest, EveryModeComesBackIntoTheFolderAfterTheServerHungUp) {
     const std::string folder = "pub/mode" + std::to_string(c.secure_mode);
     ASSERT_TRUE(ftp->SetRemoteDir(folder)) << ftp->IndyError();
     const std::string data = PatternBytes(100000);
-    const auto idle_past = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2000)); };
+    // The server's idle time-out has run out and it has hung up: waited
+    // for, not slept for, so that a stalled server cannot make the client
+    // find it still connected.
+    const auto idle_past = [this] { ASSERT_TRUE(test::WaitForServerHangUp(server_.Port())); };
     idle_past();
     TMemoryStream upload(std::vector<uint8_t>(data.begin(), data.end()));
     ASSERT_EQ(ftp->Flush(upload, "after idle.bin", false), 0) << ftp->IndyError();
