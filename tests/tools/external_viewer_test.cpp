@@ -27,8 +27,12 @@ std::string ArgsRecorder(const test::TempDir& tmp, const std::string& out) {
   return script;
 }
 
+// The program runs on its own; it writes the file under another name and
+// renames it when done. A loaded machine may take seconds to start it.
 std::string WaitForFile(const std::string& file) {
-  for (int i = 0; i < 200 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   return fs::exists(file) ? test::ReadFile(file) : std::string();
 }
 
