@@ -554,18 +554,21 @@ bool SyncLocalDir(TBackupRun& Run, const std::string& SourceRoot, const std::str
   return walk.Walk(Examined, Removed, Failures, AllOrphans, Included, RelDir);
 }
 
+bool SyncSourceReadable(TBackupRun& Run, const std::string& SourceDir, bool Interactive) {
+  int list_error = 0;
+  if (XlCanListDirectory(RemovePathDelimiters(SourceDir), list_error)) return true;
+  const std::string text = Format(GetDirErrorFormat(list_error), {RemovePathDelimiters(SourceDir)});
+  if (Interactive && !Run.Form().Task.SkipDir) Run.Ui().ShowError(_("Synchronize") + " - " + text);
+  Run.MailBody.push_back("  *** " + _("Synchronize") + " - " + text);
+  Run.Log.WriteErrorToLog("S", text, list_error);
+  ++Run.Totals.Errors;
+  Run.SyncErrors = true;
+  return false;
+}
+
 bool RunLocalSync(TBackupRun& Run, TExtensionList& List, const std::string& SourceDir,
                   const std::string& DestDir, bool Interactive) {
-  int list_error = 0;
-  if (!XlCanListDirectory(RemovePathDelimiters(SourceDir), list_error)) {
-    const std::string text = Format(GetDirErrorFormat(list_error), {RemovePathDelimiters(SourceDir)});
-    if (Interactive && !Run.Form().Task.SkipDir) Run.Ui().ShowError(_("Synchronize") + " - " + text);
-    Run.MailBody.push_back("  *** " + _("Synchronize") + " - " + text);
-    Run.Log.WriteErrorToLog("S", text, list_error);
-    ++Run.Totals.Errors;
-    Run.SyncErrors = true;
-    return false;
-  }
+  if (!SyncSourceReadable(Run, SourceDir, Interactive)) return false;
   if (!XlDirectoryExists(RemovePathDelimiters(DestDir))) return true;  // nothing backed up yet
   Run.Mail1("  ->  " + _("Synchronize") + ": " + RemovePathDelimiters(DestDir));
   Run.Ui().SetPrompt(_("is being synchronized"), RemovePathDelimiters(DestDir));

@@ -30,6 +30,12 @@ bool SyncLocalDir(TBackupRun& Run, const std::string& SourceRoot, const std::str
                   TExtensionList& List, int& Examined, int& Removed, int& Failures,
                   bool AllOrphans, bool Included, const std::string& RelDir);
 
+// Whether the source folder of a synchronisation can be read. When not, the
+// failure is reported (window when Interactive and the task does not skip
+// such folders, mail, log), counts as an error of the run and sets
+// SyncErrors: an unreadable source is no deleted source, nothing may go.
+bool SyncSourceReadable(TBackupRun& Run, const std::string& SourceDir, bool Interactive);
+
 // Synchronises one source folder's destination folder for the run: the
 // "Synchronize" lines, the count of the folder, the walk, its status line.
 // Every failure counts as an error of the run (Totals.Errors) and sets

@@ -6,6 +6,7 @@
 
 #include "backup/run/backup_run.h"
 #include "backup/run/copy_temp_names.h"
+#include "backup/run/dest_sync.h"
 #include "backup/tasks/security_copy_names.h"
 #include "backup/tasks/sync_copy_names.h"
 #include "foundation/file_times.h"
@@ -165,17 +166,7 @@ class TFtpSyncWalk {
 
 bool RunFtpSync(TBackupRun& Run, TExtensionList& List, const std::string& SourceDir, const std::string& DestDir,
                 bool Interactive) {
-  int list_error = 0;
-  if (!XlCanListDirectory(RemovePathDelimiters(SourceDir), list_error)) {
-    // An unreadable source is no deleted source: nothing goes.
-    const std::string text = Format(GetDirErrorFormat(list_error), {RemovePathDelimiters(SourceDir)});
-    if (Interactive && !Run.Form().Task.SkipDir) Run.Ui().ShowError(_("Synchronize") + " - " + text);
-    Run.MailBody.push_back("  *** " + _("Synchronize") + " - " + text);
-    Run.Log.WriteErrorToLog("S", text, list_error);
-    ++Run.Totals.Errors;
-    Run.SyncErrors = true;
-    return false;
-  }
+  if (!SyncSourceReadable(Run, SourceDir, Interactive)) return false;
   Run.Mail1("  ->  " + _("Synchronize") + ": " + DestDir);
   Run.Ui().SetPrompt(_("is being synchronized"), DestDir);
   TFtpSyncWalk walk(Run, List, SourceDir, DestDir);
