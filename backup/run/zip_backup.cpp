@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backup/run/dest_links.h"
+#include "backup/run/directory_backup.h"
 #include "backup/run/security_copies.h"
 #include "backup/run/source_scan.h"
 #include "backup/run/throttled_progress.h"
@@ -78,14 +79,9 @@ void RemoveKilledArchive(const std::string& archive) {
 // when the target is missing or no file.
 bool FollowFileLink(const std::string& path, TFileInfo& info, TWin32FindData& data) {
   if (!(info.Attr & faSymLink)) return true;
-  FileStat target;
-  if (FileSystem::Current().Stat(path, true, &target) != 0 || !target.IsRegular()) return false;
-  info.Size = static_cast<int64_t>(target.size);
-  info.FileTime = TimespecToFileTime(target.mtime);
-  info.DateTime = FileTimeToLocalDateTime(info.FileTime);
-  info.Attr &= ~static_cast<uint32_t>(faSymLink);
-  data.nFileSizeHigh = static_cast<uint32_t>(target.size >> 32);
-  data.nFileSizeLow = static_cast<uint32_t>(target.size & 0xFFFFFFFFu);
+  if (!sv::FollowFileLink(path, info)) return false;
+  data.nFileSizeHigh = static_cast<uint32_t>(static_cast<uint64_t>(info.Size) >> 32);
+  data.nFileSizeLow = static_cast<uint32_t>(static_cast<uint64_t>(info.Size) & 0xFFFFFFFFu);
   data.ftLastWriteTime = info.FileTime;
   return true;
 }
