@@ -25,17 +25,10 @@ class TListingWalk {
             const std::string& link_root, int depth) {
     const std::string F = AddPathDelimiter(base) + (sub.empty() ? "" : AddPathDelimiter(sub));
     FileSystem& fs = FileSystem::Current();
-    FileStat st;
-    if (fs.Stat(RemovePathDelimiters(F), true, &st) != 0 || !st.IsDirectory()) return true;
-    if (depth > TSourceWalkGuard::kMaxDepth) return true;
-    std::string root_below = RemovePathDelimiters(F);
-    if (!sub.empty() && IsSymbolicLink(RemovePathDelimiters(F))) {
-      std::string target;
-      GetLinkTargetOrEmpty(RemovePathDelimiters(F), target);
-      if (!task_.UseJunctions || TSourceWalkGuard::IsRecursiveLink(F, target, link_root))
-        return true;
-      root_below = target;
-    }
+    std::string root_below;
+    if (!TSourceWalkGuard::MayWalkSelectionFolder(F, sub.empty(), task_.UseJunctions, link_root, depth,
+                                                  root_below))
+      return true;
     const bool selected = IsDirIncluded(entry_, F, false, inherited);
     const bool pass_down = entry_.IncludeDirs ? selected : inherited;
     const std::string shown = full_ ? F : (sub.empty() ? std::string() : AddPathDelimiter(sub));
@@ -48,7 +41,7 @@ class TListingWalk {
       out_.Lines.push_back({"*" + shown, 0});
       for (const DirEntry& e : entries) {
         if (stopped_ && stopped_()) return false;
-        if (IsFolder(F + e.name, e) || e.name == "SvMain.lock") continue;
+        if (TSourceWalkGuard::IsFolderEntry(F + e.name, e) || e.name == "SvMain.lock") continue;
         if (ListFile(F + e.name, e.name, sub)) ++out_.Lines[at].Count;
       }
     } else {
@@ -56,7 +49,7 @@ class TListingWalk {
     }
     if (entry_.SubDirMode != sdmNormal || !(selected || entry_.IncludeDirs)) return true;
     for (const DirEntry& e : entries) {
-      if (!IsFolder(F + e.name, e)) continue;
+      if (!TSourceWalkGuard::IsFolderEntry(F + e.name, e)) continue;
       if (!Walk(base, sub.empty() ? e.name : AddPathDelimiter(sub) + e.name, pass_down,
                 root_below, depth + 1))
         return false;
@@ -65,13 +58,6 @@ class TListingWalk {
   }
 
  private:
-  static bool IsFolder(const std::string& path, const DirEntry& e) {
-    if (e.kind == DirEntry::kDirectory) return true;
-    if (e.kind != DirEntry::kSymlink) return false;
-    FileStat st;
-    return FileSystem::Current().Stat(path, true, &st) == 0 && st.IsDirectory();
-  }
-
   bool ListFile(const std::string& path, const std::string& name, const std::string& sub) {
     FileStat st;
     if (FileSystem::Current().Stat(path, true, &st) != 0 || !st.IsRegular()) return false;

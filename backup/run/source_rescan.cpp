@@ -30,16 +30,10 @@ class TTreeScan {
             int depth) {
     const std::string F = AddPathDelimiter(base) + (sub.empty() ? "" : AddPathDelimiter(sub));
     FileSystem& fs = FileSystem::Current();
-    FileStat st;
-    if (fs.Stat(RemovePathDelimiters(F), true, &st) != 0 || !st.IsDirectory()) return true;
-    if (depth > TSourceWalkGuard::kMaxDepth) return true;
-    std::string root_below = RemovePathDelimiters(F);
-    if (!sub.empty() && IsSymbolicLink(RemovePathDelimiters(F))) {
-      std::string target;
-      GetLinkTargetOrEmpty(RemovePathDelimiters(F), target);
-      if (!task_.UseJunctions || TSourceWalkGuard::IsRecursiveLink(F, target, link_root)) return true;
-      root_below = target;
-    }
+    std::string root_below;
+    if (!TSourceWalkGuard::MayWalkSelectionFolder(F, sub.empty(), task_.UseJunctions, link_root, depth,
+                                                  root_below))
+      return true;
     ProcessMessages();
     // "Tagged only": the source folder itself counts only when tagged.
     const bool selected = IsDirIncluded(entry_, F, false, inherited);
@@ -48,7 +42,7 @@ class TTreeScan {
     if (fs.ListDir(RemovePathDelimiters(F), &entries) != 0) return true;
     if (entry_.SubDirMode == sdmNormal && (selected || entry_.IncludeDirs)) {
       for (const DirEntry& e : entries) {
-        if (!IsFolder(F + e.name, e)) continue;
+        if (!TSourceWalkGuard::IsFolderEntry(F + e.name, e)) continue;
         if (!Scan(base, sub.empty() ? e.name : AddPathDelimiter(sub) + e.name, pass_down, root_below,
                   depth + 1))
           return false;
@@ -57,20 +51,13 @@ class TTreeScan {
     if (!selected) return true;
     for (const DirEntry& e : entries) {
       if (stopped_ && stopped_()) return false;
-      if (IsFolder(F + e.name, e) || e.name == "SvMain.lock") continue;
+      if (TSourceWalkGuard::IsFolderEntry(F + e.name, e) || e.name == "SvMain.lock") continue;
       CountFile(F + e.name, e.name);
     }
     return true;
   }
 
  private:
-  static bool IsFolder(const std::string& path, const DirEntry& e) {
-    if (e.kind == DirEntry::kDirectory) return true;
-    if (e.kind != DirEntry::kSymlink) return false;
-    FileStat st;
-    return FileSystem::Current().Stat(path, true, &st) == 0 && st.IsDirectory();
-  }
-
   void CountFile(const std::string& path, const std::string& name) {
     FileStat st;
     if (FileSystem::Current().Stat(path, true, &st) != 0 || !st.IsRegular()) return;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "backup/run/dest_links.h"
+#include "foundation/file_links.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/translate.h"
@@ -81,6 +83,30 @@ bool TSourceWalkGuard::IsRecursiveLink(const std::string& link, const std::strin
   const std::string link_path = RemovePathDelimiters(link);
   const std::string parent = Canonical(link_path.substr(0, link_path.find_last_of('/') + 1));
   return IsPathInside(real_target, Canonical(holder)) || IsPathInside(parent, real_target);
+}
+
+bool TSourceWalkGuard::MayWalkSelectionFolder(const std::string& folder, bool is_root, bool follow_links,
+                                              const std::string& link_root, int depth,
+                                              std::string& root_below) {
+  const std::string path = RemovePathDelimiters(folder);
+  FileStat st;
+  if (FileSystem::Current().Stat(path, true, &st) != 0 || !st.IsDirectory()) return false;
+  if (depth > kMaxDepth) return false;
+  root_below = path;
+  if (!is_root && IsSymbolicLink(path)) {
+    std::string target;
+    GetLinkTargetOrEmpty(path, target);
+    if (!follow_links || IsRecursiveLink(folder, target, link_root)) return false;
+    root_below = target;
+  }
+  return true;
+}
+
+bool TSourceWalkGuard::IsFolderEntry(const std::string& path, const DirEntry& e) {
+  if (e.kind == DirEntry::kDirectory) return true;
+  if (e.kind != DirEntry::kSymlink) return false;
+  FileStat st;
+  return FileSystem::Current().Stat(path, true, &st) == 0 && st.IsDirectory();
 }
 
 bool TSourceWalkGuard::IsOwnFile(const std::string& path) const {

@@ -19,6 +19,7 @@
 
 namespace sv {
 
+struct DirEntry;
 struct FileStat;
 
 class TSourceWalkGuard {
@@ -65,6 +66,18 @@ class TSourceWalkGuard {
   // with their links resolved.
   static bool IsRecursiveLink(const std::string& link, const std::string& target,
                               const std::string& holder);
+
+  // For the walks over a selection that keep no guard of their own (counting,
+  // listing): whether the folder `folder` (with its delimiter), `depth`
+  // levels below the source root, is walked. It must be a folder, no deeper
+  // than kMaxDepth; a sub-folder that is a link only when the task follows
+  // links (`follow_links`) and IsRecursiveLink finds no round trip from
+  // `link_root`. `root_below` takes what the links below it are judged
+  // against: the link's target, else the folder itself.
+  static bool MayWalkSelectionFolder(const std::string& folder, bool is_root, bool follow_links,
+                                     const std::string& link_root, int depth, std::string& root_below);
+  // The entry `e` at `path` is a folder or a link to one.
+  static bool IsFolderEntry(const std::string& path, const DirEntry& e);
 
   // The file is one of the run's own (its log, an archive being written).
   bool IsOwnFile(const std::string& path) const;
