@@ -31,6 +31,15 @@
 
 namespace sv {
 
+void ReportClearedContents(TBackupRun& Run, const std::string& Dir, int Deleted) {
+  if (Deleted <= 0) return;
+  const std::string text = Format(_("Contents of directory was deleted: \"%s\""), {Dir});
+  Run.MailBody.push_back("  ->  " + text);
+  std::string count = GetFileCountText(Deleted, true);
+  if (!count.empty() && count[0] != ' ') count.insert(0, " ");
+  Run.Log.WriteToLog(1, "  ->  " + text + count);
+}
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -158,13 +167,7 @@ void TBackupRun::ClearDestFolder(int index, const std::string& dest_dir) {
   const bool ok = file_ops_.DeleteDirTreeLogged(dest_dir, std::string(), deleted, errors, Totals.DeletedFiles,
                                                 0, true, true, false, "B");
   Totals.DeletedFiles += deleted;
-  if (deleted > 0) {
-    const std::string text = Format(_("Contents of directory was deleted: \"%s\""), {RemovePathDelimiters(dest_dir)});
-    MailBody.push_back("  ->  " + text);
-    std::string count = GetFileCountText(deleted, true);
-    if (!count.empty() && count[0] != ' ') count.insert(0, " ");
-    Log.WriteToLog(1, "  ->  " + text + count);
-  }
+  ReportClearedContents(*this, RemovePathDelimiters(dest_dir), deleted);
   if (!ok) {
     const std::string text = Format(_("Error deleting contents of directory: \"%s\""), {dest_dir});
     MailBody.push_back("  *** " + text);

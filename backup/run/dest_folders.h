@@ -20,4 +20,9 @@ inline constexpr const char* kTimeStampFile = "$TimeStamp.svu";
 // serve (streams, document summaries, permissions).
 std::vector<std::string> SourceFileSystemWarnings(const TBackupTaskData& task, TFileSystem source);
 
+// After a destination folder was cleared before the backup: the mail and
+// log lines of the `Deleted` files gone from `Dir` (as shown); nothing when
+// none went.
+void ReportClearedContents(TBackupRun& Run, const std::string& Dir, int Deleted);
+
 }  // namespace sv

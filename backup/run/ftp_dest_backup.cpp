@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "backup/run/backup_run.h"
+#include "backup/run/dest_folders.h"
 #include "backup/run/ftp_dest_sync.h"
 #include "foundation/file_attributes.h"
 #include "foundation/format.h"
@@ -28,13 +29,7 @@ bool TBackupRun::BackupFtpFolder(TExtensionList& entry, const TSourcePlace& plac
       ok = Ftp->DeleteTree(std::string(), false, deleted);
     }
     Totals.DeletedFiles += deleted;
-    if (deleted > 0) {
-      const std::string text = Format(_("Contents of directory was deleted: \"%s\""), {remote});
-      MailBody.push_back("  ->  " + text);
-      std::string count = GetFileCountText(deleted, true);
-      if (!count.empty() && count[0] != ' ') count.insert(0, " ");
-      Log.WriteToLog(1, "  ->  " + text + count);
-    }
+    ReportClearedContents(*this, remote, deleted);
     if (!ok) {
       const std::string text = Format(_("Error deleting contents of directory: \"%s\""), {remote});
       MailBody.push_back("  *** " + text);
