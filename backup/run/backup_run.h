@@ -375,6 +375,11 @@ class TBackupRun {
   // Uploads Props.RName as Props.TName into Dir (one reconnect and retry on
   // a lost connection); 0 or the worker's code.
   int UploadFtpFile(const TCopyProps& Props, const std::string& Dir, bool Compress);
+  // One upload worker from Source to Name in Dir, run to its end while the
+  // window is served; a stop by the user cancels it. The worker's code (no
+  // retry: each caller has its own rule for a lost connection).
+  int RunFtpUpload(const std::string& Source, const std::string& Dir, const std::string& Name,
+                   TEncryption* Enc, TCopyOptions Options);
   // Moves the replaced remote file N aside as a security copy; false when
   // it still stands under its name.
   bool KeepReplacedFtpVersion(const std::string& Dir, const std::string& Name, const std::string& Ext,

@@ -96,6 +96,17 @@ bool TBackupRun::ListFtpDir(const TDirWalk& W, TRunCounters& C) {
   return true;
 }
 
+int TBackupRun::RunFtpUpload(const std::string& Source, const std::string& Dir, const std::string& Name,
+                             TEncryption* Enc, TCopyOptions Options) {
+  TWriteFtpThread worker(*Ftp, Source, Dir, Name, Enc, Options, form_.Task.TaskBufferSize, CopyPriority);
+  worker.Start();
+  while (!worker.WaitFor(std::chrono::milliseconds(50))) {
+    ProcessMessages();
+    if (ui_.Stopped() && !worker.Cancelled()) worker.CancelThread();
+  }
+  return worker.ErrorCode();
+}
+
 int TBackupRun::UploadFtpFile(const TCopyProps& Props, const std::string& Dir, bool Compress) {
   const TBackupTaskData& task = form_.Task;
   TCopyOptions options = 0;
@@ -115,14 +126,7 @@ int TBackupRun::UploadFtpFile(const TCopyProps& Props, const std::string& Dir, b
     } else if (!EnterFtpPath(Dir)) {
       return Ftp->Connected() ? feWrite : feClosed;
     }
-    TWriteFtpThread worker(*Ftp, Props.RName, Dir, Props.TName, Encryption.get(), options, task.TaskBufferSize,
-                           CopyPriority);
-    worker.Start();
-    while (!worker.WaitFor(std::chrono::milliseconds(50))) {
-      ProcessMessages();
-      if (ui_.Stopped() && !worker.Cancelled()) worker.CancelThread();
-    }
-    code = worker.ErrorCode();
+    code = RunFtpUpload(Props.RName, Dir, Props.TName, Encryption.get(), options);
     if (!IsConnectionLoss(code) || ui_.Stopped()) break;
   }
   return code;

@@ -48,14 +48,7 @@ int TBackupRun::UploadZipToFtp(const std::string& LocalZip, const std::string& R
         TCopyOptions options = 0;
         if (task.Verify) options |= CopyOptionBit(coVerify);
         for (int attempt = 0; attempt < 2; ++attempt) {
-          TWriteFtpThread worker(*Ftp, local, RemoteDir, remote_temp, nullptr, options, task.TaskBufferSize,
-                                 CopyPriority);
-          worker.Start();
-          while (!worker.WaitFor(std::chrono::milliseconds(50))) {
-            ProcessMessages();
-            if (ui_.Stopped() && !worker.Cancelled()) worker.CancelThread();
-          }
-          code = worker.ErrorCode();
+          code = RunFtpUpload(local, RemoteDir, remote_temp, nullptr, options);
           if ((code & 0xFF) != (feClosed & 0xFF) || ui_.Stopped()) break;
           if (!Ftp->ReConnect(RemoteDir, true, false) || !EnterFtpPath(RemoteDir)) break;
         }
