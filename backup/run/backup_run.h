@@ -291,6 +291,11 @@ class TBackupRun {
                                 const std::string& dest_dir, uint32_t attr, const TFileTimestamps& times,
                                 bool interactive);
   void LogFolderStatus(const TRunCounters& before, const TRunCounters& after);
+  // The "Data backup" part of one source folder, local or FTP: its mail
+  // line, the walk, the status line, and the folder's selected count and
+  // bytes when the walk ended well (or on a full destination).
+  void BackupFolderData(TExtensionList& entry, const std::string& source_dir, const std::string& dest_dir,
+                        uint32_t attr, const TFileTimestamps& times, bool interactive);
   void ClearDestFolder(int index, const std::string& dest_dir);
   void EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
                        uint32_t attr, const TFileTimestamps& times);

@@ -175,6 +175,20 @@ void TBackupRun::ClearDestFolder(int index, const std::string& dest_dir) {
   }
 }
 
+void TBackupRun::BackupFolderData(TExtensionList& entry, const std::string& source_dir,
+                                  const std::string& dest_dir, uint32_t attr, const TFileTimestamps& times,
+                                  bool interactive) {
+  Mail1("  ->  " + _("Data backup"));
+  const TRunCounters before = Totals;
+  Totals = WalkSourceFolder(entry, source_dir, dest_dir, attr, times, interactive);
+  LastDestDir = dest_dir;
+  LogFolderStatus(before, Totals);
+  if (BuStatus == bsOK || BuStatus == bsFull) {
+    entry.ICount = Totals.SelectedFiles - before.SelectedFiles;
+    entry.IBytes = Totals.SelectedBytes - before.SelectedBytes;
+  }
+}
+
 void TBackupRun::EndOfFolderWork(const std::string& dest_dir, const std::string& source_dir,
                                  uint32_t attr, const TFileTimestamps& times) {
   const TBackupTaskData& task = form_.Task;
@@ -305,16 +319,8 @@ bool TBackupRun::BackupOneFolder(int index, bool interactive, bool media_prompts
   const bool sync = SyncAllowed && !ClearDest;
   const std::string source_dir = AddPathDelimiter(place.Resolved);
   if (sync && task.SyncBefore) RunLocalSync(*this, entry, source_dir, dest_dir, interactive);
-  Mail1("  ->  " + _("Data backup"));
   CurDir = RemovePathDelimiters(dest_dir);
-  const TRunCounters before = Totals;
-  Totals = WalkSourceFolder(entry, source_dir, dest_dir, attr, times, interactive);
-  LastDestDir = dest_dir;
-  LogFolderStatus(before, Totals);
-  if (BuStatus == bsOK || BuStatus == bsFull) {
-    entry.ICount = Totals.SelectedFiles - before.SelectedFiles;
-    entry.IBytes = Totals.SelectedBytes - before.SelectedBytes;
-  }
+  BackupFolderData(entry, source_dir, dest_dir, attr, times, interactive);
   if (sync && !task.SyncBefore && BuStatus == bsOK) RunLocalSync(*this, entry, source_dir, dest_dir, interactive);
   EndOfFolderWork(dest_dir, place.Resolved, attr, times);
   if (BuStatus == bsOK && task.KeepBak)

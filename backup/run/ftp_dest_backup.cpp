@@ -53,16 +53,8 @@ bool TBackupRun::BackupFtpFolder(TExtensionList& entry, const TSourcePlace& plac
   const bool sync = SyncAllowed && !ClearDest;
   const std::string source_dir = AddPathDelimiter(place.Resolved);
   if (sync && task.SyncBefore) RunFtpSync(*this, entry, source_dir, remote, interactive);
-  Mail1("  ->  " + _("Data backup"));
   CurDir = remote;
-  const TRunCounters before = Totals;
-  Totals = WalkSourceFolder(entry, source_dir, dest_dir, attr, times, interactive);
-  LastDestDir = dest_dir;
-  LogFolderStatus(before, Totals);
-  if (BuStatus == bsOK || BuStatus == bsFull) {
-    entry.ICount = Totals.SelectedFiles - before.SelectedFiles;
-    entry.IBytes = Totals.SelectedBytes - before.SelectedBytes;
-  }
+  BackupFolderData(entry, source_dir, dest_dir, attr, times, interactive);
   if (sync && !task.SyncBefore && BuStatus == bsOK) RunFtpSync(*this, entry, source_dir, remote, interactive);
   if (BuStatus == bsOK && task.EmptyDirs && task.DestMode < dmZipTask && remote != FtpWorkDir &&
       EnterFtpPath(remote)) {
