@@ -1,5 +1,7 @@
 #include "foundation/network_shares.h"
 
+#include "foundation/probe_files.h"
+
 #include <atomic>
 #include <cctype>
 #include <initializer_list>
@@ -515,9 +517,6 @@ bool ProbeDirectory(const std::string& Dir, bool& vanished) {
     return false;
   }
 
-  std::mt19937 random(static_cast<uint32_t>(TimeSource::Current().TickCount()) ^
-                      std::random_device{}());
-  const unsigned first = random() % 1000;
   OpenOptions options;
   options.access = OpenAccess::kWrite;
   options.disposition = OpenDisposition::kCreateNew;
@@ -526,10 +525,11 @@ bool ProbeDirectory(const std::string& Dir, bool& vanished) {
   bool written = false;
   std::string base = Dir;
   if (base.back() != '/') base += '/';
-  for (unsigned k = 0; k < 1000; ++k) {
-    char name[32];
-    std::snprintf(name, sizeof name, "test-%03u.tmp", (first + k) % 1000);
-    const std::string probe = base + name;
+  // The probe takes the hidden pattern of the run's temporary copies, so a
+  // probe that a killed process left behind is removed by the next run and
+  // never stays in the backup beside the user's files.
+  for (unsigned k = 0; k < 16; ++k) {
+    const std::string probe = base + ProbeFileName("test");
     std::unique_ptr<FileHandle> handle;
     const int rc = fs.Open(probe, options, &handle);
     if (rc == ERROR_SUCCESS) {
@@ -539,7 +539,7 @@ bool ProbeDirectory(const std::string& Dir, bool& vanished) {
       written = true;
       break;
     }
-    // Someone else's file of that name: leave it alone, try the next name.
+    // Someone else's file of that name: leave it alone, try another name.
     if (rc != ERROR_FILE_EXISTS && rc != ERROR_ALREADY_EXISTS) {
       vanished = rc == ERROR_PATH_NOT_FOUND || rc == ERROR_FILE_NOT_FOUND;
       break;

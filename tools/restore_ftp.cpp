@@ -49,8 +49,6 @@ int64_t ListedUnixTime(const TFtpFileInfo& info) {
   return t >= 0.1 ? DateTimeToUnixTime(t) : 0;
 }
 
-TDateTime UnixToStamp(int64_t t) { return static_cast<double>(t) / 86400.0 + 25569.0; }
-
 }  // namespace
 
 TBuResult TRestoreEngine::RunFtpTask(TInteraction IaMode, int wait) {

@@ -288,28 +288,16 @@ TEST_F(SharesTest, LocalPathsNeedNoConnection) {
   EXPECT_FALSE(IsDiskAccessible("//srv/none"));
 }
 
-TEST(CanWriteToDirectoryTest, NeverTouchesFilesOfTheUser) {
+TEST(CanWriteToDirectoryTest, NeverTouchesFilesOfTheUserNorLeavesItsProbe) {
   test::TempDir dir;
-  // Every probe name but one is taken by a file of the user.
-  for (int i = 0; i < 1000; ++i) {
-    if (i == 537) continue;
-    char name[32];
-    std::snprintf(name, sizeof name, "test-%03d.tmp", i);
+  // Files of the user that look like probes of other programs stay as they
+  // are, and the probe itself is gone afterwards.
+  for (const char* name : {"test-000.tmp", "test-537.tmp", ".test.svtmp", "test.tmp"})
     test::WriteFile(dir / name, std::string("keep ") + name);
-  }
   EXPECT_TRUE(CanWriteToDirectory(dir.path().string()));
-  EXPECT_FALSE(fs::exists(dir / "test-537.tmp"));
-  for (int i = 0; i < 1000; ++i) {
-    if (i == 537) continue;
-    char name[32];
-    std::snprintf(name, sizeof name, "test-%03d.tmp", i);
-    ASSERT_EQ(test::ReadFile(dir / name), std::string("keep ") + name);
-  }
-  // All names taken: no probe is possible, and still nothing is touched.
-  test::WriteFile(dir / "test-537.tmp", "keep too");
-  EXPECT_FALSE(CanWriteToDirectory(dir.path().string()));
-  EXPECT_EQ(test::ReadFile(dir / "test-537.tmp"), "keep too");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1000);
+  for (const char* name : {"test-000.tmp", "test-537.tmp", ".test.svtmp", "test.tmp"})
+    EXPECT_EQ(test::ReadFile(dir / name), std::string("keep ") + name);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 4);
 }
 
 // A parallel run made the folder for its own probe and removes it again just
@@ -320,7 +308,7 @@ class VanishingFolderFileSystem : public FileSystemWrapper {
       : FileSystemWrapper(FileSystem::Posix()), folder_(folder) {}
   int Open(const std::string& path, const OpenOptions& options,
            std::unique_ptr<FileHandle>* out) override {
-    if (path.find("/test-") != std::string::npos) RemoveOnce();
+    if (path.find("/.test.svtmp-") != std::string::npos) RemoveOnce();
     return FileSystemWrapper::Open(path, options, out);
   }
   int MakeDir(const std::string& path, uint32_t mode) override {

@@ -79,8 +79,9 @@ class FtpBackupTest : public SvMainFixture {
   // No log of the run holds the FTP password.
   void ExpectNoPasswordInLogs() {
     for (const auto& e : fs::recursive_directory_iterator(tmp_.path() / "logs"))
-      if (e.is_regular_file())
+      if (e.is_regular_file()) {
         EXPECT_EQ(ReadFile(e.path()).find(kFtpPassword), std::string::npos) << e.path();
+      }
   }
 
   fs::path root_;
@@ -237,7 +238,9 @@ TEST_F(FtpBackupTest, AConnectionDroppedDuringAnUploadNeverEndsAsSuccessWithAPar
   EXPECT_TRUE(code == 0 || code == 4 || code == 5) << code << log;
   const auto remote = Tree(Remote());
   const auto source = Tree(src_);
-  if (code == 0) EXPECT_EQ(remote, source) << log;
+  if (code == 0) {
+    EXPECT_EQ(remote, source) << log;
+  }
   for (const auto& [rel, bytes] : remote) {
     EXPECT_EQ(rel.find(".svtmp-"), std::string::npos) << rel;
     // Whatever stands under a final name is the whole file.
@@ -258,7 +261,9 @@ TEST_F(FtpBackupTest, AFolderThatCannotBeEnteredGetsNothingAndNothingLandsElsewh
                                                  {"space name ü.txt", "unicode and spaces"}};
   EXPECT_EQ(Tree(Remote()), expected) << log;
   for (const auto& e : fs::recursive_directory_iterator(root_))
-    if (e.is_regular_file()) EXPECT_TRUE(e.path().parent_path() == Remote()) << e.path();
+    if (e.is_regular_file()) {
+      EXPECT_TRUE(e.path().parent_path() == Remote()) << e.path();
+    }
 }
 
 TEST_F(FtpBackupTest, AChangedServerCertificateIsRefusedHeadless) {

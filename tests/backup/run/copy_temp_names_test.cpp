@@ -49,7 +49,9 @@ TEST(CopyTempNames, FreshNameFitsBesideAnyFinalName) {
     EXPECT_TRUE(IsValidUtf8(name)) << name;
     EXPECT_TRUE(IsReservedTempName(name)) << name;
     EXPECT_EQ(name.find('/'), std::string::npos);
-    if (base.size() + 17 <= 255) EXPECT_EQ(name.substr(1, base.size()), base);
+    if (base.size() + 17 <= 255) {
+      EXPECT_EQ(name.substr(1, base.size()), base);
+    }
     EXPECT_NE(ReservedTempName(folder + base), temp);  // a unique part each time
   }
 }

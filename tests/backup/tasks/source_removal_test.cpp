@@ -46,7 +46,9 @@ TEST_F(SourceRemovalTest, WhenTheCopyIsOffered) {
     form_.Task.Destination = tmp_ / c.dest;
     const TRemovalPlan plan = PlanSourceRemoval(form_, 0);
     EXPECT_EQ(plan.OfferCopy, c.offer);
-    if (c.offer) EXPECT_TRUE(plan.CopyDir.rfind(tmp_ / c.dest, 0) == 0) << plan.CopyDir;
+    if (c.offer) {
+      EXPECT_TRUE(plan.CopyDir.rfind(tmp_ / c.dest, 0) == 0) << plan.CopyDir;
+    }
   }
 }
 
