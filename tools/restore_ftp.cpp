@@ -28,29 +28,6 @@
 
 namespace sv {
 
-namespace {
-
-bool HasExt(const std::string& name, const char* ext) {
-  const size_t n = std::char_traits<char>::length(ext);
-  return name.size() > n && SameText(name.substr(name.size() - n), ext);
-}
-
-std::string StripExt(const std::string& name, const char* ext) {
-  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
-}
-
-std::string JoinRemote(const std::string& dir, const std::string& name) {
-  if (name.empty()) return dir;
-  return (dir.empty() || dir.back() != '/' ? dir + "/" : dir) + name;
-}
-
-int64_t ListedUnixTime(const TFtpFileInfo& info) {
-  const TDateTime t = info.FModifiedDateGMT >= 0.1 ? info.FModifiedDateGMT : info.FModifiedDate;
-  return t >= 0.1 ? DateTimeToUnixTime(t) : 0;
-}
-
-}  // namespace
-
 TBuResult TRestoreEngine::RunFtpTask(TInteraction IaMode, int wait) {
   std::string error;
   const TFtpPasswordPrompt prompt = [this, IaMode](const std::string& title, const std::string& text,

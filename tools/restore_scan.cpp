@@ -28,15 +28,6 @@ namespace sv {
 
 namespace {
 
-bool HasExt(const std::string& name, const char* ext) {
-  const size_t n = std::char_traits<char>::length(ext);
-  return name.size() > n && SameText(name.substr(name.size() - n), ext);
-}
-
-std::string StripExt(const std::string& name, const char* ext) {
-  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
-}
-
 TDateTime UnixToStamp(int64_t t) { return static_cast<double>(t) / 86400.0 + 25569.0; }
 
 std::string FoundText(int n) {

@@ -5,6 +5,7 @@
 
 #include "backup/tasks/security_copy_names.h"
 #include "engine/password_codec.h"
+#include "foundation/date_time.h"
 #include "foundation/destinations.h"
 #include "foundation/ini_file.h"
 #include "foundation/mem_ini_file.h"
@@ -160,6 +161,25 @@ void WriteToolTaskConnection(TMemIniFile& ini, const char* section, const TFtpPa
   WriteMailData(ini, "Mail", mail);
   ini.WriteString("User", "Username", user);
   ini.WriteString("User", "Password", EncodeTaskPassword(password));
+}
+
+bool HasExt(const std::string& name, const char* ext) {
+  const size_t n = std::char_traits<char>::length(ext);
+  return name.size() > n && SameText(name.substr(name.size() - n), ext);
+}
+
+std::string StripExt(const std::string& name, const char* ext) {
+  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
+}
+
+std::string JoinRemote(const std::string& dir, const std::string& name) {
+  if (name.empty()) return dir;
+  return (dir.empty() || dir.back() != '/' ? dir + "/" : dir) + name;
+}
+
+int64_t ListedUnixTime(const TFtpFileInfo& info) {
+  const TDateTime t = info.FModifiedDateGMT >= 0.1 ? info.FModifiedDateGMT : info.FModifiedDate;
+  return t >= 0.1 ? DateTimeToUnixTime(t) : 0;
 }
 
 }  // namespace sv

@@ -1,17 +1,19 @@
 // What the tool tasks (verify, restore, clean-up) share in their task files
 // and runs: the program's presets, the task password's codec, the name
 // filter keys, the FTP, mail and account sections, the security-copy
-// exclusions of a scan, the history lists of the settings file, and two
-// small text routines.
+// exclusions of a scan, the history lists of the settings file, and small
+// routines for stored names and server listings.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "net/mail_data.h"
 #include "foundation/bu_consts.h"
 #include "foundation/text_filter.h"
+#include "net/ftp_file_list.h"
 #include "net/ftp_params.h"
 
 namespace sv {
@@ -81,5 +83,16 @@ void AddToToolHistory(std::vector<std::string>& history, const std::string& text
 std::vector<std::string> SplitString(const std::string& text, char sep);
 // Windows-style "\" of stored texts read as "/".
 std::string Slashes(std::string s);
+
+// Whether a stored name ends in `ext` (ignoring case) with something before
+// it, and the name without that ending (unchanged when it has none).
+bool HasExt(const std::string& name, const char* ext);
+std::string StripExt(const std::string& name, const char* ext);
+
+// `name` below the server folder `dir` ("" gives `dir` itself).
+std::string JoinRemote(const std::string& dir, const std::string& name);
+// The modification time a server listing gives for an entry, as a Unix time
+// (UTC when the listing says so); 0 when it gives none.
+int64_t ListedUnixTime(const TFtpFileInfo& info);
 
 }  // namespace sv

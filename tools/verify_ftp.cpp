@@ -23,39 +23,9 @@
 #include "tools/backup_location.h"
 #include "tools/tool_task_common.h"
 #include "tools/verify_engine.h"
+#include "tools/verify_codes.h"
 
 namespace sv {
-
-namespace {
-
-constexpr int kCodeNotFoundPlain = 0x020C;
-constexpr int kCodeNotFoundGz = 0x320C;
-constexpr int kCodeNotFoundEnc = 0x620C;
-constexpr int kCodeFailedPlain = 0x010C;
-constexpr int kCodeFailedGz = 0x310C;
-constexpr int kCodeFailedEnc = 0x610C;
-constexpr int kReasonWrongPassword = 11;
-
-bool HasExt(const std::string& name, const char* ext) {
-  const size_t n = std::char_traits<char>::length(ext);
-  return name.size() > n && SameText(name.substr(name.size() - n), ext);
-}
-
-std::string StripExt(const std::string& name, const char* ext) {
-  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
-}
-
-std::string JoinRemote(const std::string& dir, const std::string& name) {
-  if (name.empty()) return dir;
-  return (dir.empty() || dir.back() != '/' ? dir + "/" : dir) + name;
-}
-
-int64_t FtpListedUnixTime(const TFtpFileInfo& info) {
-  const TDateTime t = info.FModifiedDateGMT >= 0.1 ? info.FModifiedDateGMT : info.FModifiedDate;
-  return t >= 0.1 ? DateTimeToUnixTime(t) : 0;
-}
-
-}  // namespace
 
 // What a stored file of the server stands for.
 struct TVerifyEngine::TFtpStored {
@@ -88,7 +58,7 @@ bool TVerifyEngine::FtpFileTakesPart(const std::string& name, const TFtpFileInfo
                                      TFtpStored& f) {
   if (IsBackupInfoFile(true, name) || IsLinkFile(name)) return false;
   f = JudgeFtpName(name);
-  return PassesFilters(f.ref_name, std::string(), FtpListedUnixTime(info));
+  return PassesFilters(f.ref_name, std::string(), ListedUnixTime(info));
 }
 
 int TVerifyEngine::CountFtpFilesToVerify(const std::string& dir) {

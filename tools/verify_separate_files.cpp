@@ -30,29 +30,10 @@
 #include "foundation/volumes.h"
 #include "foundation/wildcards.h"
 #include "tools/backup_location.h"
+#include "tools/tool_task_common.h"
+#include "tools/verify_codes.h"
 
 namespace sv {
-
-namespace {
-
-constexpr int kCodeNotFoundPlain = 0x020C;
-constexpr int kCodeNotFoundGz = 0x320C;
-constexpr int kCodeNotFoundEnc = 0x620C;
-constexpr int kCodeFailedPlain = 0x010C;
-constexpr int kCodeFailedGz = 0x310C;
-constexpr int kCodeFailedEnc = 0x610C;
-constexpr int kReasonWrongPassword = 11;
-
-bool HasExt(const std::string& name, const char* ext) {
-  const size_t n = std::char_traits<char>::length(ext);
-  return name.size() > n && SameText(name.substr(name.size() - n), ext);
-}
-
-std::string StripExt(const std::string& name, const char* ext) {
-  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
-}
-
-}  // namespace
 
 // What a stored file of a separate-files backup is.
 struct TVerifyEngine::TStoredFile {

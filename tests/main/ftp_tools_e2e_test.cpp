@@ -179,9 +179,11 @@ TEST_F(FtpToolsTest, VerifyOverFtpInEveryFileFormThenAChangedByteAndAWrongLogon)
   EXPECT_NE(Log("v-wrong").find("Connection to FTP server failed"), std::string::npos) << Log("v-wrong");
   // No log holds a password.
   for (const auto& e : fs::recursive_directory_iterator(tmp_.path() / "logs"))
-    if (e.is_regular_file())
-      for (const char* secret : {kFtpPassword, "Wrong-Pw-93"})
+    if (e.is_regular_file()) {
+      for (const char* secret : {kFtpPassword, "Wrong-Pw-93"}) {
         EXPECT_EQ(ReadFile(e.path()).find(secret), std::string::npos) << e.path();
+      }
+    }
 }
 
 TEST_F(FtpToolsTest, RestoreOverFtpGivesByteEqualTreesWithTheirTimesInEveryFileForm) {
