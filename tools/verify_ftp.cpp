@@ -24,6 +24,7 @@
 #include "tools/tool_task_common.h"
 #include "tools/verify_engine.h"
 #include "tools/verify_codes.h"
+#include "tools/tool_ftp_connect.h"
 
 namespace sv {
 
@@ -76,18 +77,10 @@ int TVerifyEngine::CountFtpFilesToVerify(const std::string& dir) {
 }
 
 TBuResult TVerifyEngine::RunFtpTask(TInteraction IaMode, int wait) {
-  std::string error;
-  const TFtpPasswordPrompt prompt = [this, IaMode](const std::string& title, const std::string& text,
-                                                  std::string& password) {
-    if (IsQuietInteraction(IaMode)) return false;
-    return ctx_.AskPassword(title, text, false, password) == paOK;
-  };
-  ftp_ = ConnectToFtpServer(task_.FtpPar, prompt, error);
+  std::string failure;
+  ftp_ = ConnectToolFtp(ctx_, task_.FtpPar, IaMode, failure);
   if (!ftp_) {
-    ctx_.SetExitState(3);
-    std::string message = _("Connection to FTP server failed") + ": " + FtpParamsToUrl(task_.FtpPar);
-    if (!error.empty()) message += " (" + error + ")";
-    ReportStartFailure(message, IaMode);
+    ReportStartFailure(failure, IaMode);
     return brError;
   }
   const TBuResult result = DoVerifyFtp(IaMode, wait);
