@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "backup/tasks/backup_form.h"
+#include "backup/tasks/backup_wizard.h"
 #include "backup/tasks/comma_text.h"
 #include "backup/tasks/security_copy_names.h"
 #include "foundation/date_time.h"
@@ -37,8 +38,11 @@ void TBackupForm::SetTaskDefaults() {
   InitFtpParams(t.FtpPar);
   InitMailData(t.MailData);
   t.MailMode = mmNone;
-  t.Compress = ps.CopySettings.CompMode != 0;
-  t.CompressAsZip = ps.CopySettings.CompMode == 1;
+  // One reading of the preference for new tasks, the wizard and the
+  // settings dialog: 0 none, 2 gzip, any other value zip.
+  const TFileProcessing processing = DefaultFileProcessing(ps.CopySettings.CompMode);
+  t.Compress = processing != fpCopy;
+  t.CompressAsZip = processing == fpZip;
   t.TaskBufferSize = ps.CopySettings.BufferSize;
   std::vector<std::string> types = CommaTextToList(ps.CopySettings.NoCompress);
   std::stable_sort(types.begin(), types.end(),

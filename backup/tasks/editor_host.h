@@ -1,0 +1,33 @@
+// What the task editor's commands use of the program around it: the
+// automatic-start slots of the main window, its list of backup tasks and
+// the program file that shortcuts start. The main window installs its own;
+// the editor alone (or a test) uses this base, which has no slots.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "foundation/auto_task.h"
+#include "foundation/program_identity.h"
+
+namespace sv {
+
+class TEditorHost {
+ public:
+  virtual ~TEditorHost() = default;
+  // The automatic-start slots; nullptr when there are none to edit.
+  virtual std::vector<TAutoTask>* AutoTasks() { return nullptr; }
+  // The editor changed slots (the main window stores and shows them).
+  virtual void AutoTasksChanged() {}
+  // A task file was stored under a new name: it goes to the top of the
+  // main window's list of backup tasks.
+  virtual void AddBackupTask(const std::string& /*file*/) {}
+  // A slot was filled: the program must stay in the background to start it.
+  virtual void KeepRunningInBackground() {}
+  // The program the editor's shortcuts start.
+  virtual std::string ProgramFile() { return AppPath() + "SvMain"; }
+  // "Version": the program's version information.
+  virtual void ShowVersionInfo() {}
+};
+
+}  // namespace sv

@@ -1,0 +1,241 @@
+#include "backup/tasks/task_commands.h"
+
+#include <fstream>
+
+#include "backup/tasks/backup_form.h"
+#include "foundation/date_time.h"
+#include "foundation/desktop_entry.h"
+#include "foundation/format.h"
+#include "foundation/path_utils.h"
+#include "foundation/shell_services.h"
+#include "foundation/string_utils.h"
+#include "foundation/translate.h"
+
+namespace sv {
+
+namespace {
+
+constexpr const char* kSaveQuestion = "Do you really want to save this task?";
+
+std::string JoinNumbers(const std::vector<int>& numbers) {
+  std::string s;
+  for (int n : numbers) s += (s.empty() ? "" : ",") + std::to_string(n);
+  return s;
+}
+
+}  // namespace
+
+// ---- Save as -----------------------------------------------------------------------------
+
+int AskFixedPassword(TBackupForm& Form, const TSaveAsDialogs& Dialogs) {
+  if (!Form.Task.FixPassword || Form.Task.CryptPwd.empty()) return pcRetain;
+  if (!Dialogs.ChoosePassword) return pcRetain;
+  const int r = Dialogs.ChoosePassword(
+      _("Backup task") + ": " + ExtractFileName(Form.ActTaskName),
+      _("This task is using a fixed password for encryption!\r\n"
+        "How should the password be processed?"));
+  return r < 0 ? pcCancel : r;
+}
+
+void ApplyPasswordChoice(TBackupForm& Form, int Choice, const TSaveAsDialogs& Dialogs) {
+  if (Choice == pcEdit) {
+    std::string pwd;
+    if (Dialogs.NewPassword && Dialogs.NewPassword(pwd) && !pwd.empty()) Form.Task.CryptPwd = pwd;
+  } else if (Choice == pcClear) {
+    Form.Task.CryptPwd.clear();
+    Form.Task.FixPassword = false;
+  }
+}
+
+std::vector<int> AutoStartsOfTask(const std::vector<TAutoTask>& Slots,
+                                  const std::string& TaskPath) {
+  std::vector<int> numbers;
+  if (TaskPath.empty()) return numbers;
+  for (size_t i = 0; i < Slots.size(); ++i)
+    if (Slots[i].TaskPath == TaskPath) numbers.push_back(static_cast<int>(i) + 1);
+  return numbers;
+}
+
+std::string RelativeToTaskDir(const std::string& FileName) {
+  const std::string& dir = TSuiteGlobals::Current().ProgramSettings.Directories.TaskDir;
+  if (dir.empty()) return FileName;
+  const std::string prefix = AddPathDelimiter(dir);
+  if (FileName.size() > prefix.size() && FileName.compare(0, prefix.size(), prefix) == 0)
+    return FileName.substr(prefix.size());
+  return FileName;
+}
+
+bool SaveTaskAs(TBackupForm& Form, TEditorHost& Host, const TSaveAsDialogs& Dialogs,
+                bool AskPassword) {
+  const int choice = AskPassword ? AskFixedPassword(Form, Dialogs) : pcRetain;
+  if (choice < 0) return false;
+  if (!Form.ValidateTask(_(kSaveQuestion))) return false;
+  const std::string name = Dialogs.SelectSaveName ? Dialogs.SelectSaveName(Form.ActTaskName)
+                                                  : std::string();
+  if (name.empty()) return false;
+  ApplyPasswordChoice(Form, choice, Dialogs);
+  // File names differ in case on this system: only the same text is the
+  // same file.
+  if (name == Form.ActTaskName) return Form.SaveTask();
+
+  std::vector<TAutoTask>* slots = Host.AutoTasks();
+  std::vector<int> moved;
+  if (slots) {
+    const std::vector<int> used = AutoStartsOfTask(*slots, Form.ActTaskName);
+    if (!used.empty() && Dialogs.Confirm &&
+        Dialogs.Confirm(Format(_("The task \"%s\" is used for automatic backup %s.\r\n"
+                                 "Do you want to replace it by the new task \"%s\"?"),
+                               {RelativeToTaskDir(Form.ActTaskName), JoinNumbers(used),
+                                RelativeToTaskDir(name)}))) {
+      moved = used;
+    }
+  }
+  // A task saved under a new name carries no task password.
+  Form.Task.TaskPwd.clear();
+  if (!Form.SaveAsNewTask(name)) return false;
+  // The automatic starts follow only once the new file exists: a failed
+  // save must not leave them pointing at nothing.
+  if (slots && !moved.empty()) {
+    for (int n : moved) {
+      TAutoTask& t = (*slots)[static_cast<size_t>(n - 1)];
+      t.TaskPath = name;
+      t.TaskName = RemoveExt(ExtractFileName(name));
+    }
+    Host.AutoTasksChanged();
+  }
+  Host.AddBackupTask(name);
+  return true;
+}
+
+// ---- New task ------------------------------------------------------------------------------
+
+void SetAutoTask(std::vector<TAutoTask>& Slots, int Slot, const TBackupTask& Task) {
+  if (Slot < 0 || static_cast<size_t>(Slot) >= Slots.size()) return;
+  TAutoTask t(RemoveExt(ExtractFileName(Task.NewTaskName)));
+  t.TaskPath = Task.NewTaskName;
+  t.BuProcess = Task.AutoMode;
+  t.WeekDay = Task.AutoDays & 127;
+  if (t.WeekDay == 0) t.WeekDay = 1;  // no day at all: Monday, as the box shows
+  t.RunIfMissed = Task.Resume;
+  const double time = Task.AutoTime - static_cast<double>(static_cast<int64_t>(Task.AutoTime));
+  t.NextTime = Today() + time;
+  Slots[static_cast<size_t>(Slot)] = t;
+}
+
+int NewTaskFromWizard(TBackupForm& Form, TEditorHost& Host,
+                      const std::function<int(TBackupTask&)>& RunWizard,
+                      const std::string& Dest, bool IsFtp, const TFtpParams& FtpParams) {
+  TBackupTask task;
+  task.TargetDir = Dest;
+  task.FtpTarget = IsFtp;
+  task.FtpSettings = FtpParams;
+  const bool wizard = TSuiteGlobals::Current().ProgramSettings.OtherSettings.UseWizard;
+  const int r = wizard && RunWizard ? RunWizard(task) : 7;
+  if (r == 7) {
+    Form.NewEmptyTask();
+    return 7;
+  }
+  if (r != 6) return r;
+  ApplyWizardTask(Form, task);
+  if (!Form.SaveAsNewTask(task.NewTaskName)) {
+    // The task stays in the editor, to be saved elsewhere.
+    Form.SetEditStatus(esChanged);
+    return 6;
+  }
+  Host.AddBackupTask(task.NewTaskName);
+  if (task.AutoNr >= 0 && Host.AutoTasks()) {
+    SetAutoTask(*Host.AutoTasks(), task.AutoNr, task);
+    Host.KeepRunningInBackground();
+    Host.AutoTasksChanged();
+  }
+  Form.SetEditStatus(esNew);
+  return 6;
+}
+
+// ---- Desktop launchers -----------------------------------------------------------------------
+
+std::string ProposedShortcutName(const std::string& TaskFile) {
+  return "Sv-Bu-" + RemoveExt(ExtractFileName(TaskFile));
+}
+
+std::string ProposedShortcutDescription(const std::string& TaskFile) {
+  return _("Backup: ") + RemoveExt(ExtractFileName(TaskFile));
+}
+
+std::string AutoStartChoices(const std::vector<TAutoTask>& Slots) {
+  std::string s;
+  for (size_t i = 0; i < Slots.size(); ++i) {
+    if (Slots[i].TaskPath.empty()) continue;
+    if (!s.empty()) s += ",";
+    s += "\"" + std::to_string(i + 1) + ": " + Slots[i].TaskName + "\"";
+  }
+  return s;
+}
+
+std::string ShortcutFirstArgument(const std::string& TaskFile, int Schedule) {
+  if (Schedule >= 1) return "#" + std::to_string(Schedule);
+  return "\"" + TaskFile + "\"";
+}
+
+std::string ShortcutFile(const std::string& DesktopFolder, const std::string& Name) {
+  return ShortcutFileName(AddPathDelimiter(DesktopFolder) + Name + ".lnk");
+}
+
+std::vector<std::string> SplitArguments(const std::string& Text) {
+  std::vector<std::string> words;
+  std::string word;
+  bool quoted = false;
+  for (char c : Text) {
+    if (c == '"') quoted = !quoted;
+    if (c == ' ' && !quoted) {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+      continue;
+    }
+    word += c;
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+int MultiShortcutArguments(const std::string& TaskNames, const std::string& Extra,
+                           const std::string& TaskDir, const std::string& Name,
+                           std::string& Arguments) {
+  Arguments = TaskNames + " /f " + Extra;
+  if (Arguments.size() < 1024) return 0;
+  const std::string file = AddPathDelimiter(TaskDir) + Name + ".scopt";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  for (const std::string& w : SplitArguments(Arguments)) out << w << "\n";
+  out.close();
+  if (!out) return 29;  // ERROR_WRITE_FAULT
+  Arguments = "\"@" + file + "\"";
+  return 0;
+}
+
+int WriteTaskShortcut(const std::string& File, const std::string& Program,
+                      const std::string& Arguments, bool RunAsAdmin,
+                      const std::string& Description, const std::string& WorkDir) {
+  TDesktopShortcut s;
+  s.Name = RemoveExt(ExtractFileName(File));
+  s.Target = Program;
+  s.Arguments = Arguments;
+  s.RunAsAdmin = RunAsAdmin;
+  s.Description = Description;
+  s.WorkDir = WorkDir;
+  return WriteDesktopShortcut(File, s);
+}
+
+// ---- Help ------------------------------------------------------------------------------------
+
+std::string BackupHelpTopic(const THelpContext& Context) {
+  if (Context.MainPage == 1) return "sv-settings.html";
+  if (Context.MainPage == 2) return "sv-options.html";
+  if (Context.SelectionFocus) {
+    if (Context.SelectionPage == 1) return "sv-selections.html#filesel";
+    if (Context.SelectionPage == 2) return "sv-selections.html#types";
+    return "sv-selections.html#subdir";
+  }
+  return Context.Ftp ? "sv-task.html#ftp" : "sv-task.html#budialog";
+}
+
+}  // namespace sv
