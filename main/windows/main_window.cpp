@@ -3,7 +3,14 @@
 #include <QApplication>
 #include <QFont>
 #include <QHBoxLayout>
-#include <QToolButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -12,6 +19,10 @@
 #include "foundation/path_utils.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
+#include "foundation/shared_texts.h"
+#include "main/mount_watch.h"
+#include "main/windows/backup_task_panel.h"
+#include "main/windows/tool_task_panel.h"
 #include "ui/input_text_dialog.h"
 #include "ui/msg_dialogs.h"
 
@@ -41,12 +52,12 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
              TTaskListModel(TTaskKind::Restore, settings.TaskDir),
              TTaskListModel(TTaskKind::Verify, settings.TaskDir),
              TTaskListModel(TTaskKind::Cleanup, settings.TaskDir)} {
-  setWindowTitle("Savrin");
   List(TTaskKind::Backup).SetEntries(settings.BackupList);
   List(TTaskKind::Restore).SetEntries(settings.RestoreList);
   List(TTaskKind::Verify).SetEntries(settings.VerifyList);
   List(TTaskKind::Cleanup).SetEntries(settings.CleanupList);
 
+  setWindowTitle(Q(MakeWindowCaption(_("Control Panel"))));
   auto* central = new QWidget(this);
   auto* row = new QHBoxLayout(central);
   auto* side = new QVBoxLayout;
@@ -67,21 +78,37 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
   pcTools->addTab(BuildToolList(TTaskKind::Verify), T("Verify files"));
   pcTools->addTab(BuildToolList(TTaskKind::Cleanup), T("Delete files"));
   pcMain->addWidget(pcTools);
-  row->addWidget(pcMain, 3);
-
-  lbDescription = new QLabel(central);
-  lbDescription->setWordWrap(true);
-  lbDescription->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-  lbDescription->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  lbDescription->setMinimumWidth(fontMetrics().averageCharWidth() * 36);
-  row->addWidget(lbDescription, 2);
+  row->addWidget(pcMain, 1);
   setCentralWidget(central);
+  statusBar()->showMessage(Q(GetUserNameText()));
 
-  connect(sbBackup, &QPushButton::clicked, this, [this] { ShowBackupPage(); });
+  connect(sbBackup, &QPushButton::clicked, this, [this] { sbBackupClick(); });
   connect(sbTools, &QPushButton::clicked, this, [this] { ShowToolsPage(-1); });
   connect(pcTools, &QTabWidget::currentChanged, this, [this](int i) { ShowSubPage(i); });
-  resize(fontMetrics().averageCharWidth() * 110, fontMetrics().height() * 30);
+  const int ch = fontMetrics().averageCharWidth();
+  resize(ch * 140, fontMetrics().height() * 34);
+  WatchVolumes();
   ShowBackupPage();
+}
+
+TBuMainForm::~TBuMainForm() = default;
+
+void TBuMainForm::WatchVolumes() {
+  // A disk plugged in or a share mounted may be the destination shown:
+  // describe the task again when the mount table changes.
+  mounts_ = std::make_unique<TMountWatch>();
+  if (mounts_->Fd() < 0) return;
+  auto* notifier = new QSocketNotifier(mounts_->Fd(), QSocketNotifier::Exception, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this] {
+    const TMountChange change = mounts_->Refresh();
+    if (change.Empty()) return;
+    const std::string& point = change.Added.empty() ? change.Removed.front() : change.Added.front();
+    statusBar()->showMessage(
+        Q(Format(change.Added.empty() ? _("Volume removed: %s") : _("Volume added: %s"), {point})),
+        10000);
+    if (isVisible() && pcMain->currentIndex() == 0 && !settings_.CurrentTask.empty())
+      backupPanel->Refresh();
+  });
 }
 
 std::string& TBuMainForm::Current(TTaskKind kind) {
@@ -99,10 +126,12 @@ QListWidget* TBuMainForm::Box(TTaskKind kind) {
 
 QWidget* TBuMainForm::BuildBackupPage() {
   auto* page = new QWidget(this);
-  auto* col = new QVBoxLayout(page);
+  auto* row = new QHBoxLayout(page);
+  auto* col = new QVBoxLayout;
   col->addWidget(new QLabel(T("My backup tasks"), page));
   lbMyBackups = new QListWidget(page);
   lbMyBackups->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lbMyBackups->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
   col->addWidget(lbMyBackups, 1);
 
   pnFind = new QWidget(page);
@@ -115,26 +144,61 @@ QWidget* TBuMainForm::BuildBackupPage() {
   QPushButton* clear = Button("Clear", pnFind, find_row);
   col->addWidget(pnFind);
 
+  auto* tasks = new QHBoxLayout;
+  QPushButton* add = Button("New", page, tasks);
+  QPushButton* open = Button("Open", page, tasks);
+  QPushButton* edit = Button("Edit", page, tasks);
+  tasks->addStretch();
+  QPushButton* comment = Button("Insert comments", page, tasks);
+  col->addLayout(tasks);
   auto* buttons = new QHBoxLayout;
   QPushButton* sort = Button("Sort", page, buttons);
   QPushButton* up = Button("Up", page, buttons);
   QPushButton* down = Button("Down", page, buttons);
-  QPushButton* comment = Button("Insert comments", page, buttons);
+  buttons->addStretch();
   QPushButton* remove = Button("Remove", page, buttons);
   QPushButton* remove_all = Button("Remove all", page, buttons);
-  buttons->addStretch();
   col->addLayout(buttons);
+  add->setToolTip(T("Create new backup task"));
+  open->setToolTip(T("Select backup task"));
+  edit->setToolTip(T("Edit selected backup task"));
   sort->setToolTip(T("Sort alphabetically"));
   up->setToolTip(T("Move selected entries one up"));
   down->setToolTip(T("Move selected entries one down"));
   remove->setToolTip(T("Remove selected entry"));
   remove_all->setToolTip(T("Remove all backup tasks from list"));
+  row->addLayout(col, 3);
+  backupPanel = new TBackupTaskPanel(page);
+  backupPanel->setMinimumWidth(fontMetrics().averageCharWidth() * 44);
+  row->addWidget(backupPanel, 2);
 
   connect(lbMyBackups, &QListWidget::itemClicked, this, [this] {
     const auto sel = Selection(lbMyBackups);
     Describe(TTaskKind::Backup, sel.empty() ? -1 : lbMyBackups->currentRow());
     search_.FindLast = 0;
   });
+  connect(lbMyBackups, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    const int row = lbMyBackups->row(item);
+    const TTaskListModel& list = List(TTaskKind::Backup);
+    if (row < 0 || row >= list.Count()) return;
+    if (list.Entries()[row].Marked) {
+      QString text = Q(list.Entries()[row].Name);
+      if (!InputText(lbMyBackups->mapToGlobal(QPoint(0, 0)), T("Edit comment"), T("Description:"), text) ||
+          text.isEmpty())
+        return;
+      auto entries = list.Entries();
+      entries[row].Name = text.toStdString();
+      List(TTaskKind::Backup).SetEntries(entries);
+      Fill(TTaskKind::Backup);
+      Select(lbMyBackups, {row}, row);
+      return;
+    }
+    Describe(TTaskKind::Backup, row);
+    EditCurrentTask();
+  });
+  connect(add, &QPushButton::clicked, this, [this] { NewBackupTask(); });
+  connect(open, &QPushButton::clicked, this, [this] { OpenBackupTasks(); });
+  connect(edit, &QPushButton::clicked, this, [this] { EditCurrentTask(); });
   connect(sort, &QPushButton::clicked, this, [this] { SortList(TTaskKind::Backup); });
   connect(up, &QPushButton::clicked, this, [this] { MoveEntries(TTaskKind::Backup, true); });
   connect(down, &QPushButton::clicked, this, [this] { MoveEntries(TTaskKind::Backup, false); });
@@ -153,12 +217,21 @@ QWidget* TBuMainForm::BuildBackupPage() {
 
 QWidget* TBuMainForm::BuildToolList(TTaskKind kind) {
   static const char* const kTitles[] = {"", "My restore tasks", "My verify tasks", "My cleanup tasks"};
+  const int index = static_cast<int>(kind) - 1;
   auto* page = new QWidget(this);
-  auto* col = new QVBoxLayout(page);
+  auto* row = new QHBoxLayout(page);
+  auto* col = new QVBoxLayout;
   col->addWidget(new QLabel(T(kTitles[static_cast<int>(kind)]), page));
   auto* box = new QListWidget(page);
-  lbTools[static_cast<int>(kind) - 1] = box;
+  box->setMinimumWidth(fontMetrics().averageCharWidth() * 28);
+  lbTools[index] = box;
   col->addWidget(box, 1);
+  auto* tasks = new QHBoxLayout;
+  QPushButton* add = Button("New", page, tasks);
+  QPushButton* open = Button("Open", page, tasks);
+  QPushButton* edit = Button("Edit", page, tasks);
+  tasks->addStretch();
+  col->addLayout(tasks);
   auto* buttons = new QHBoxLayout;
   QPushButton* sort = Button("Sort", page, buttons);
   QPushButton* up = Button("Up", page, buttons);
@@ -167,8 +240,15 @@ QWidget* TBuMainForm::BuildToolList(TTaskKind kind) {
   QPushButton* remove_all = Button("Remove all", page, buttons);
   buttons->addStretch();
   col->addLayout(buttons);
+  sort->setToolTip(T("Sort alphabetically"));
   up->setToolTip(T("Move entry one up"));
   down->setToolTip(T("Move entry one down"));
+  remove->setToolTip(T("Remove selected entry"));
+  row->addLayout(col, 3);
+  toolPanels[index] = new TToolTaskPanel(static_cast<TToolKind>(index), page);
+  toolPanels[index]->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
+  row->addWidget(toolPanels[index], 2);
+
   connect(box, &QListWidget::itemClicked, this, [this, kind, box] {
     const int row = box->currentRow();
     if (kind == TTaskKind::Restore && row >= 0) {
@@ -182,6 +262,13 @@ QWidget* TBuMainForm::BuildToolList(TTaskKind kind) {
     }
     Describe(kind, row);
   });
+  connect(box, &QListWidget::itemDoubleClicked, this, [this, kind, box] {
+    Describe(kind, box->currentRow());
+    EditToolTask(kind);
+  });
+  connect(add, &QPushButton::clicked, this, [this, kind] { NewToolTask(kind); });
+  connect(open, &QPushButton::clicked, this, [this, kind] { OpenToolTasks(kind); });
+  connect(edit, &QPushButton::clicked, this, [this, kind] { EditToolTask(kind); });
   connect(sort, &QPushButton::clicked, this, [this, kind] { SortList(kind); });
   connect(up, &QPushButton::clicked, this, [this, kind] { MoveEntries(kind, true); });
   connect(down, &QPushButton::clicked, this, [this, kind] { MoveEntries(kind, false); });
@@ -208,12 +295,31 @@ void TBuMainForm::Fill(TTaskKind kind) {
 void TBuMainForm::Describe(TTaskKind kind, int index) {
   const auto& entries = List(kind).Entries();
   if (index < 0 || index >= static_cast<int>(entries.size()) || entries[index].Marked) {
-    lbDescription->clear();
+    ClearDescription(kind);
     return;
   }
   const std::string file = List(kind).Resolve(entries[index].Name);
   Current(kind) = file;
-  lbDescription->setText(FileThere(file) ? Q(file) : QString());
+  if (kind == TTaskKind::Backup) {
+    // A missing file describes nothing and is no longer current; one that
+    // cannot be read stays current so that it can still be edited.
+    if (!backupPanel->Describe(file, settings_.AutoTasks).TaskFile.empty()) return;
+  } else if (toolPanels[static_cast<int>(kind) - 1]
+                 ->Describe(file)
+                 .Described) {
+    return;
+  }
+  Current(kind).clear();
+}
+
+void TBuMainForm::ClearDescription(TTaskKind kind) {
+  if (kind == TTaskKind::Backup) backupPanel->Describe({}, settings_.AutoTasks);
+  else toolPanels[static_cast<int>(kind) - 1]->Describe({});
+}
+
+void TBuMainForm::Refresh(TTaskKind kind) {
+  if (kind == TTaskKind::Backup) ShowBackupPage();
+  else ShowToolsPage(static_cast<int>(kind) - 1);
 }
 
 std::vector<int> TBuMainForm::Selection(QListWidget* box) const {
@@ -231,6 +337,7 @@ void TBuMainForm::Select(QListWidget* box, const std::vector<int>& rows, int cur
 }
 
 bool TBuMainForm::Confirm(QWidget* near, const QString& text) {
+  if (Answer) return Answer(text);
   const QPoint at = near ? near->mapToGlobal(near->rect().topRight()) : QPoint();
   return MessageDialogPos("", text.toStdString(), TMsgDlgType::mtConfirmation,
                           MsgDlgButton(TMsgDlgBtn::mbYes) | MsgDlgButton(TMsgDlgBtn::mbNo),
@@ -238,6 +345,10 @@ bool TBuMainForm::Confirm(QWidget* near, const QString& text) {
 }
 
 void TBuMainForm::Error(QWidget* near, const QString& text) {
+  if (Answer) {
+    Answer(text);
+    return;
+  }
   ErrorMessageBoxAt(near ? near->mapToGlobal(near->rect().bottomLeft()) : QPoint(), "",
                     text.toStdString());
 }
@@ -245,6 +356,21 @@ void TBuMainForm::Error(QWidget* near, const QString& text) {
 void TBuMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (pcMain->currentIndex() == 0) SelectCurrentTask();
+}
+
+void TBuMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  UpdateFindRow();
+}
+
+void TBuMainForm::UpdateFindRow() {
+  const int count = List(TTaskKind::Backup).Count();
+  const int needed = count * std::max(lbMyBackups->sizeHintForRow(0), 1);
+  // Before the window is laid out the list has no height to compare with.
+  // The row itself takes height from the list when shown: only a list that
+  // overflows without it shows it.
+  const int room = lbMyBackups->viewport()->height() + (pnFind->isVisible() ? pnFind->height() : 0);
+  pnFind->setVisible(lbMyBackups->isVisible() && count > 0 && needed > room);
 }
 
 void TBuMainForm::ShowBackupPage() {
@@ -270,7 +396,7 @@ void TBuMainForm::ShowSubPage(int index) {
   list.Normalise();
   Fill(kind);
   if (list.Count() == 0) {
-    lbDescription->clear();
+    ClearDescription(kind);
     return;
   }
   const int at = std::max(list.IndexOfFile(Current(kind)), 0);
@@ -281,10 +407,7 @@ void TBuMainForm::ShowSubPage(int index) {
 bool TBuMainForm::SelectCurrentTask() {
   TTaskListModel& list = List(TTaskKind::Backup);
   lbMyBackups->clearSelection();
-  const int needed = list.Count() * std::max(lbMyBackups->sizeHintForRow(0), 1);
-  // Before the window is laid out the list has no height to compare with.
-  pnFind->setVisible(lbMyBackups->isVisible() && list.Count() > 0 &&
-                     needed > lbMyBackups->viewport()->height());
+  UpdateFindRow();
   int at = list.IndexOfFile(settings_.CurrentTask);
   if (at < 0) {
     const auto& e = list.Entries();
@@ -292,7 +415,7 @@ bool TBuMainForm::SelectCurrentTask() {
       if (!e[i].Marked) at = i;
   }
   if (at < 0) {
-    lbDescription->clear();
+    ClearDescription(TTaskKind::Backup);
     return false;
   }
   Select(lbMyBackups, {at}, at);
@@ -305,33 +428,6 @@ bool TBuMainForm::AddExistingTask(const std::string& file) {
   List(TTaskKind::Backup).Place(file, -1);
   settings_.CurrentTask = file;
   return true;
-}
-
-void TBuMainForm::ReceiveHandOver(const THandOver& msg) {
-  if (isMinimized()) showNormal();
-  show();
-  raise();
-  activateWindow();
-  if (msg.Mode == THandOverMode::ShowWindow || msg.TaskFile.empty()) return;
-  if (msg.Mode == THandOverMode::Select) {
-    if (AddExistingTask(msg.TaskFile)) ShowBackupPage();
-    return;
-  }
-  // Opening a task: tool tasks go into their list and page; the dialogs
-  // and the task editor open from there.
-  const std::string& f = msg.TaskFile;
-  const TTaskKind kind = EndsText(".rsj", f)   ? TTaskKind::Restore
-                         : EndsText(".vfj", f) ? TTaskKind::Verify
-                         : EndsText(".cuj", f) ? TTaskKind::Cleanup
-                                               : TTaskKind::Backup;
-  if (!FileThere(f)) {
-    Error(this, Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {f})));
-    return;
-  }
-  List(kind).Place(f, 0);
-  Current(kind) = f;
-  if (kind == TTaskKind::Backup) ShowBackupPage();
-  else ShowToolsPage(static_cast<int>(kind) - 1);
 }
 
 void TBuMainForm::SortList(TTaskKind kind) {
@@ -393,7 +489,7 @@ void TBuMainForm::FindNext() {
   const TTaskListEntry& e = List(TTaskKind::Backup).Entries()[found];
   if (e.Marked) {
     Select(lbMyBackups, {found}, found);
-    lbDescription->clear();
+    ClearDescription(TTaskKind::Backup);
     return;
   }
   settings_.CurrentTask = List(TTaskKind::Backup).Resolve(e.Name);

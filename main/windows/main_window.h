@@ -1,38 +1,53 @@
 // SvMain's main window: the user's four task lists, "My backup tasks" on
 // the page "Data backups" and the restore, verify and clean-up lists on the
-// sub-pages of "Tools", each with the buttons that sort, move, remove and
-// search its entries. The lists themselves (what is stored, placed, moved)
-// are TTaskListModel; this window shows them and asks the questions.
+// sub-pages of "Tools", each with the buttons that create, open, edit,
+// sort, move, remove and search its entries, and beside each list the
+// description of its current task. The lists themselves (what is stored,
+// placed, moved) are TTaskListModel; the descriptions TBackupTaskPanel and
+// TToolTaskPanel; this window shows them and asks the questions.
 #pragma once
 
 #include <array>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QMainWindow>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QTabWidget>
+#include <QStringList>
 
 #include "main/program_settings.h"
 #include "main/single_instance.h"
 #include "main/task_list_model.h"
 
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QStackedWidget;
+class QTabWidget;
+
 namespace sv {
+
+class TBackupTaskPanel;
+class TMountWatch;
+class TToolTaskPanel;
 
 class TBuMainForm : public QMainWindow {
  public:
   // Shows and edits the lists of `settings` (borrowed).
   explicit TBuMainForm(TProgramSettings& settings, QWidget* parent = nullptr);
+  ~TBuMainForm() override;
 
   // The list of a kind and its current task (an absolute name or '').
   TTaskListModel& List(TTaskKind kind) { return lists_[static_cast<int>(kind)]; }
   std::string& Current(TTaskKind kind);
+  TProgramSettings& Settings() { return settings_; }
 
   // Shows the backup page and selects the current backup task.
   void ShowBackupPage();
+  // The "Backups" button: the backup page; with no task to select, a new
+  // task when the task folder holds none, else the file dialog.
+  void sbBackupClick();
   // Tools page: -1 keeps the sub-page, 0 restore, 1 verify, 2 clean-up.
   void ShowToolsPage(int index);
   // Selects and describes the current backup task; false when none.
@@ -43,34 +58,64 @@ class TBuMainForm : public QMainWindow {
   // What a second start handed over.
   void ReceiveHandOver(const THandOver& msg);
 
+  // ---- New, open, edit (the task editor and the tool windows) ---------------
+  void NewBackupTask();
+  void OpenBackupTasks();
+  // The current backup task in the editor (New when there is none).
+  void EditCurrentTask();
+  void NewToolTask(TTaskKind kind);
+  void OpenToolTasks(TTaskKind kind);
+  void EditToolTask(TTaskKind kind);
+  // A tool task file by name (hand-over, command line): opened in its
+  // window and put into its list; false when the file is missing.
+  bool OpenToolTaskFile(TTaskKind kind, const std::string& file);
+
+  // ---- Deleting task files from disk -----------------------------------------
+  // The file dialog, then DeleteTaskFiles.
+  void pmiDeleteClick();
+  // Refused while a run holds the lock file, per file for backup tasks an
+  // own schedule runs; every other file after its question. Returns the
+  // files deleted.
+  std::vector<std::string> DeleteTaskFiles(const std::vector<std::string>& chosen);
+
   // The lists and current tasks back into the settings.
   void StoreLists();
 
-  // ---- Controls (public for tests and the screenshot program) ---------------------
+  // When set, questions (true: Yes) and messages (the answer is ignored)
+  // go here instead of dialogs: tests drive the window without a user.
+  std::function<bool(const QString& text)> Answer;
+
+  // ---- Controls (public for tests and the screenshot program) ---------------
   QPushButton* sbBackup;
   QPushButton* sbTools;
   QStackedWidget* pcMain;
   QTabWidget* pcTools;
   QListWidget* lbMyBackups;
   std::array<QListWidget*, 3> lbTools;  // restore, verify, clean-up
-  QLabel* lbDescription;
+  TBackupTaskPanel* backupPanel;
+  std::array<TToolTaskPanel*, 3> toolPanels;
   QLineEdit* edFind;
   QWidget* pnFind;
 
  protected:
   // The search row depends on the list's laid-out height.
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
   QWidget* BuildBackupPage();
   QWidget* BuildToolList(TTaskKind kind);
+  void WatchVolumes();
   QListWidget* Box(TTaskKind kind);
   void Fill(TTaskKind kind);
   void Describe(TTaskKind kind, int index);
+  void ClearDescription(TTaskKind kind);
+  void Refresh(TTaskKind kind);
   std::vector<int> Selection(QListWidget* box) const;
   void Select(QListWidget* box, const std::vector<int>& rows, int current);
   bool Confirm(QWidget* near, const QString& text);
   void Error(QWidget* near, const QString& text);
+  void UpdateFindRow();
   void SortList(TTaskKind kind);
   void MoveEntries(TTaskKind kind, bool up);
   void RemoveEntries(TTaskKind kind);
@@ -78,10 +123,17 @@ class TBuMainForm : public QMainWindow {
   void InsertComment();
   void FindNext();
   void ShowSubPage(int index);
+  // Opens a handed-over task file in its window, once the hand-over itself
+  // has been answered.
+  void OpenTaskFile(const std::string& file);
+  QStringList ChooseTaskFiles(const QString& title, const QString& dir, const QStringList& filters,
+                              int selected_filter, bool must_exist);
 
   TProgramSettings& settings_;
   std::array<TTaskListModel, 4> lists_;
   TTaskSearch search_;
+  std::unique_ptr<TMountWatch> mounts_;
+  bool opening_ = false;  // a task editor or tool window is open
 };
 
 }  // namespace sv
