@@ -23,5 +23,6 @@ void RenderProgressWindow(Shot& shot, const TImageLoader& icons);
 void RenderTaskEditor(Shot& shot);
 void RenderMainWindow(Shot& shot);
 void RenderTaskOptions(Shot& shot);
+void RenderMainDialogs(Shot& shot);
 
 }  // namespace sv::shots

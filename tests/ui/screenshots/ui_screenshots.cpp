@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
     RenderTaskEditor(shot);
     RenderMainWindow(shot);
     RenderTaskOptions(shot);
+    RenderMainDialogs(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);
