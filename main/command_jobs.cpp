@@ -23,6 +23,7 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "foundation/win_api_services.h"
+#include "main/end_actions.h"
 #include "platform/power.h"
 #include "platform/process.h"
 #include "platform/win_errors.h"
@@ -243,15 +244,7 @@ std::vector<std::string> TCommandJobs::ChildOptions() const {
 }
 
 bool TCommandJobs::EndActionSuppressed(int exit_state) const {
-  const int mask = cl_.NoActionOnError;
-  switch (exit_state) {
-    case 1: return mask & 1;
-    case 2: return mask & 2;
-    case 3: return mask & 4;
-    case 6: return mask & 8;
-    case 4: return mask & 16;
-    default: return false;
-  }
+  return ErrActionsSuppress(cl_.NoActionOnError, exit_state);
 }
 
 TBuResult TCommandJobs::GetEndActionResult() const {

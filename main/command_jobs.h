@@ -156,8 +156,8 @@ class TCommandJobs {
 
   // ---- End actions ---------------------------------------------------------------
   // A set bit of erractions suppresses the end action after the matching
-  // exit state (1 state 1, 2 state 2, 4 state 3, 8 state 6, 16 state 4);
-  // state 5 never does.
+  // exit state (1 state 1, 2 state 2, 4 state 3, 8 state 6, 16 state 4,
+  // 32 state 5; see ErrActionsSuppress in main/end_actions.h).
   bool EndActionSuppressed(int exit_state) const;
   // The end action requested as a run result.
   TBuResult GetEndActionResult() const;

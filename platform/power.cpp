@@ -24,9 +24,10 @@ std::string ReadSmallFile(const char* path) {
 }
 
 // Inhibitor locks of logind, held by a child that lives until released.
-std::vector<std::string> InhibitCommand(const std::string& what, const std::string& reason) {
+std::vector<std::string> InhibitCommand(const std::string& what, const std::string& reason,
+                                        InhibitMode mode = InhibitMode::kBlock) {
   return {"systemd-inhibit", "--what=" + what, "--who=Savrin", "--why=" + reason,
-          "--mode=block", "cat"};
+          mode == InhibitMode::kDelay ? "--mode=delay" : "--mode=block", "cat"};
 }
 
 }  // namespace
@@ -95,6 +96,25 @@ int LogindPower::SetKeepAwake(bool on, bool display, const std::string& reason) 
   return rc;
 }
 
+int LogindPower::HoldInhibitor(uintptr_t owner, const std::string& what, InhibitMode mode,
+                               const std::string& reason) {
+  std::lock_guard<std::mutex> lock(m_);
+  auto child = std::make_unique<HeldChild>();
+  int rc = child->Start(InhibitCommand(what, reason, mode));
+  if (rc != 0) return rc;
+  inhibitors_[owner] = std::move(child);
+  return 0;
+}
+
+int LogindPower::ReleaseInhibitor(uintptr_t owner) {
+  std::lock_guard<std::mutex> lock(m_);
+  auto it = inhibitors_.find(owner);
+  if (it == inhibitors_.end()) return 0;
+  int rc = it->second->Release();
+  inhibitors_.erase(it);
+  return rc;
+}
+
 namespace {
 
 Power& RealInstance() {
@@ -122,6 +142,7 @@ const char* PowerActionName(PowerAction action) {
     case PowerAction::kHibernate: return "hibernate";
     case PowerAction::kLogOff: return "logoff";
     case PowerAction::kLock: return "lock";
+    case PowerAction::kHybridSleep: return "hybrid-sleep";
   }
   return "";
 }
@@ -183,6 +204,18 @@ int FakePower::UnblockShutdown(uintptr_t owner) {
 int FakePower::SetKeepAwake(bool on, bool display, const std::string& reason) {
   Calls.push_back(std::string("keepawake ") +
                   (on ? std::string("on ") + KeepAwakeWhat(display) + " " : "off ") + reason);
+  return Result;
+}
+
+int FakePower::HoldInhibitor(uintptr_t owner, const std::string& what, InhibitMode mode,
+                             const std::string& reason) {
+  Calls.push_back("inhibit " + std::to_string(owner) + " " + what +
+                  (mode == InhibitMode::kDelay ? " delay " : " block ") + reason);
+  return Result;
+}
+
+int FakePower::ReleaseInhibitor(uintptr_t owner) {
+  Calls.push_back("release " + std::to_string(owner));
   return Result;
 }
 

@@ -14,7 +14,12 @@
 
 namespace sv {
 
-enum class PowerAction { kPowerOff, kReboot, kSuspend, kHibernate, kLogOff, kLock };
+enum class PowerAction { kPowerOff, kReboot, kSuspend, kHibernate, kLogOff, kLock, kHybridSleep };
+
+// How an inhibitor lock holds back what it names: kBlock refuses the
+// action while the lock is held; kDelay lets logind announce it and wait
+// (InhibitDelayMaxSec) until the holder has finished its own handling.
+enum class InhibitMode { kBlock, kDelay };
 
 // What the machine can do; read from /sys/power.
 struct PowerCapabilities {
@@ -46,6 +51,14 @@ class Power {
   // error code (ERROR_FILE_NOT_FOUND without systemd-inhibit); an "on" that
   // failed needs no "off".
   virtual int SetKeepAwake(bool on, bool display, const std::string& reason) = 0;
+  // Holds an inhibitor lock for `owner` on `what` (a ':'-list of logind's
+  // kinds: "shutdown", "sleep", "idle") in `mode` (one per owner; a second
+  // call replaces the first once the new lock is held). Returns 0 or a
+  // Windows error code (ERROR_FILE_NOT_FOUND without systemd-inhibit).
+  virtual int HoldInhibitor(uintptr_t owner, const std::string& what, InhibitMode mode,
+                            const std::string& reason) = 0;
+  // Releases the owner's inhibitor lock; 0 also when it held none.
+  virtual int ReleaseInhibitor(uintptr_t owner) = 0;
 
   static Power& Current();
 };
@@ -78,17 +91,22 @@ class LogindPower : public Power {
   int BlockShutdown(uintptr_t owner, const std::string& reason) override;
   int UnblockShutdown(uintptr_t owner) override;
   int SetKeepAwake(bool on, bool display, const std::string& reason) override;
+  int HoldInhibitor(uintptr_t owner, const std::string& what, InhibitMode mode,
+                    const std::string& reason) override;
+  int ReleaseInhibitor(uintptr_t owner) override;
 
  private:
   std::mutex m_;
   std::map<uintptr_t, std::unique_ptr<HeldChild>> blockers_;
+  std::map<uintptr_t, std::unique_ptr<HeldChild>> inhibitors_;
   std::unique_ptr<HeldChild> keep_awake_;
   int keep_awake_holders_ = 0;  // "on" calls not yet matched by "off"
 };
 
 // Records every call as one line of text ("perform poweroff force",
 // "block 7 Backup running", "unblock 7", "keepawake on sleep:idle reason",
-// "keepawake off ") and answers with `Result`.
+// "keepawake off ", "inhibit 7 shutdown:sleep delay reason", "release 7")
+// and answers with `Result`.
 class FakePower : public Power {
  public:
   std::vector<std::string> Calls;
@@ -101,6 +119,9 @@ class FakePower : public Power {
   int BlockShutdown(uintptr_t owner, const std::string& reason) override;
   int UnblockShutdown(uintptr_t owner) override;
   int SetKeepAwake(bool on, bool display, const std::string& reason) override;
+  int HoldInhibitor(uintptr_t owner, const std::string& what, InhibitMode mode,
+                    const std::string& reason) override;
+  int ReleaseInhibitor(uintptr_t owner) override;
 };
 
 // Keeps the machine awake while it exists: a run takes one at its start and
@@ -125,7 +146,8 @@ class ScopedKeepAwake {
 const char* KeepAwakeWhat(bool display);
 
 // The text of an action as the fake records it and the commands name it
-// ("poweroff", "reboot", "suspend", "hibernate", "logoff", "lock").
+// ("poweroff", "reboot", "suspend", "hibernate", "logoff", "lock",
+// "hybrid-sleep").
 const char* PowerActionName(PowerAction action);
 
 // Reads the capabilities from the text of /sys/power/state and of
