@@ -9,6 +9,7 @@
 #include "backup/run/run_files.h"
 #include "backup/run/security_copies.h"
 #include "backup/run/source_scan.h"
+#include "backup/run/sync_copy_places.h"
 #include "backup/run/sync_count.h"
 #include "backup/tasks/extension_list.h"
 #include "backup/tasks/security_copy_names.h"
@@ -212,23 +213,8 @@ bool TSyncWalk::RemoveFile(const std::string& H, const std::string& rel, const s
   const std::string shown = Join(rel, t);
   if (task_.KeepSync) {
     const TSecSettings& sec = task_.SyncSec;
-    std::string target;
-    switch (sec.DirMode) {
-      case sdNone: target = H; break;
-      case sdSubDir: target = Join(H, sync_name_); break;
-      case sdSepDir: target = Join(Join(dest_root_, sync_name_), rel); break;
-      default: {
-        const std::string base = RemovePathDelimiters(run_.BaseDir);
-        std::string below = H.size() > base.size() ? H.substr(base.size() + 1) : std::string();
-        if (sec.DirMode == sdRootDrive) {
-          const size_t slash = below.find('/');
-          target = Join(Join(Join(base, below.substr(0, slash)), sync_name_),
-                        slash == std::string::npos ? std::string() : below.substr(slash + 1));
-        } else {
-          target = Join(Join(base, sync_name_), below);
-        }
-      }
-    }
+    const std::string target =
+        SyncFileCopyFolder(sec, H, rel, dest_root_, run_.BaseDir, sync_name_);
     if (!run_.FileOps().ForceDirLogged(target, "S", true)) {
       ++failures;
       return false;
@@ -284,18 +270,8 @@ bool TSyncWalk::RemoveOrphanDir(const std::string& rel, const std::string& name,
   if (task_.KeepSync) {
     const TSecSettings& sec = task_.SyncSec;
     const std::string suffix = ExpandSyncDirSuffix(sec.DirSuffix, XlGetFileTime(R));
-    std::string target;
-    switch (sec.DirMode) {
-      case sdNone: target = Join(Join(dest_root_, rel), sec.DirPrefix + name + suffix); break;
-      case sdSubDir: target = Join(Join(Join(dest_root_, rel), sync_name_), name + suffix); break;
-      case sdSepDir: target = Join(Join(Join(dest_root_, sync_name_), rel), name + suffix); break;
-      default: {
-        const std::string base = RemovePathDelimiters(run_.BaseDir);
-        const std::string full = Join(dest_root_, rel);
-        const std::string below = full.size() > base.size() ? full.substr(base.size() + 1) : std::string();
-        target = Join(Join(Join(base, sync_name_), below), name + suffix);
-      }
-    }
+    const std::string target = SyncDirCopyPath(sec, Join(dest_root_, rel), rel, dest_root_,
+                                               run_.BaseDir, sync_name_, name, suffix);
     const std::string parent = target.substr(0, target.find_last_of('/'));
     if (!run_.FileOps().ForceDirLogged(parent, "S", true)) {
       ++failures;

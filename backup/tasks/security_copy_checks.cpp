@@ -1,0 +1,43 @@
+#include "backup/tasks/security_copy_checks.h"
+
+#include <string>
+
+#include "foundation/bu_consts.h"
+#include "foundation/path_utils.h"
+
+namespace sv {
+
+namespace {
+
+const TSvSecCopySettings& ProgramSecSettings() {
+  return TSuiteGlobals::Current().ProgramSettings.SecCopySettings;
+}
+
+}  // namespace
+
+bool IsValidNamePart(std::string_view Text) { return IsValidFileName(Text); }
+
+bool IsValidFolderName(std::string_view Name) {
+  return !Name.empty() && IsValidNamePart(Name) && Name != "." && Name != "..";
+}
+
+TSyncSuffixCheck CheckSyncSuffixEdits(std::string_view FileSuffix, std::string_view DirSuffix,
+                                      std::string_view Prefix, bool Moved) {
+  std::string_view file = FileSuffix;
+  if (!file.empty() && file.front() == '+') file.remove_prefix(1);
+  if (!IsValidNamePart(file)) return scBadFileSuffix;
+  if (!IsValidNamePart(DirSuffix)) return scBadDirSuffix;
+  if (!IsValidNamePart(Prefix)) return scBadPrefix;
+  if (Moved) {
+    const std::string prefix = Prefix.empty() ? ProgramSecSettings().SyncPrefix : std::string(Prefix);
+    if (!IsValidFolderName(prefix + ProgramSecSettings().SyncSuffix)) return scBadPrefix;
+  }
+  return scOk;
+}
+
+bool IsValidBakPrefixEdit(std::string_view Prefix) {
+  return IsValidNamePart(Prefix) &&
+         IsValidFolderName(std::string(Prefix) + ProgramSecSettings().BakSuffix);
+}
+
+}  // namespace sv

@@ -1,0 +1,35 @@
+// What the security-copy dialogs accept as parts of names. A prefix or a
+// suffix ends up inside a path the run builds (a folder "<prefix><suffix>"
+// in the destination, a file "<name>.<suffix>.<ext>"), so a part that holds
+// a path delimiter, or a folder name that is "." or "..", would put copies
+// outside the folder they belong in: such parts are refused, never
+// silently changed.
+#pragma once
+
+#include <string_view>
+
+namespace sv {
+
+// True for an empty text and for one that can stand inside a file name:
+// none of / \ : * ? " < > | and no control characters.
+bool IsValidNamePart(std::string_view Text);
+
+// True when `Name` can be a folder of its own: a valid, non-empty name
+// part that is not "." or "..".
+bool IsValidFolderName(std::string_view Name);
+
+// The checks of "Security copies during synchronization" on OK: the file
+// suffix (after an optional leading '+'), the folder suffix and the
+// prefix must be valid name parts, and the folder the copies are moved
+// into (prefix + the program's SyncSuffix; an empty prefix stands for the
+// program's SyncPrefix) a valid folder name when they are moved (Moved).
+enum TSyncSuffixCheck { scOk, scBadFileSuffix, scBadDirSuffix, scBadPrefix };
+TSyncSuffixCheck CheckSyncSuffixEdits(std::string_view FileSuffix, std::string_view DirSuffix,
+                                      std::string_view Prefix, bool Moved);
+
+// The prefix of "Security copies during backups" on OK when the copies
+// are moved: a valid name part whose folder (prefix + the program's
+// BakSuffix) is a valid folder name.
+bool IsValidBakPrefixEdit(std::string_view Prefix);
+
+}  // namespace sv
