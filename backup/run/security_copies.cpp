@@ -301,21 +301,28 @@ int DeleteAgedSecurityDirs(TBackupRun& Run, const std::string& Folder) {
   return failures;
 }
 
+std::string ZipVersionName(const TSecSettings& Sec, const std::string& ZipFile, int n) {
+  std::string dir = NoDelimiter(ExtractFilePath(ZipFile));
+  if (Sec.DirMode != sdNone) dir = Join(dir, Sec.DirPrefix + Sec.DirSuffix);
+  const std::string N = BaseName(ZipFile);
+  std::string S = SecurityFileSuffix(Sec, 0);
+  if (S.empty()) S = "bak#";
+  if (Sec.MaxHist > 1) return Join(dir, BakCopyName(N, SetHistoryNumber(S, n, 2)));
+  // One kept version: the suffix without a number.
+  const size_t hash = S.find('#');
+  if (hash != std::string::npos) S.erase(hash, 1);
+  while (!S.empty() && (S.back() == '-' || S.back() == '.')) S.pop_back();
+  return Join(dir, BakCopyName(N, S.empty() ? std::string("bak") : S));
+}
+
 bool RotateZipHistory(TBackupRun& Run, const std::string& ZipFile) {
   const TSecSettings& sec = Run.Form().Task.BakSec;
   const std::string folder = ExtractFilePath(ZipFile);
-  std::string dir = NoDelimiter(folder);
-  if (sec.DirMode != sdNone) {
-    dir = Join(dir, sec.DirPrefix + sec.DirSuffix);
-    if (!Run.FileOps().ForceDirLogged(dir, "B", true)) return !XlFileExists(ZipFile, false);
-  }
-  const std::string N = BaseName(ZipFile);
-  std::string S = SecurityFileSuffix(sec, 0);
-  if (S.empty()) S = Run.Form().Task.BakSec.FileSuffix.empty() ? "bak#" : S;
+  if (sec.DirMode != sdNone &&
+      !Run.FileOps().ForceDirLogged(Join(NoDelimiter(folder), sec.DirPrefix + sec.DirSuffix), "B", true))
+    return !XlFileExists(ZipFile, false);
   int warnings = 0, errors = 0;
-  auto version = [&](int n) {
-    return Join(dir, BakCopyName(N, SetHistoryNumber(S, n, 2)));
-  };
+  auto version = [&](int n) { return ZipVersionName(sec, ZipFile, n); };
   std::string first;
   if (sec.MaxHist > 1) {
     const TDateTime limit = AgeLimit(sec);
@@ -342,12 +349,7 @@ bool RotateZipHistory(TBackupRun& Run, const std::string& ZipFile) {
       if (XlFileExists(version(n), false)) DeleteZipSegments(version(n));
     first = version(1);
   } else {
-    // One kept version: the suffix without a number.
-    std::string plain = S;
-    const size_t hash = plain.find('#');
-    if (hash != std::string::npos) plain.erase(hash, 1);
-    while (!plain.empty() && (plain.back() == '-' || plain.back() == '.')) plain.pop_back();
-    first = Join(dir, BakCopyName(N, plain.empty() ? std::string("bak") : plain));
+    first = version(1);
   }
   if (!XlFileExists(ZipFile, false)) return true;
   if (DeleteZipSegments(first) != 0) {

@@ -72,6 +72,12 @@ std::string DatedSecurityDirsFolder(const std::string& DestRoot, const std::stri
 // date there stay. Returns the number of folders that could not be deleted.
 int DeleteAgedSecurityDirs(TBackupRun& Run, const std::string& Folder);
 
+// Version n (1 = the newest) of the kept archive ZipFile: "name.bak01.zip"
+// for the suffix "bak#" in its folder, or in the security folder
+// <prefix><suffix> beside it when the copies are moved. With MaxHist below
+// 2 the one version carries the suffix without a number ("name.bak.zip").
+std::string ZipVersionName(const TSecSettings& Sec, const std::string& ZipFile, int n);
+
 // Keeps the existing archive ZipFile (with its parts) as version 01 of a
 // numbered history: "name.zip" -> "name.bak01.zip" for the suffix "bak#",
 // older versions one number up, those past MaxHist or the age limit

@@ -34,6 +34,10 @@ std::string BakCopyExample(const TSecSettings& BakSec, FILETIME FileTime) {
   return BelowBase(D + "/" + BakCopyName(kSampleCopyFile, SetHistoryNumber(S, 1, digits)));
 }
 
+std::string ZipCopyExample(const TSecSettings& BakSec) {
+  return BelowBase(ZipVersionName(BakSec, std::string(kBase) + "/Backup.zip", 1));
+}
+
 std::string SyncFileCopyExample(const TSecSettings& SyncSec, FILETIME FileTime) {
   const std::string folder =
       SyncFileCopyFolder(SyncSec, kDir, "Letters", kDestRoot, kBase, SyncName(SyncSec));

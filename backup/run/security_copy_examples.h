@@ -22,6 +22,9 @@ inline constexpr const char* kSampleCopyDir = "Old letters";
 // The newest backup copy of the sample file (copy number 1 of a history),
 // its time stamp FileTime; "%bdate%" and "%btime%" from the suite's clock.
 std::string BakCopyExample(const TSecSettings& BakSec, FILETIME FileTime);
+// The newest kept version of the archive "Backup.zip" of a task that
+// writes one zip archive into the destination.
+std::string ZipCopyExample(const TSecSettings& BakSec);
 // The copy synchronisation keeps of the sample file.
 std::string SyncFileCopyExample(const TSecSettings& SyncSec, FILETIME FileTime);
 // The copy synchronisation keeps of the sample folder.

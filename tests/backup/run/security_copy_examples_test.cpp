@@ -63,6 +63,18 @@ TEST_F(SecurityCopyExamples, BackupCopies) {
     EXPECT_EQ(BakCopyExample(c.sec, file_), c.example) << c.sec.FileSuffix << " " << c.sec.DirMode;
 }
 
+TEST_F(SecurityCopyExamples, VersionsOfTheOneArchive) {
+  struct Case { TSecSettings sec; const char* example; };
+  const Case cases[] = {
+      {Bak("bak#", sdNone, 5), "Backup.bak01.zip"},
+      {Bak("bak-#", sdNone, 12), "Backup.bak-01.zip"},
+      {Bak("bak", sdNone), "Backup.bak.zip"},
+      {Bak("", sdSubDir), "~bak/Backup.bak.zip"},
+      {Bak("old-#", sdNone, 1), "Backup.old.zip"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZipCopyExample(c.sec), c.example) << c.sec.FileSuffix;
+}
+
 TEST_F(SecurityCopyExamples, SynchronisationCopies) {
   struct Case { TSecSettings sec; const char* file; const char* dir; };
   const Case cases[] = {
