@@ -113,6 +113,8 @@ void TOtherOptionsPage::Fill(const TOptionStates& st) {
   ShowState(KeepBakCB, st.KeepBak);
   KeepSyncCB->setChecked(t.KeepSync);
   ShowState(KeepSyncCB, st.KeepSync);
+  ShowState(BakNameBtn, st.BakSettings);
+  ShowState(SyncNameBtn, st.SyncSettings);
   // The shown page keeps what the user typed until it is applied or left;
   // otherwise it shows the task as it stands.
   if (shown_ < 0 || !btnApply->isEnabled()) ShowOptionsPage(shown_ < 0 ? opLogFile : shown_);

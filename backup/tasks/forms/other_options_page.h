@@ -49,6 +49,8 @@ class TOtherOptionsPage : public TOptionPage {
   QGroupBox* gbSecure;
   QCheckBox* KeepBakCB;
   QCheckBox* KeepSyncCB;
+  QPushButton* BakNameBtn;   // "Settings" of "During backup"
+  QPushButton* SyncNameBtn;  // "Settings" of "During synchronization"
   QListWidget* lbOptions;
   QStackedWidget* pcOptions;
   QPushButton* btnApply;

@@ -2,13 +2,17 @@
 // file versions" of the other-options page.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/other_options_page.h"
+#include "backup/tasks/forms/security_copy_naming_dialog.h"
+#include "backup/tasks/forms/sync_naming_dialog.h"
 #include "backup/tasks/forms/view_support.h"
 
 namespace sv {
@@ -48,8 +52,17 @@ QWidget* TOtherOptionsPage::BuildSyncGroups() {
   KeepBakCB->setObjectName("KeepBakCB");
   KeepSyncCB = new QCheckBox(Tr("During synchronization"));
   KeepSyncCB->setObjectName("KeepSyncCB");
-  secure->addWidget(KeepBakCB);
-  secure->addWidget(KeepSyncCB);
+  BakNameBtn = new QPushButton(Tr("Settings"));
+  BakNameBtn->setObjectName("BakNameBtn");
+  SyncNameBtn = new QPushButton(Tr("Settings"));
+  SyncNameBtn->setObjectName("SyncNameBtn");
+  auto* keep = new QGridLayout;
+  keep->addWidget(KeepBakCB, 0, 0);
+  keep->addWidget(BakNameBtn, 0, 1);
+  keep->addWidget(KeepSyncCB, 1, 0);
+  keep->addWidget(SyncNameBtn, 1, 1);
+  keep->setColumnStretch(0, 1);
+  secure->addLayout(keep);
   secure->addStretch(1);
   h->addWidget(gbSecure, 1);
 
@@ -66,13 +79,22 @@ QWidget* TOtherOptionsPage::BuildSyncGroups() {
     Task().UseRecycler = on;
     Changed();
   });
+  // Checking a box opens its naming settings at once.
   connect(KeepBakCB, &QCheckBox::clicked, this, [this](bool on) {
     Task().KeepBak = on;
+    if (on && isVisible()) EditBakSecSettings(Task(), this);
     Changed();
   });
   connect(KeepSyncCB, &QCheckBox::clicked, this, [this](bool on) {
     Task().KeepSync = on;
+    if (on && isVisible()) EditSyncSecSettings(Task(), this);
     Changed();
+  });
+  connect(BakNameBtn, &QPushButton::clicked, this, [this] {
+    if (EditBakSecSettings(Task(), this)) Changed();
+  });
+  connect(SyncNameBtn, &QPushButton::clicked, this, [this] {
+    if (EditSyncSecSettings(Task(), this)) Changed();
   });
   return row;
 }

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -18,8 +19,11 @@
 
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/other_options_page.h"
+#include "backup/tasks/forms/security_copy_naming_dialog.h"
+#include "tests/backup/tasks/forms/modal_answers.h"
 #include "tests/backup/tasks/task_test_support.h"
 #include "tests/support/test_support.h"
+#include "ui/zk_buttons.h"
 
 namespace sv {
 namespace {
@@ -186,8 +190,20 @@ TEST_F(LogPagesTest, SynchronisationAsksAndFollowsTheRules) {
   EXPECT_TRUE(page->rbSyncBefore->isEnabled());
   EXPECT_EQ(page->KeepSyncCB->isEnabled(), form.OptionStates().KeepSync.Enabled);
   Click(page->rbSyncBefore);
+  // Checking "During backup" opens its naming settings at once.
+  bool named = false;
+  test::OnNextModal([&named](QWidget* w) {
+    auto* dialog = qobject_cast<TSuffixDialog*>(w);
+    ASSERT_TRUE(dialog);
+    named = true;
+    dialog->edMaxCounter->setValue(3);
+    dialog->OKBtn->click();
+  });
   Click(page->KeepBakCB);
+  EXPECT_TRUE(named);
   EXPECT_TRUE(form.Task.KeepBak);
+  EXPECT_EQ(form.Task.BakSec.MaxHist, 3);
+  EXPECT_TRUE(page->BakNameBtn->isEnabled());
   Click(view.btnSave);
   {
     TBackupForm back;
@@ -195,6 +211,7 @@ TEST_F(LogPagesTest, SynchronisationAsksAndFollowsTheRules) {
     EXPECT_EQ(back.Task.SyncMode, 3);
     EXPECT_TRUE(back.Task.SyncBefore);
     EXPECT_TRUE(back.Task.KeepBak);
+    EXPECT_EQ(back.Task.BakSec.MaxHist, 3);
     EXPECT_FALSE(back.Task.DeleteSource);
   }
 

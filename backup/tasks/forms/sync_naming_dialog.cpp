@@ -1,0 +1,236 @@
+#include "backup/tasks/forms/sync_naming_dialog.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "backup/run/security_copy_examples.h"
+#include "backup/tasks/forms/naming_dialog_parts.h"
+#include "backup/tasks/forms/view_support.h"
+#include "backup/tasks/security_copy_checks.h"
+#include "backup/tasks/security_copy_names.h"
+#include "backup/tasks/security_copy_settings.h"
+#include "foundation/settings_location.h"
+#include "ui/dialog_support.h"
+#include "ui/show_msg_dialog.h"
+#include "ui/zk_buttons.h"
+
+namespace sv {
+
+using namespace view;
+
+namespace {
+
+const TSvSecCopySettings& Program() {
+  return TSuiteGlobals::Current().ProgramSettings.SecCopySettings;
+}
+
+// The message for an edit the run could not use; "" when all are fine.
+std::string CheckText(TSyncSuffixCheck check) {
+  switch (check) {
+    case scOk: return std::string();
+    case scBadFileSuffix: return _("Invalid suffix for files to be deleted!");
+    case scBadDirSuffix: return _("Invalid suffix for directories to be deleted!");
+    case scBadPrefix: return _("Invalid directory prefix!");
+  }
+  return std::string();
+}
+
+}  // namespace
+
+TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : QDialog(parent) {
+  setObjectName("SyncSuffixDialog");
+  setWindowTitle(Tr("Security copies during synchronization"));
+  auto* main = new QVBoxLayout(this);
+
+  gbDirs = new QGroupBox(Tr("Rename directories to be deleted"));
+  gbDirs->setObjectName("gbDirs");
+  auto* dirs = new QHBoxLayout(gbDirs);
+  lbPrefix1 = new QLabel(Tr("Prefix"));
+  edPrefix1 = NamingEdit("edPrefix1", Tr("Prefix"));
+  lbPrefix1->setBuddy(edPrefix1);
+  edDirSuffix = NamingEdit("edDirSuffix", Tr("Suffix"));
+  btnDirFDate = PlaceholderButton("btnDirFDate", FDatePlaceholder,
+                                  Tr("Insert placeholder for directory timestamp"), edDirSuffix);
+  btnDirBDate = PlaceholderButton("btnDirBDate", BDatePlaceholder,
+                                  Tr("Insert placeholder for backup date"), edDirSuffix);
+  btnDirBTime = PlaceholderButton("btnDirBTime", BTimePlaceholder,
+                                  Tr("Insert placeholder for backup time"), edDirSuffix);
+  dirs->addWidget(lbPrefix1);
+  dirs->addWidget(edPrefix1, 1);
+  dirs->addWidget(new QLabel(Tr("Suffix")));
+  dirs->addWidget(edDirSuffix, 1);
+  for (QToolButton* b : {btnDirFDate, btnDirBDate, btnDirBTime}) dirs->addWidget(b);
+  main->addWidget(gbDirs);
+
+  gbFiles = new QGroupBox(Tr("Rename files to be deleted"));
+  gbFiles->setObjectName("gbFiles");
+  auto* files = new QHBoxLayout(gbFiles);
+  edtSuffix = NamingEdit("edtSuffix", Tr("Suffix"));
+  edtSuffix->setToolTip(Tr("A suffix beginning with \"+\" is appended to the whole filename"));
+  btnFDate = PlaceholderButton("btnFDate", FDatePlaceholder,
+                               Tr("Insert placeholder for file timestamp"), edtSuffix);
+  btnBDate = PlaceholderButton("btnBDate", BDatePlaceholder,
+                               Tr("Insert placeholder for backup date"), edtSuffix);
+  btnBTime = PlaceholderButton("btnBTime", BTimePlaceholder,
+                               Tr("Insert placeholder for backup time"), edtSuffix);
+  files->addWidget(new QLabel(Tr("Suffix")));
+  files->addWidget(edtSuffix, 1);
+  for (QToolButton* b : {btnFDate, btnBDate, btnBTime}) files->addWidget(b);
+  main->addWidget(gbFiles);
+
+  gbLocation = new QGroupBox(Tr("Location for files and directories to be deleted"));
+  gbLocation->setObjectName("gbLocation");
+  auto* location = new QVBoxLayout(gbLocation);
+  rbOrg = NamingRadio("rbOrg", Tr("Leave in original directory"));
+  rbDir = NamingRadio("rbDir", Tr("Move to subdirectory"));
+  rbSepDir = NamingRadio("rbSepDir", Tr("Move to separate directory"));
+  rbRoot = NamingRadio("rbRoot", Tr("Move to subdirectory in root"));
+  for (QRadioButton* b : {rbOrg, rbDir, rbSepDir, rbRoot}) location->addWidget(b);
+  cbSepDrives = new QCheckBox(Tr("Separated by drive"));
+  cbSepDrives->setObjectName("cbSepDrives");
+  location->addWidget(cbSepDrives);
+  auto* prefix_row = new QHBoxLayout;
+  lbPrefix = new QLabel(Tr("Directory prefix:"));
+  edPrefix = NamingEdit("edPrefix", Tr("Prefix"));
+  edPrefix->setAlignment(Qt::AlignRight);
+  lbPrefix->setBuddy(edPrefix);
+  edtDir = new QLineEdit;
+  edtDir->setObjectName("edtDir");
+  edtDir->setReadOnly(true);
+  edtDir->setFocusPolicy(Qt::NoFocus);
+  prefix_row->addWidget(lbPrefix);
+  prefix_row->addWidget(edPrefix, 1);
+  prefix_row->addWidget(edtDir, 1);
+  location->addLayout(prefix_row);
+  main->addWidget(gbLocation);
+
+  lbExample = ExampleLabel();
+  main->addWidget(lbExample);
+  AddNamingButtons(*this, *main, OKBtn, CancelBtn);
+
+  for (QRadioButton* b : {rbOrg, rbDir, rbSepDir, rbRoot})
+    connect(b, &QRadioButton::clicked, this, [this] { UpdateView(true); });
+  // The two prefix edits are one value shown in two places.
+  connect(edPrefix, &QLineEdit::textEdited, edPrefix1, &QLineEdit::setText);
+  connect(edPrefix1, &QLineEdit::textEdited, edPrefix, &QLineEdit::setText);
+  for (QLineEdit* e : {edPrefix, edPrefix1, edDirSuffix, edtSuffix})
+    connect(e, &QLineEdit::textChanged, this, &TSyncSuffixDialog::UpdateExample);
+  connect(cbSepDrives, &QCheckBox::toggled, this, &TSyncSuffixDialog::UpdateExample);
+  AddHintKey(*this);
+}
+
+void TSyncSuffixDialog::Prepare(bool IsFtp, bool SepDrives, TSecSettings& SyncSec) {
+  sep_drives_ = SepDrives;
+  CorrectSyncSecSettings(SyncSec, IsFtp, SepDrives);
+  base_ = SyncSec;
+  edtDir->setText(Q(Program().SyncSuffix));
+  rbSepDir->setVisible(!IsFtp);
+  rbRoot->setVisible(!IsFtp);
+  btnFDate->setEnabled(!IsFtp);
+  btnDirFDate->setEnabled(!IsFtp);
+  if (SyncSec.DirMode == sdRootDrive) {
+    rbRoot->setChecked(true);
+    cbSepDrives->setChecked(true);
+  } else {
+    cbSepDrives->setChecked(false);
+    QRadioButton* by_mode[] = {rbOrg, rbDir, rbSepDir, rbRoot};
+    const int mode = SyncSec.DirMode >= sdNone && SyncSec.DirMode <= sdRootDir ? SyncSec.DirMode : 0;
+    by_mode[mode]->setChecked(true);
+  }
+  edPrefix->setText(Q(SyncSec.DirPrefix));
+  edPrefix1->setText(Q(SyncSec.DirPrefix));
+  edDirSuffix->setText(Q(SyncSec.DirSuffix));
+  edtSuffix->setText(Q(SyncSec.FileSuffix));
+  // Opening keeps "Separated by drive" as stored; a click on a location
+  // starts it unchecked.
+  UpdateView(false);
+}
+
+bool TSyncSuffixDialog::Execute(bool IsFtp, bool SepDrives, TSecSettings& SyncSec) {
+  Prepare(IsFtp, SepDrives, SyncSec);
+  if (exec() != QDialog::Accepted) return false;
+  SyncSec = Edited(SyncSec);
+  return true;
+}
+
+void TSyncSuffixDialog::UpdateView(bool clicked) {
+  const bool moved = !rbOrg->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(lbPrefix), static_cast<QWidget*>(edPrefix),
+                     static_cast<QWidget*>(edtDir)})
+    w->setVisible(moved);
+  lbPrefix1->setVisible(!moved);
+  edPrefix1->setVisible(!moved);
+  if (!moved && edtSuffix->text().isEmpty()) edtSuffix->setText(Q(Program().SyncSuffix));
+  cbSepDrives->setVisible(rbRoot->isChecked() && sep_drives_);
+  if (clicked) cbSepDrives->setChecked(false);
+  UpdateExample();
+}
+
+TSecDirMode TSyncSuffixDialog::SelectedMode() const {
+  if (rbDir->isChecked()) return sdSubDir;
+  if (rbSepDir->isChecked()) return sdSepDir;
+  if (rbRoot->isChecked()) return cbSepDrives->isChecked() ? sdRootDrive : sdRootDir;
+  return sdNone;
+}
+
+TSecSettings TSyncSuffixDialog::Edited(const TSecSettings& base) const {
+  TSecSettings s = base;
+  s.DirMode = SelectedMode();
+  s.FileSuffix = SyncFileSuffixFromEdit(S(edtSuffix->text()), s.DirMode);
+  s.DirPrefix = SyncDirPrefixFromEdit(S(edPrefix->text()));
+  s.DirSuffix = S(edDirSuffix->text());
+  return s;
+}
+
+QString TSyncSuffixDialog::ExampleText() const {
+  const std::string error = CheckText(CheckSyncSuffixEdits(
+      S(edtSuffix->text()), S(edDirSuffix->text()), S(edPrefix->text()), !rbOrg->isChecked()));
+  if (!error.empty()) return Q(error);
+  const TSecSettings s = Edited(base_);
+  return Tr("Example:") + " " + Q(SyncFileCopyExample(s, SampleFileTime())) + "\n" +
+         Tr("Example:") + " " + Q(SyncDirCopyExample(s, SampleFileTime()) + "/");
+}
+
+void TSyncSuffixDialog::UpdateExample() { lbExample->setText(ExampleText()); }
+
+void TSyncSuffixDialog::accept() {
+  const TSyncSuffixCheck check = CheckSyncSuffixEdits(
+      S(edtSuffix->text()), S(edDirSuffix->text()), S(edPrefix->text()), !rbOrg->isChecked());
+  if (check != scOk) {
+    ErrorDialog(CheckText(check));
+    QLineEdit* edit = check == scBadFileSuffix  ? edtSuffix
+                      : check == scBadDirSuffix ? edDirSuffix
+                      : edPrefix->isVisible()   ? edPrefix
+                                                : edPrefix1;
+    edit->setFocus();
+    return;
+  }
+  QDialog::accept();
+}
+
+void TSyncSuffixDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    ShowHelpTopic("sv-options.html#savesync");
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+bool ShowSyncSuffixDialog(bool IsFtp, bool SepDrives, TSecSettings& Settings, QWidget* parent) {
+  TSyncSuffixDialog dialog(parent);
+  return dialog.Execute(IsFtp, SepDrives, Settings);
+}
+
+bool EditSyncSecSettings(TBackupTaskData& Task, QWidget* parent) {
+  return ShowSyncSuffixDialog(Task.BuFtp, Task.DestMode == 0, Task.SyncSec, parent);
+}
+
+}  // namespace sv
