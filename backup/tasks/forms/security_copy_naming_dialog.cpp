@@ -95,6 +95,7 @@ TSuffixDialog::TSuffixDialog(QWidget* parent) : QDialog(parent) {
   age->addWidget(edAge);
   age->addWidget(new QLabel(Tr("weeks")));
   age->addStretch(1);
+  age->setAlignment(Qt::AlignTop);
   numbers->addWidget(gbAge, 1);
   gbHistory = new QGroupBox(Tr("History copies"));
   gbHistory->setObjectName("gbHistory");

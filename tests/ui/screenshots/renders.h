@@ -24,5 +24,6 @@ void RenderTaskEditor(Shot& shot);
 void RenderMainWindow(Shot& shot);
 void RenderTaskOptions(Shot& shot);
 void RenderMainDialogs(Shot& shot);
+void RenderTaskDialogs(Shot& shot);
 
 }  // namespace sv::shots

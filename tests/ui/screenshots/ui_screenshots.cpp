@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     RenderMainWindow(shot);
     RenderTaskOptions(shot);
     RenderMainDialogs(shot);
+    RenderTaskDialogs(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);
