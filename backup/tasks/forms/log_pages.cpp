@@ -13,6 +13,7 @@
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/other_options_page.h"
 #include "backup/tasks/forms/view_support.h"
+#include "backup/tasks/log_options.h"
 #include "foundation/bu_consts.h"
 #include "foundation/path_utils.h"
 #include "foundation/settings_location.h"
@@ -128,11 +129,7 @@ void TOtherOptionsPage::ApplyLogFilePage() {
     t.TaskProtMode &= ~lmDeleteLog;
     return;
   }
-  name = AddExt(name, "log", 0);
-  // A name in the log folder is kept without the folder.
-  const std::string log_dir = GetLogDir();
-  if (IsAbsolutePath(name) && !log_dir.empty() && IsSameDir(ExtractFilePath(name), log_dir))
-    name = ExtractFileName(name);
+  name = StoredLogName(name, GetLogDir());
   t.TaskLogName = name;
   if (cbDelLog->isChecked()) {
     t.TaskProtMode |= lmDeleteLog;
@@ -192,25 +189,16 @@ QWidget* TOtherOptionsPage::BuildLogSettingsPage() {
 }
 
 void TOtherOptionsPage::ShowLevel(int level, bool checks_from_mode, int mode) {
-  rbLevel[level]->setChecked(true);
-  gbLogOptions->setVisible(level > 0);
-  cbPrint->setChecked(checks_from_mode && (mode & 0x40) != 0);
-  if (level == 3) {
-    cbWarning->setChecked(false);
-    cbWarning->setVisible(false);
-  } else {
-    cbWarning->setText(level == 1 ? Tr("Show warnings and detailed error messages")
-                                  : Tr("Show skipped files in log"));
-    cbWarning->setVisible(true);
-    cbWarning->setChecked(checks_from_mode && (mode & 0x04) != 0);
-  }
-  if (level >= 2) {
-    cbErrSummary->setVisible(true);
-    cbErrSummary->setChecked(checks_from_mode && (mode & 0x80) != 0);
-  } else {
-    cbErrSummary->setChecked(false);
-    cbErrSummary->setVisible(false);
-  }
+  const TLogLevelView v = LogLevelView((mode & ~lmLevelMask) | level, lkBackup, checks_from_mode);
+  rbLevel[v.Level]->setChecked(true);
+  gbLogOptions->setVisible(v.OptionsVisible);
+  cbPrint->setChecked(v.PrintChecked);
+  cbWarning->setText(v.WarningIsSkipped ? Tr("Show skipped files in log")
+                                        : Tr("Show warnings and detailed error messages"));
+  cbWarning->setVisible(v.WarningVisible);
+  cbWarning->setChecked(v.WarningChecked);
+  cbErrSummary->setVisible(v.SummaryVisible);
+  cbErrSummary->setChecked(v.SummaryChecked);
 }
 
 void TOtherOptionsPage::ShowLogOptions(int mode) { ShowLevel(mode & 3, true, mode); }

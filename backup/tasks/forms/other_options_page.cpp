@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/misc_pages.h"
 #include "backup/tasks/forms/view_support.h"
 
 namespace sv {
@@ -24,6 +25,7 @@ TOtherOptionsPage::TOtherOptionsPage(TBackupFormView& view, QWidget* parent)
   setObjectName("tsOther");
   auto* main = new QVBoxLayout(this);
   main->addWidget(BuildSyncGroups());
+  main->addWidget(BuildMailProgramGroups());
   auto* gbOther = new QGroupBox(Tr("Miscellaneous"));
   gbOther->setObjectName("gbOther");
   auto* row = new QHBoxLayout(gbOther);
@@ -43,17 +45,33 @@ TOtherOptionsPage::TOtherOptionsPage(TBackupFormView& view, QWidget* parent)
   pcOptions->setObjectName("pcOptions");
   auto* none = new QWidget;
   pcOptions->addWidget(none);
+  misc_[opDescription] = new TDescriptionPage(*this);
+  misc_[opSecurity] = new TSecurityPage(*this);
+  misc_[opFileNames] = new TFileNamePage(*this);
+  misc_[opJunctions] = new TJunctionPage(*this);
+  misc_[opCopySettings] = new TCopySettingsPage(*this);
+  misc_[opTimeout] = new TTimeoutPage(*this);
+  misc_[opPriority] = new TPriorityPage(*this);
+  misc_[opSpeed] = new TSpeedPage(*this);
+  misc_[opTimestamp] =
+      new TSwitchPage(*this, "tsTimestamp", "cbTimestamp",
+                      "Create timestamp file in destination directory at all backup modes",
+                      &TBackupTaskData::WriteTsFile);
+  misc_[opSkipDirs] = new TSwitchPage(*this, "tsSkipDirs", "cbSkipDir",
+                                      "Skip directories on unavailable drives",
+                                      &TBackupTaskData::SkipDir);
+  misc_[opScanDirs] = new TSwitchPage(*this, "tsScanDirs", "cbScanDirs",
+                                      "Scan directories before backup",
+                                      &TBackupTaskData::ScanDirs);
+  misc_[opStatusDisplay] = new TStatusDisplayPage(*this);
+  // Whether a source folder is there depends on how its volume is named.
+  misc_[opRemovable] = new TSwitchPage(
+      *this, "tsRemovable", "cbNoVolCheck", "Do not use volume names for source directories",
+      &TBackupTaskData::NoVolCheck, [this] { view_.UpdateDirAvailability(); });
+  for (int i = 0; i < opCount; ++i) pages_[i] = misc_[i];
   pages_[opLogFile] = BuildLogFilePage();
   pages_[opLogSettings] = BuildLogSettingsPage();
-  for (int i = 0; i < opCount; ++i) {
-    if (pages_[i]) {
-      pcOptions->addWidget(pages_[i]);
-    } else {
-      // Pages still to come are listed but cannot be chosen.
-      QListWidgetItem* item = lbOptions->item(i);
-      item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
-    }
-  }
+  for (QWidget* page : pages_) pcOptions->addWidget(page);
   right->addWidget(pcOptions, 1);
   auto* apply_row = new QHBoxLayout;
   apply_row->addStretch(1);
@@ -77,16 +95,20 @@ void TOtherOptionsPage::ShowOptionsPage(int index) {
   shown_ = index;
   lbOptions->setCurrentRow(index);
   pcOptions->setCurrentWidget(pages_[index]);
+  if (misc_[index]) misc_[index]->ShowPage(states_);
   if (index == opLogFile) ShowLogFilePage();
   if (index == opLogSettings) ShowLogOptions(Task().TaskProtMode);
   btnApply->setEnabled(false);
 }
 
 bool TOtherOptionsPage::ApplyOptionsPage() {
-  switch (shown_) {
-    case opLogFile: ApplyLogFilePage(); break;
-    case opLogSettings: ApplyLogSettingsPage(); break;
-    default: return false;
+  if (shown_ < 0) return false;
+  if (misc_[shown_]) {
+    if (!misc_[shown_]->ApplyPage()) return false;
+  } else if (shown_ == opLogFile) {
+    ApplyLogFilePage();
+  } else {
+    ApplyLogSettingsPage();
   }
   btnApply->setEnabled(false);
   Form().SetEditStatus(esChanged);
@@ -99,6 +121,7 @@ void TOtherOptionsPage::OptionsChange() {
 }
 
 void TOtherOptionsPage::Fill(const TOptionStates& st) {
+  states_ = st;
   const TBackupTaskData& t = Task();
   cbSync->setCurrentIndex(std::clamp(t.SyncMode, 0, 3));
   ShowState(gbSync, st.SyncGroup);
@@ -115,6 +138,8 @@ void TOtherOptionsPage::Fill(const TOptionStates& st) {
   ShowState(KeepSyncCB, st.KeepSync);
   ShowState(BakNameBtn, st.BakSettings);
   ShowState(SyncNameBtn, st.SyncSettings);
+  cbMail->setChecked(t.MailMode != mmNone);
+  ShowProgramBoxes();
   // The shown page keeps what the user typed until it is applied or left;
   // otherwise it shows the task as it stands.
   if (shown_ < 0 || !btnApply->isEnabled()) ShowOptionsPage(shown_ < 0 ? opLogFile : shown_);

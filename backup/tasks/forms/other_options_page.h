@@ -5,6 +5,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
+
+#include "foundation/external_prog.h"
+#include "net/mail_data.h"
 
 #include "backup/tasks/forms/option_page.h"
 
@@ -21,12 +25,37 @@ class QToolButton;
 
 namespace sv {
 
+class TMiscOptionPage;
+
 class TOtherOptionsPage : public TOptionPage {
  public:
   explicit TOtherOptionsPage(TBackupFormView& view, QWidget* parent = nullptr);
 
   // Rows of the option list.
-  enum : int { opDescription, opSecurity, opLogFile, opLogSettings, opCount = 15 };
+  enum : int {
+    opDescription,
+    opSecurity,
+    opLogFile,
+    opLogSettings,
+    opFileNames,
+    opJunctions,
+    opCopySettings,
+    opTimeout,
+    opPriority,
+    opSpeed,
+    opTimestamp,
+    opSkipDirs,
+    opScanDirs,
+    opStatusDisplay,
+    opRemovable,
+    opCount
+  };
+
+  TBackupFormView& View() { return view_; }
+  // The row shown (-1 before the first).
+  int ShownPage() const { return shown_; }
+  // The page of a row; null for the log pages, which this class holds.
+  TMiscOptionPage* MiscPage(int index) const { return misc_.at(index); }
 
   // Selects a row and shows its page filled from the task.
   void ShowOptionsPage(int index);
@@ -41,6 +70,21 @@ class TOtherOptionsPage : public TOptionPage {
   // deletes asks first while this page is shown.
   void SetSyncMode(int mode);
 
+  // "Send mail after backup" clicked (also by "Edit" on an unchecked box).
+  void MailClicked(bool checked);
+  // "Before backup" / "After backup" of the external programs clicked.
+  void ProgramClicked(bool after, bool checked);
+  // "Settings" of the external programs.
+  void EditProgramSettings();
+  // A control of the shown option page changed: "Apply changes" is enabled
+  // while the editor is visible.
+  void OptionsChange();
+
+  // The mail settings dialog of the task (replaceable for tests); true on OK.
+  std::function<bool(TMailData&, TMailMode&)> EditMail;
+  // The external-programs dialog (replaceable for tests); true on OK.
+  std::function<bool(TExternalProg& pre, TExternalProg& post, int32_t& encrypt)> EditPrograms;
+
   QGroupBox* gbSync;
   QComboBox* cbSync;
   QRadioButton* rbSyncBefore;
@@ -51,6 +95,13 @@ class TOtherOptionsPage : public TOptionPage {
   QCheckBox* KeepSyncCB;
   QPushButton* BakNameBtn;   // "Settings" of "During backup"
   QPushButton* SyncNameBtn;  // "Settings" of "During synchronization"
+  QGroupBox* gbMail;
+  QCheckBox* cbMail;
+  QPushButton* btnMail;
+  QGroupBox* gbPrograms;
+  QCheckBox* cbPreC;
+  QCheckBox* cbPostC;
+  QPushButton* btnPrograms;
   QListWidget* lbOptions;
   QStackedWidget* pcOptions;
   QPushButton* btnApply;
@@ -78,6 +129,8 @@ class TOtherOptionsPage : public TOptionPage {
 
  private:
   QWidget* BuildSyncGroups();
+  QWidget* BuildMailProgramGroups();
+  void ShowProgramBoxes();
   void SyncChanged(int index);
   QWidget* BuildLogFilePage();
   QWidget* BuildLogSettingsPage();
@@ -86,11 +139,11 @@ class TOtherOptionsPage : public TOptionPage {
   void ApplyLogSettingsPage();
   void SetLogKind(bool own);
   void ShowLevel(int level, bool checks_from_mode, int mode);
-  // A control of the shown page changed.
-  void OptionsChange();
-
   int shown_ = -1;
   std::array<QWidget*, opCount> pages_{};
+  std::array<TMiscOptionPage*, opCount> misc_{};
+  // The states the rules gave last.
+  TOptionStates states_;
 };
 
 }  // namespace sv

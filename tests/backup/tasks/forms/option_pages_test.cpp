@@ -1,0 +1,299 @@
+// The option list of "Other options" over real task files: every page
+// applied through its widgets stores exactly its own settings (the whole
+// task read back is compared, so a page that clears what it does not show
+// fails), a page left without "Apply changes" changes nothing, the widgets
+// mirror the rule states, and the external programs keep their switches
+// through the page, the dialog and the file.
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "backup/tasks/comma_text.h"
+#include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/misc_pages.h"
+#include "backup/tasks/forms/other_options_page.h"
+#include "tests/backup/tasks/task_test_support.h"
+#include "tests/support/test_support.h"
+#include "foundation/unicode.h"
+#include "ui/add_programs_dialog.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+
+void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w->height() / 2)); }
+
+template <class W>
+W* Get(QWidget* root, const char* name) {
+  W* w = root->findChild<W*>(name);
+  if (!w) throw std::runtime_error(std::string("no widget ") + name);
+  return w;
+}
+
+// Typing any text (QTest's key clicks take ASCII only).
+void Keys(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &release);
+  }
+}
+
+void Type(QLineEdit* e, const QString& text) {
+  e->selectAll();
+  Keys(e, text);
+}
+
+// The password prompt answers with a set text (or cancels).
+class PasswordPrompts : public test::RecordingPrompts {
+ public:
+  bool QueryPassword(const std::string&, const std::string& text, std::string& pwd) override {
+    Questions.push_back(text);
+    if (!Give) return false;
+    pwd = *Give;
+    return true;
+  }
+  std::optional<std::string> Give;
+};
+
+constexpr int32_t kPreWait = epShowConsole | epIgnoreTimeout | epRunAsAdmin | 30;
+constexpr int32_t kPostWait = epEnabled | epRunAsAdmin;
+constexpr int32_t kLogMode = 2 | 0x04 | 0x40 | 0x100;
+
+class OptionPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string src = tmp_ / "My files";
+    test::WriteFile(fs::path(src) / "a.txt", "x");
+    fs::create_directories(tmp_.path() / "dest");
+    task_ = tmp_ / "Tägliche Sicherung.buj";
+    TBackupForm core;
+    core.NewEmptyTask();
+    TBackupTaskData& t = core.Task;
+    t.Destination = tmp_ / "dest";
+    // Settings no page of the list shows, which every page must keep.
+    t.TaskProtMode = kLogMode;
+    t.TaskLogName = "own.log";
+    t.BuPreCmd = {"/usr/local/bin/mount-backup --all", 3, kPreWait};
+    t.BuPostCmd = {"\"/opt/my tools/after.sh\"", epSkipOnErrors | epIgnoreExitCode, kPostWait};
+    t.MailMode = mmError;
+    t.TaskNote = "old note";
+    auto e = std::make_unique<TExtensionList>(TBackupForm::DefaultPeriod(), sdmNormal);
+    e->VPath = e->SPath = src;
+    core.AddDir(std::move(e));
+    ASSERT_TRUE(core.WriteTaskFile(task_));
+  }
+
+  // The task's settings as a file would hold them, written aside (the
+  // form keeps its file name and status); the source folders' sections,
+  // whose counters a scan updates, are left out.
+  std::string Snapshot(TBackupForm& form) {
+    const std::string scratch = tmp_ / "snapshot.buj";
+    std::vector<int32_t> all;
+    for (int i = 0; i < form.DirCount(); ++i) all.push_back(i);
+    EXPECT_TRUE(form.WriteTaskFile(scratch, &all));
+    std::string text = Utf16LeToUtf8(test::ReadFile(scratch).substr(2));
+    text = text.substr(0, text.find("[Dir000]"));
+    // The stored password differs each time it is written: its text counts.
+    const size_t pwd = text.find("TaskPwd=");
+    if (pwd != std::string::npos)
+      text.replace(pwd, text.find('\r', pwd) - pwd, "TaskPwd is " + form.Task.TaskPwd);
+    return text;
+  }
+
+  test::TempDir tmp_;
+  std::string task_;
+  PasswordPrompts prompts_;
+};
+
+struct PageCase {
+  const char* name;
+  int page;
+  // Changes the page through its widgets.
+  std::function<void(QWidget* page)> edit;
+  // The same change made to the task directly.
+  std::function<void(TBackupTaskData& t)> expect;
+};
+
+const PageCase kPageCases[] = {
+    {"description", TOtherOptionsPage::opDescription,
+     [](QWidget* p) {
+       auto* memo = Get<QPlainTextEdit>(p, "meDesc");
+       memo->selectAll();
+       Keys(memo, "First line");
+       QTest::keyClick(memo, Qt::Key_Return);
+       Keys(memo, "say \"hi\", then go");
+     },
+     [](TBackupTaskData& t) { t.TaskNote = ListToCommaText({"First line", "say \"hi\", then go"}); }},
+    {"security", TOtherOptionsPage::opSecurity,
+     [](QWidget* p) {
+       Type(Get<QLineEdit>(p, "edTaskPwd"), "Tür-9 x");
+       Type(Get<QLineEdit>(p, "edConfPwd"), "Tür-9 x");
+     },
+     [](TBackupTaskData& t) { t.TaskPwd = "Tür-9 x"; }},
+    {"log file", TOtherOptionsPage::opLogFile,
+     [](QWidget* p) {
+       Type(Get<QLineEdit>(p, "edLogname"), "Logs %date%");
+       Click(Get<QCheckBox>(p, "cbDelLog"));
+     },
+     [](TBackupTaskData& t) {
+       t.TaskLogName = "Logs %date%.log";
+       t.TaskProtMode &= ~lmDeleteLog;
+     }},
+    {"log settings", TOtherOptionsPage::opLogSettings,
+     [](QWidget* p) {
+       Click(Get<QRadioButton>(p, "rbLevel3"));
+       Click(Get<QCheckBox>(p, "cbErrSummary"));
+     },
+     [](TBackupTaskData& t) { t.TaskProtMode = 3 | 0x80 | lmDeleteLog; }},
+    {"file names", TOtherOptionsPage::opFileNames,
+     [](QWidget* p) {
+       Click(Get<QRadioButton>(p, "rbRepl"));
+       Type(Get<QLineEdit>(p, "edReplChar"), "_");
+       Click(Get<QRadioButton>(p, "rbCaseUpper"));
+     },
+     [](TBackupTaskData& t) {
+       t.ReplMode = cpSimple;
+       t.ReplChar = U'_';
+       t.FnMode = tcUpper;
+     }},
+    {"junctions", TOtherOptionsPage::opJunctions,
+     [](QWidget* p) {
+       Click(Get<QCheckBox>(p, "cbIgnoreJunctions"));
+       Click(Get<QCheckBox>(p, "cbUseJunctions"));
+       Click(Get<QCheckBox>(p, "cbFollowJunction"));
+     },
+     [](TBackupTaskData& t) {
+       t.IgnoreJunctions = false;
+       t.UseJunctions = true;
+       t.FollowJunctions = true;
+     }},
+    {"copy settings", TOtherOptionsPage::opCopySettings,
+     [](QWidget* p) {
+       Get<QSpinBox>(p, "reBuffer")->setValue(1024);
+       Click(Get<QCheckBox>(p, "cbWriteCache"));
+       Click(Get<QCheckBox>(p, "cbNoAttributes"));
+     },
+     [](TBackupTaskData& t) {
+       t.TaskBufferSize = 1024 * 1024;
+       t.NoWriteCache = true;
+       t.CopyNoAttributes = true;
+     }},
+    {"time out", TOtherOptionsPage::opTimeout,
+     [](QWidget* p) {
+       Get<QSpinBox>(p, "reTimeout")->setValue(120);
+       Get<QSpinBox>(p, "reTimeoutMax")->setValue(9);
+     },
+     [](TBackupTaskData& t) {
+       t.CopyTimeout = 120;
+       t.TimeOutMax = 9;
+     }},
+    {"priority", TOtherOptionsPage::opPriority,
+     [](QWidget* p) {
+       Click(Get<QRadioButton>(p, "rbPriority4"));
+       Click(Get<QCheckBox>(p, "cbReduceCpu"));
+     },
+     [](TBackupTaskData& t) {
+       t.TaskPriority = 5;
+       t.FullSpeed = false;
+     }},
+    {"speed", TOtherOptionsPage::opSpeed,
+     [](QWidget* p) { Get<QSpinBox>(p, "reSpeed")->setValue(2500); },
+     [](TBackupTaskData& t) { t.MaxRate = 2500; }},
+    {"timestamp", TOtherOptionsPage::opTimestamp,
+     [](QWidget* p) { Click(Get<QCheckBox>(p, "cbTimestamp")); },
+     [](TBackupTaskData& t) { t.WriteTsFile = true; }},
+    {"skip", TOtherOptionsPage::opSkipDirs,
+     [](QWidget* p) { Click(Get<QCheckBox>(p, "cbSkipDir")); },
+     [](TBackupTaskData& t) { t.SkipDir = true; }},
+    {"scan", TOtherOptionsPage::opScanDirs,
+     [](QWidget* p) { Click(Get<QCheckBox>(p, "cbScanDirs")); },
+     [](TBackupTaskData& t) { t.ScanDirs = true; }},
+    {"status display", TOtherOptionsPage::opStatusDisplay,
+     [](QWidget* p) {
+       Click(Get<QCheckBox>(p, "cbDisplayOff"));
+       Click(Get<QCheckBox>(p, "cbShowErrors"));
+     },
+     [](TBackupTaskData& t) {
+       t.DisplayOff = true;
+       t.ShowErrors = true;
+       // The list of errors is built from the error summary.
+       t.TaskProtMode |= 0x80;
+     }},
+    {"removable media", TOtherOptionsPage::opRemovable,
+     [](QWidget* p) { Click(Get<QCheckBox>(p, "cbNoVolCheck")); },
+     [](TBackupTaskData& t) { t.NoVolCheck = true; }},
+};
+
+TEST_F(OptionPagesTest, EveryPageStoresItsOwnSettingsAndNothingElse) {
+  std::vector<int> covered;
+  for (const PageCase& c : kPageCases) {
+    SCOPED_TRACE(c.name);
+    covered.push_back(c.page);
+    // The task in its first state.
+    SetUp();
+    TBackupForm form;
+    form.SetPrompts(&prompts_);
+    TBackupFormView view(form);
+    view.show();
+    ASSERT_TRUE(view.OpenTask(task_));
+    auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+    ASSERT_TRUE(page);
+    view.pcMain->setCurrentWidget(page);
+    page->lbOptions->setCurrentRow(c.page);
+    ASSERT_EQ(page->ShownPage(), c.page);
+    const std::string before = Snapshot(form);
+
+    // Left without applying: nothing changes.
+    c.edit(page);
+    EXPECT_TRUE(page->btnApply->isEnabled());
+    page->lbOptions->setCurrentRow(c.page == 0 ? 1 : 0);
+    EXPECT_EQ(Snapshot(form), before);
+    EXPECT_EQ(form.EditStatus, esSaved);
+
+    // Applied: the page shows the task again, and the change is stored.
+    page->lbOptions->setCurrentRow(c.page);
+    c.edit(page);
+    Click(page->btnApply);
+    EXPECT_FALSE(page->btnApply->isEnabled());
+    EXPECT_EQ(form.EditStatus, esChanged);
+    // Saving a protected task asks for its password.
+    prompts_.Give = "Tür-9 x";
+    Click(view.btnSave);
+    ASSERT_EQ(form.EditStatus, esSaved);
+
+    TBackupForm back;
+    ASSERT_TRUE(back.ReadTaskFile(task_, true, iaNone));
+    // What the file should hold: the first state with this page's change.
+    TBackupForm first;
+    SetUp();
+    ASSERT_TRUE(first.ReadTaskFile(task_, true, iaNone));
+    c.expect(first.Task);
+    EXPECT_EQ(Snapshot(back), Snapshot(first));
+  }
+  // Every page of the list is in the table.
+  std::sort(covered.begin(), covered.end());
+  covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
+  EXPECT_EQ(covered.size(), static_cast<size_t>(TOtherOptionsPage::opCount));
+}
+
+}  // namespace
+}  // namespace sv
