@@ -6,6 +6,7 @@
 // through the page, the dialog and the file.
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include <QApplication>
@@ -293,6 +294,252 @@ TEST_F(OptionPagesTest, EveryPageStoresItsOwnSettingsAndNothingElse) {
   std::sort(covered.begin(), covered.end());
   covered.erase(std::unique(covered.begin(), covered.end()), covered.end());
   EXPECT_EQ(covered.size(), static_cast<size_t>(TOtherOptionsPage::opCount));
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+class OtherOptionsGroupsTest : public OptionPagesTest {
+ protected:
+  TOtherOptionsPage* Open(TBackupForm& form, TBackupFormView& view) {
+    form.SetPrompts(&prompts_);
+    view.show();
+    EXPECT_TRUE(view.OpenTask(task_));
+    auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+    view.pcMain->setCurrentWidget(page);
+    return page;
+  }
+  TBackupTaskData Reread() {
+    TBackupForm back;
+    EXPECT_TRUE(back.ReadTaskFile(task_, true, iaNone));
+    return back.Task;
+  }
+};
+
+// Switching a program off and on again keeps its time-out and its console,
+// time-out and administrator choices, in the task and in the file.
+TEST_F(OtherOptionsGroupsTest, ProgramSwitchesKeepTheProgramsSettings) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  TOtherOptionsPage* page = Open(form, view);
+  ASSERT_TRUE(page);
+  int dialogs = 0;
+  page->EditPrograms = [&](TExternalProg&, TExternalProg&, int32_t&) {
+    ++dialogs;
+    return false;
+  };
+  EXPECT_FALSE(page->cbPreC->isChecked());
+  EXPECT_TRUE(page->cbPostC->isChecked());
+  EXPECT_EQ(page->cbPostC->toolTip(), "\"/opt/my tools/after.sh\"");
+
+  const struct {
+    bool pre_on, post_on;
+  } steps[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+  for (const auto& s : steps) {
+    SCOPED_TRACE(testing::Message() << s.pre_on << s.post_on);
+    if (page->cbPreC->isChecked() != s.pre_on) Click(page->cbPreC);
+    if (page->cbPostC->isChecked() != s.post_on) Click(page->cbPostC);
+    const int32_t pre = s.pre_on ? kPreWait | epEnabled : kPreWait;
+    const int32_t post = s.post_on ? kPostWait : kPostWait & ~epEnabled;
+    EXPECT_EQ(form.Task.BuPreCmd.Wait, pre);
+    EXPECT_EQ(form.Task.BuPostCmd.Wait, post);
+    EXPECT_EQ(form.EditStatus, esChanged);
+    Click(view.btnSave);
+    const TBackupTaskData back = Reread();
+    EXPECT_EQ(back.BuPreCmd.Wait, pre);
+    EXPECT_EQ(back.BuPostCmd.Wait, post);
+    EXPECT_EQ(back.BuPreCmd.Command, "/usr/local/bin/mount-backup --all");
+    EXPECT_EQ(back.BuPostCmd.ErrorLevel, epSkipOnErrors | epIgnoreExitCode);
+  }
+  // Programs with a command line need no dialog to be switched on.
+  EXPECT_EQ(dialogs, 0);
+}
+
+// A program without a command line is asked for when it is switched on;
+// cancelling leaves it off, "Settings" edits both.
+TEST_F(OtherOptionsGroupsTest, ProgramsWithoutCommandAskForIt) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  TOtherOptionsPage* page = Open(form, view);
+  ASSERT_TRUE(page);
+  form.Task.BuPreCmd = {"", 1, epRunAsAdmin};
+  view.ShowTask();
+  page->EditPrograms = [](TExternalProg&, TExternalProg&, int32_t&) { return false; };
+  Click(page->cbPreC);
+  EXPECT_FALSE(page->cbPreC->isChecked());
+  EXPECT_EQ(form.Task.BuPreCmd.Wait, epRunAsAdmin);
+
+  page->EditPrograms = [](TExternalProg& pre, TExternalProg& post, int32_t& enc) {
+    EXPECT_NE(pre.Wait & epEnabled, 0);  // the switch the user turned on
+    pre.Command = "/usr/bin/mount /media/backup";
+    pre.Wait |= 120;
+    post.Wait &= ~epEnabled;
+    enc = 1;
+    return true;
+  };
+  Click(page->cbPreC);
+  EXPECT_TRUE(page->cbPreC->isChecked());
+  EXPECT_FALSE(page->cbPostC->isChecked());
+  EXPECT_EQ(page->cbPreC->toolTip(), "/usr/bin/mount /media/backup");
+  Click(view.btnSave);
+  TBackupTaskData back = Reread();
+  EXPECT_EQ(back.BuPreCmd.Command, "/usr/bin/mount /media/backup");
+  EXPECT_EQ(back.BuPreCmd.Wait, epRunAsAdmin | epEnabled | 120);
+  EXPECT_EQ(back.BuPostCmd.Wait, kPostWait & ~epEnabled);
+  EXPECT_EQ(back.CmdEnc, 1);
+
+  page->EditPrograms = [](TExternalProg&, TExternalProg& post, int32_t&) {
+    post.Wait |= epEnabled | epShowConsole;
+    return true;
+  };
+  Click(page->btnPrograms);
+  EXPECT_TRUE(page->cbPostC->isChecked());
+  Click(view.btnSave);
+  back = Reread();
+  EXPECT_EQ(back.BuPostCmd.Wait, kPostWait | epShowConsole);
+  EXPECT_EQ(back.BuPostCmd.Command, "\"/opt/my tools/after.sh\"");
+}
+
+// The external-programs dialog gives back every bit of Wait it was given.
+TEST(ExternalProgramsDialogTest, WaitBitsComeBackUnchanged) {
+  const int32_t waits[] = {0,
+                           epEnabled | 30,
+                           kPreWait,
+                           epEnabled | epShowConsole | epIgnoreTimeout | epRunAsAdmin | 3600,
+                           epRunAsAdmin};
+  for (int32_t wait : waits) {
+    SCOPED_TRACE(wait);
+    TAddProgramsDialog dialog;
+    const TExternalProg pre{"/usr/bin/true", 7, wait};
+    const TExternalProg post{"/usr/bin/false", epSkipWhenCancelled | epSkipWhenNothingToDo, wait};
+    dialog.Prepare("/tmp", pre, 0, post);
+    TExternalProg pre_back, post_back;
+    dialog.Collect(pre_back, post_back);
+    EXPECT_EQ(pre_back, pre);
+    EXPECT_EQ(post_back, post);
+  }
+}
+
+TEST_F(OtherOptionsGroupsTest, MailReportIsSetUpWhenSwitchedOn) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  TOtherOptionsPage* page = Open(form, view);
+  ASSERT_TRUE(page);
+  // The file had no server: the report is off.
+  EXPECT_FALSE(page->cbMail->isChecked());
+  page->EditMail = [](TMailData&, TMailMode&) { return false; };
+  Click(page->cbMail);
+  EXPECT_FALSE(page->cbMail->isChecked());
+  EXPECT_EQ(form.Task.MailMode, mmNone);
+  EXPECT_EQ(form.EditStatus, esSaved);
+
+  page->EditMail = [](TMailData& data, TMailMode& mode) {
+    EXPECT_EQ(mode, mmAlways);
+    data.SMTP = "127.0.0.1";
+    data.Recipients = "anna@example.org";
+    mode = mmError;
+    return true;
+  };
+  Click(page->cbMail);
+  EXPECT_TRUE(page->cbMail->isChecked());
+  Click(view.btnSave);
+  EXPECT_EQ(Reread().MailMode, mmError);
+
+  Click(page->cbMail);
+  EXPECT_EQ(form.Task.MailMode, mmNone);
+  Click(view.btnSave);
+  EXPECT_EQ(Reread().MailMode, mmNone);
+}
+
+TEST_F(OtherOptionsGroupsTest, PasswordChangesNeedTheCurrentPassword) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  TOtherOptionsPage* page = Open(form, view);
+  ASSERT_TRUE(page);
+  page->ShowOptionsPage(TOtherOptionsPage::opSecurity);
+  auto* pwd = Get<QLineEdit>(page, "edTaskPwd");
+  auto* conf = Get<QLineEdit>(page, "edConfPwd");
+
+  // Two different texts are refused; the page stays to be corrected.
+  Type(pwd, "first");
+  Type(conf, "frist");
+  Click(page->btnApply);
+  ASSERT_EQ(prompts_.Errors.size(), 1u);
+  EXPECT_EQ(prompts_.Errors.back(), "Passwords do not match!");
+  EXPECT_TRUE(page->btnApply->isEnabled());
+  EXPECT_EQ(form.Task.TaskPwd, "");
+  Type(conf, "first");
+  Click(page->btnApply);
+  EXPECT_EQ(form.Task.TaskPwd, "first");
+
+  // Changing it needs the one it has.
+  const struct {
+    std::optional<std::string> given;
+    const char* stored;
+  } cases[] = {{std::nullopt, "first"}, {"wrong", "first"}, {"first", "second"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given.value_or("<cancel>"));
+    prompts_.Errors.clear();
+    prompts_.Give = c.given;
+    Type(pwd, "second");
+    Type(conf, "second");
+    Click(page->btnApply);
+    EXPECT_EQ(form.Task.TaskPwd, c.stored);
+    const bool refused = std::string(c.stored) == "first";
+    EXPECT_EQ(page->btnApply->isEnabled(), refused);
+    if (refused) {
+      ASSERT_EQ(prompts_.Errors.size(), 1u);
+      EXPECT_EQ(prompts_.Errors.back(), "Unauthorized attempt to change the password!");
+    }
+  }
+}
+
+// The pages mirror the rule states for destinations of every kind.
+TEST_F(OtherOptionsGroupsTest, PagesMirrorTheOptionStates) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  TOtherOptionsPage* page = Open(form, view);
+  ASSERT_TRUE(page);
+  const struct {
+    bool ftp;
+    int dest_mode;
+    bool use_junctions;
+  } cases[] = {{false, 0, true}, {false, 4, true}, {false, 6, true},
+               {true, 0, true},  {false, 1, true}, {false, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.ftp << " " << c.dest_mode << " " << c.use_junctions);
+    form.Task.BuFtp = c.ftp;
+    form.Task.FtpPar.Host = c.ftp ? "127.0.0.1" : "";
+    form.Task.DestMode = c.dest_mode;
+    form.Task.IgnoreJunctions = !c.use_junctions;
+    form.Task.UseJunctions = c.use_junctions;
+    form.Task.TaskBufferSize = 64 * 1024 * 1024;
+    form.ApplyOptionRules();
+    view.ShowTask();
+    const TOptionStates st = form.OptionStates();
+
+    page->ShowOptionsPage(TOtherOptionsPage::opFileNames);
+    EXPECT_EQ(Get<QGroupBox>(page, "gbReplMode")->isVisibleTo(page), st.ReplModeGroup.Visible);
+    page->ShowOptionsPage(TOtherOptionsPage::opCopySettings);
+    EXPECT_EQ(Get<QCheckBox>(page, "cbWriteCache")->isVisibleTo(page), st.WriteCache.Visible);
+    EXPECT_EQ(Get<QCheckBox>(page, "cbNoAttributes")->isVisibleTo(page),
+              st.NoAttributes.Visible);
+    auto* buffer = Get<QSpinBox>(page, "reBuffer");
+    EXPECT_EQ(buffer->maximum(), c.ftp ? 16384 : 524288);
+    EXPECT_EQ(buffer->value(), c.ftp ? 16384 : 65536);
+    page->ShowOptionsPage(TOtherOptionsPage::opJunctions);
+    auto* follow = Get<QCheckBox>(page, "cbFollowJunction");
+    EXPECT_EQ(follow->isEnabled(), st.FollowJunctions.Enabled);
+    // The box follows the rules while it is being clicked, too.
+    auto* use = Get<QCheckBox>(page, "cbUseJunctions");
+    if (use->isEnabled()) {
+      Click(use);
+      EXPECT_FALSE(follow->isEnabled() && !use->isChecked());
+    }
+  }
 }
 
 }  // namespace
