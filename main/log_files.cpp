@@ -9,6 +9,7 @@
 #include "foundation/log_names.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
+#include "main/date_selection.h"
 #include "platform/file_system.h"
 
 namespace sv {
@@ -75,44 +76,6 @@ TDateTime LocalWriteTime(const FileStat& st) {
 
 }  // namespace
 
-TDateTime IncMonth(TDateTime dt, int months) {
-  int year = 0, month = 0, day = 0;
-  DecodeDate(dt, year, month, day);
-  const double time = dt - std::floor(dt);
-  int total = year * 12 + (month - 1) + months;
-  year = total / 12;
-  month = total % 12 + 1;
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  int last = kDays[month - 1];
-  if (month == 2 && (year % 4 == 0 && (year % 100 != 0 || year % 400 == 0))) last = 29;
-  return EncodeDate(year, month, std::min(day, last)) + time;
-}
-
-TDateTime RelativeDate(int unit, int count, TDateTime now) {
-  switch (unit) {
-    case 1: return now - count;  // 24 x count hours
-    case 2: return now - 7.0 * count;
-    case 3: return IncMonth(now, -count);
-    default: return IncMonth(now, -12 * count);
-  }
-}
-
-TDateTime LogDeletionCutoff(const TDateSelection& sel, TDateTime now) {
-  if (sel.Mode == 0) return std::floor(sel.Date);
-  return RelativeDate(sel.Mode, sel.Count, now);
-}
-
-TDateSelection PresetLogDeletion(const TDateSelection& setting, TDateTime now) {
-  TDateSelection sel = setting;
-  switch (setting.Mode) {
-    case 1: sel.Date = now - 7; break;  // 168 hours
-    case 2: sel.Date = now - 28; break;
-    case 4: sel.Date = IncMonth(now, -12); break;
-    default: sel.Date = IncMonth(now, -6); break;  // months and the fixed date
-  }
-  return sel;
-}
-
 bool IsSuiteLogFile(const std::string& path, const std::string& default_log) {
   const std::string name = FileNameOf(path);
   if (!EndsText(".log", name) || name.size() <= 4) return false;
@@ -143,7 +106,7 @@ std::vector<std::string> ListSuiteLogs(const std::string& log_dir,
 
 int DeleteOldLogs(const std::string& log_dir, const TDateSelection& sel, TDateTime now,
                   const std::string& default_log) {
-  const TDateTime cutoff = LogDeletionCutoff(sel, now);
+  const TDateTime cutoff = sel.Mode == duFixed ? std::floor(sel.Date) : DateSelectionCutOff(sel, now);
   FileSystem& fs = FileSystem::Current();
   int deleted = 0;
   for (const std::string& path : ListSuiteLogs(log_dir, default_log)) {

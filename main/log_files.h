@@ -22,26 +22,6 @@ inline constexpr const char* kErrorLogFile = "SvErrors.log";
 inline constexpr const char* kFtpLogFile = "SvFtp.log";
 inline constexpr const char* kSmtpLogFile = "SvSmtp.log";
 
-// The date `months` calendar months after `dt` (negative: before); the day
-// is cut to the length of the target month, the time of day kept.
-TDateTime IncMonth(TDateTime dt, int months);
-
-// The relative date of the date dialog and the log deletion: unit 1 (days)
-// goes back 24 x count hours from `now`, 2 (weeks) 7 x count days, 3
-// (months) count calendar months, any other unit (years) 12 x count months.
-TDateTime RelativeDate(int unit, int count, TDateTime now);
-
-// The cut-off of a date selection: Mode 0 is the fixed day (`Date` without
-// its time of day), modes 1 to 4 the relative date of that unit and Count.
-TDateTime LogDeletionCutoff(const TDateSelection& sel, TDateTime now);
-
-// The selection the "Delete old log files" dialog starts with: Count and
-// unit of the program's setting, and the fixed date preset from the unit
-// (days: now - 168 hours, weeks: now - 28 days, months: now - 6 months,
-// years: now - 12 months, fixed date: now - 6 months). The setting itself is
-// not changed.
-TDateSelection PresetLogDeletion(const TDateSelection& setting, TDateTime now);
-
 // The file is one of the suite's logs: a regular file (no link) named
 // "*.log" that is either one of the fixed logs of the suite's programs or
 // `default_log` (each also with a " yyyy-mm-dd" or "-n" suffix, as rotation
@@ -55,7 +35,8 @@ std::vector<std::string> ListSuiteLogs(const std::string& log_dir,
                                        const std::string& default_log = {});
 
 // Deletes the suite's logs directly in `log_dir` last written before the
-// cut-off of `sel` (see LogDeletionCutoff; `now` is the current local time).
+// cut-off of `sel` (main/date_selection.h; a fixed date counts from the
+// start of its day; `now` is the current local time).
 // Returns the number deleted; a log that cannot be deleted is left and not
 // counted. Other programs' files are never touched.
 int DeleteOldLogs(const std::string& log_dir, const TDateSelection& sel, TDateTime now,

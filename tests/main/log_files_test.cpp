@@ -138,29 +138,6 @@ TEST(LogFiles, CutOffsOfEachUnit) {
   }
 }
 
-TEST(LogFiles, RelativeDatesAndPresets) {
-  int y, m, d;
-  DecodeDate(IncMonth(EncodeDate(2024, 3, 31), -1), y, m, d);
-  EXPECT_EQ(y * 10000 + m * 100 + d, 20240229);  // cut to the month's end
-  DecodeDate(IncMonth(EncodeDate(2024, 1, 15), -13), y, m, d);
-  EXPECT_EQ(y * 10000 + m * 100 + d, 20221215);
-  EXPECT_DOUBLE_EQ(RelativeDate(2, 2, kNow), kNow - 14);
-  EXPECT_DOUBLE_EQ(RelativeDate(4, 1, kNow), EncodeDateTime(2023, 6, 15, 12, 0, 0, 0));
-
-  const struct {
-    int mode;
-    TDateTime preset;
-  } presets[] = {{1, kNow - 7}, {2, kNow - 28}, {3, IncMonth(kNow, -6)},
-                 {4, IncMonth(kNow, -12)}, {0, IncMonth(kNow, -6)}};
-  for (const auto& p : presets) {
-    const TDateSelection setting{p.mode, 5, 2, 0};
-    const TDateSelection sel = PresetLogDeletion(setting, kNow);
-    EXPECT_DOUBLE_EQ(sel.Date, p.preset) << p.mode;
-    EXPECT_EQ(sel.Count, 5);
-    EXPECT_EQ(sel.Auto, 2);
-  }
-}
-
 TEST(LogFiles, TextsAndCodePages) {
   EXPECT_EQ(DeletedLogsText("/l", 0), "/l\r\nNo files deleted");
   EXPECT_EQ(DeletedLogsText("/l", 1), "/l\r\n1 file deleted");
