@@ -31,6 +31,21 @@ long StagingOwner(const std::string& file) {
   return pid;
 }
 
+// Removes a folder and what it holds; links inside are removed, never
+// followed.
+void RemoveFolderTree(const std::string& dir) {
+  FileSystem& fs = FileSystem::Current();
+  std::vector<DirEntry> entries;
+  if (fs.ListDir(dir, &entries) == 0) {
+    for (const DirEntry& e : entries) {
+      const std::string path = dir + "/" + e.name;
+      if (e.kind == DirEntry::kDirectory) RemoveFolderTree(path);
+      else fs.RemoveFile(path);
+    }
+  }
+  fs.RemoveDir(dir);
+}
+
 }  // namespace
 
 std::string UniqueStagingName(const std::string& name) {
@@ -48,11 +63,17 @@ int RemoveStaleStaging(const std::string& dir) {
   int removed = 0;
   for (const DirEntry& e : entries) {
     const long pid = StagingOwner(e.name);
-    if (e.kind != DirEntry::kFile || pid <= 0) continue;
+    if ((e.kind != DirEntry::kFile && e.kind != DirEntry::kDirectory) || pid <= 0) continue;
     if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // still running
     std::string path = dir;
     if (!path.empty() && path.back() != '/') path += '/';
-    if (fs.RemoveFile(path + e.name) == 0) ++removed;
+    if (e.kind == DirEntry::kDirectory) {
+      RemoveFolderTree(path + e.name);
+      FileStat st;
+      if (fs.Stat(path + e.name, false, &st) != 0) ++removed;
+    } else if (fs.RemoveFile(path + e.name) == 0) {
+      ++removed;
+    }
   }
   return removed;
 }
@@ -90,6 +111,25 @@ void TStagingStream::Release() {
     FileSystem::Current().RemoveFile(file_);
     file_.clear();
   }
+}
+
+TStagingFolder::~TStagingFolder() { Release(); }
+
+int TStagingFolder::Create(const std::string& temp_dir, const std::string& name) {
+  Release();
+  std::string path = temp_dir;
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += UniqueStagingName(name);
+  // Made anew: an existing folder or a planted link is never used.
+  if (const int error = FileSystem::Current().MakeDir(path, 0700)) return error;
+  dir_ = path + "/";
+  return 0;
+}
+
+void TStagingFolder::Release() {
+  if (dir_.empty()) return;
+  RemoveFolderTree(dir_.substr(0, dir_.size() - 1));
+  dir_.clear();
 }
 
 }  // namespace sv

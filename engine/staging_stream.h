@@ -22,9 +22,31 @@ constexpr int64_t kDecryptStagingLimit = 1048576;
 // A staging file name of this process: `name` + "." + pid + "-" + 8 random
 // letters or digits, so that runs side by side never share one.
 std::string UniqueStagingName(const std::string& name);
-// Removes the staging files in `dir` that processes no longer running left
-// behind (a run that was killed). Returns the number removed.
+// Removes the staging files and folders in `dir` that processes no longer
+// running left behind (a run that was killed). Returns the number removed.
 int RemoveStaleStaging(const std::string& dir);
+
+// A staging folder of this process (mode 0700) for data that needs names of
+// its own, such as an archive with its numbered parts: made in temp_dir as
+// UniqueStagingName(name), removed with everything in it when the object
+// goes away or is released; what a killed process left is removed by
+// RemoveStaleStaging like a staging file.
+class TStagingFolder {
+ public:
+  TStagingFolder() = default;
+  ~TStagingFolder();
+  TStagingFolder(const TStagingFolder&) = delete;
+  TStagingFolder& operator=(const TStagingFolder&) = delete;
+
+  // 0 or the error of making the folder.
+  int Create(const std::string& temp_dir, const std::string& name);
+  // The folder with a trailing '/', empty when none was made.
+  const std::string& Path() const { return dir_; }
+  void Release();
+
+ private:
+  std::string dir_;
+};
 
 class TStagingStream {
  public:

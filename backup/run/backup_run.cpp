@@ -291,13 +291,6 @@ bool TBackupRun::CheckConfiguration(const std::string& ATaskPath) {
     if (br != std::string::npos) Log.WriteToLog("         " + text.substr(br + 2));
     return false;
   }
-  if (task.BuFtp && task.DestMode >= dmZipDriveFolders) {
-    // Zip archives are not yet uploaded: such a task is refused plainly
-    // rather than backed up in another form.
-    refuse(kExitDestNotFound);
-    Log.WriteToLog("      -> " + _("FTP destinations are not supported by this version"));
-    return false;
-  }
   return true;
 }
 

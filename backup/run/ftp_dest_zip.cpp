@@ -1,6 +1,8 @@
 // TBackupRun::UploadZipToFtp: a finished zip archive (with its segments)
 // goes to the FTP server part by part.
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "backup/run/backup_run.h"
 #include "backup/run/zip_backup.h"
@@ -31,44 +33,73 @@ int TBackupRun::UploadZipToFtp(const std::string& LocalZip, const std::string& R
   Segments = extra + 1;
   TotalSize = GetZipTotalSize(LocalZip);
   const std::string temp = TZipBackup::TempArchiveName(ZipName);
-  int result = 0;
+  struct TPart {
+    std::string Local, RemoteTemp, RemoteFinal;
+  };
+  std::vector<TPart> parts;
   for (int i = 0; i < Segments; ++i) {
     const bool last = i == Segments - 1;
-    const std::string local = last ? LocalZip : GetZipSegmentName(LocalZip, i);
-    const std::string remote_temp = last ? temp : GetZipSegmentName(temp, i);
-    const std::string remote_final = last ? ZipName : GetZipSegmentName(ZipName, i);
-    if (result == 0) {
-      ui_.SetPrompt(_("is being copied"), AddPathDelimiter(RemoteDir) + remote_final);
-      int code = 0;
-      if (!Ftp->ReConnect(RemoteDir, true, false) || !EnterFtpPath(RemoteDir)) {
-        code = feClosed;
-      } else if (Ftp->FtpFileExists(remote_temp) && !Ftp->DeleteFile(remote_temp, true)) {
-        code = 294;
-      } else {
-        TCopyOptions options = 0;
-        if (task.Verify) options |= CopyOptionBit(coVerify);
-        for (int attempt = 0; attempt < 2; ++attempt) {
-          code = RunFtpUpload(local, RemoteDir, remote_temp, nullptr, options);
-          if ((code & 0xFF) != (feClosed & 0xFF) || ui_.Stopped()) break;
-          if (!Ftp->ReConnect(RemoteDir, true, false) || !EnterFtpPath(RemoteDir)) break;
-        }
-        if (code == 0 || (code & 0x200)) {
-          code = 0;
-          bool moved = Ftp->RenameFile(remote_temp, remote_final, true);
-          if (!moved && Ftp->FtpFileExists(remote_final) && Ftp->DeleteFile(remote_final, true))
-            moved = Ftp->RenameFile(remote_temp, remote_final, true);
-          if (!moved) code = 291;
-        }
-      }
-      if (code != 0) {
-        result = code;
-        Log.WriteErrorToLog("B", GetCopyErrorText(code, remote_temp), Ftp->IndyError(), std::string());
-        if (Ftp->Connected() && EnterFtpPath(RemoteDir) && Ftp->FtpFileExists(remote_temp))
-          Ftp->DeleteFile(remote_temp, true);
-      }
-    }
-    if (DeleteLocal) XlDeleteFileIfExists(local, true);
+    parts.push_back({last ? LocalZip : GetZipSegmentName(LocalZip, i), last ? temp : GetZipSegmentName(temp, i),
+                     last ? ZipName : GetZipSegmentName(ZipName, i)});
   }
+  const auto enter = [&] { return Ftp->ReConnect(RemoteDir, true, false) && EnterFtpPath(RemoteDir); };
+  const auto fail = [&](int code, const std::string& name) {
+    Log.WriteErrorToLog("B", GetCopyErrorText(code, name), Ftp->IndyError(), std::string());
+    return code;
+  };
+  // Every part travels under its temporary name first: the archive the
+  // server holds stays whole until the new one is there completely.
+  int result = 0;
+  for (const TPart& part : parts) {
+    if (result != 0) break;
+    ui_.SetPrompt(_("is being copied"), AddPathDelimiter(RemoteDir) + part.RemoteFinal);
+    int code = 0;
+    if (!enter()) {
+      code = feClosed;
+    } else if (Ftp->FtpFileExists(part.RemoteTemp) && !Ftp->DeleteFile(part.RemoteTemp, true)) {
+      code = 294;
+    } else {
+      TCopyOptions options = 0;
+      if (task.Verify) options |= CopyOptionBit(coVerify);
+      for (int attempt = 0; attempt < 2; ++attempt) {
+        code = RunFtpUpload(part.Local, RemoteDir, part.RemoteTemp, nullptr, options);
+        if ((code & 0xFF) != (feClosed & 0xFF) || ui_.Stopped()) break;
+        if (!enter()) break;
+      }
+      if (code & 0x200) code = 0;  // a warning: the part is there
+      if (code == 0 && ui_.Stopped()) code = 0x1000 | 0x100 | 128;
+    }
+    if (code != 0) result = fail(code, part.RemoteTemp);
+  }
+  // Then the parts take their names, the segments before the ".zip" part
+  // that counts them.
+  for (const TPart& part : parts) {
+    if (result != 0) break;
+    if (!enter()) {
+      result = fail(feClosed, part.RemoteTemp);
+      break;
+    }
+    bool moved = Ftp->RenameFile(part.RemoteTemp, part.RemoteFinal, true);
+    if (!moved && Ftp->FtpFileExists(part.RemoteFinal) && Ftp->DeleteFile(part.RemoteFinal, true))
+      moved = Ftp->RenameFile(part.RemoteTemp, part.RemoteFinal, true);
+    if (!moved) result = fail(291, part.RemoteTemp);
+  }
+  if (result == 0 && enter() && Ftp->GetFileList()) {
+    // Segments of a previous archive that had more of them are no part of
+    // the new one.
+    for (int i = extra; i < 99; ++i) {
+      const std::string stale = GetZipSegmentName(ZipName, i);
+      if (Ftp->FileList().IndexOf(stale) < 0) break;
+      if (!Ftp->DeleteFile(stale, false))
+        Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {stale}), Ftp->IndyError(), std::string());
+    }
+  }
+  if (result != 0 && Ftp->Connected() && EnterFtpPath(RemoteDir) && Ftp->GetFileList()) {
+    for (const TPart& part : parts)
+      if (Ftp->FileList().IndexOf(part.RemoteTemp) >= 0) Ftp->DeleteFile(part.RemoteTemp, false);
+  }
+  if (DeleteLocal)
+    for (const TPart& part : parts) XlDeleteFileIfExists(part.Local, true);
   return result;
 }
 

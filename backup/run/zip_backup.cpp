@@ -14,6 +14,7 @@
 #include "backup/run/source_scan.h"
 #include "backup/run/throttled_progress.h"
 #include "backup/tasks/extension_list.h"
+#include "engine/staging_stream.h"
 #include "engine/zip_names.h"
 #include "engine/zip_records.h"
 #include "engine/zip_writer.h"
@@ -32,6 +33,7 @@
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
+#include "net/ext_ftp.h"
 #include "foundation/trash.h"
 #include "platform/file_system.h"
 #include "platform/folder_sync.h"
@@ -154,9 +156,17 @@ bool TZipBackup::Open(TOpenArchive& A, const std::string& FinalName, const std::
   A.FinalName = FinalName;
   A.TempName = TempArchiveName(FinalName);
   if (run_.Ftp) {
-    // Built in the temporary folder, uploaded when complete.
-    A.TempName = AddPathDelimiter(GetWorkTempDir()) + "SvTemp-" + std::to_string(::getpid()) + ".zip";
-    RemoveKilledArchive(A.TempName);
+    // Built in a private folder of this run, uploaded when complete; the
+    // folder goes with the archive, and a killed run's is removed by the
+    // next run.
+    A.Staging = std::make_unique<TStagingFolder>();
+    if (const int error = A.Staging->Create(GetWorkTempDir(), "SvTemp")) {
+      run_.Log.WriteErrorToLog("B", Format(_("Could not create directory: \"%s\""), {GetWorkTempDir()}), error);
+      ++C.Errors;
+      A = TOpenArchive();
+      return false;
+    }
+    A.TempName = A.Staging->Path() + "SvTemp.zip";
   }
   const std::string folder = FinalName.substr(0, FinalName.find_last_of('/'));
   if (run_.Ftp) {
@@ -360,12 +370,20 @@ bool TZipBackup::Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument,
   return true;
 }
 
+bool TZipBackup::RemoteArchiveExists(const std::string& Dir, const std::string& Name) {
+  TExtFtp& ftp = *run_.Ftp;
+  if (!ftp.ReConnect(std::string(), true, false)) return true;
+  // A folder that is not there holds nothing.
+  if (!ftp.ChangeToDir(Dir)) return !ftp.Connected();
+  return ftp.FtpFileExists(Name) || !ftp.Connected();
+}
+
 bool TZipBackup::FinishOnFtp(TOpenArchive& A, TRunCounters& C) {
   const TBackupTaskData& task = run_.Form().Task;
   const size_t slash = A.FinalName.find_last_of('/');
   const std::string dir = slash == 0 ? std::string("/") : A.FinalName.substr(0, slash);
   const std::string name = A.FinalName.substr(slash + 1);
-  if (A.FilesAdded == 0) {
+  if (A.FilesAdded == 0 && (task.EmptyDirs || RemoteArchiveExists(dir, name))) {
     // Nothing new: whatever the server holds stays.
     DeleteZipSegments(A.TempName);
     XlDeleteFileIfExists(A.TempName, true);
@@ -527,7 +545,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
   TOpenArchive own;
   TOpenArchive* target = per_dir ? &own : A;
   const std::string own_name = AddPathDelimiter(dest_dir) + run_.ZipName;
-  if (per_dir && included && !is_root && IsSymbolicLink(dest_dir)) {
+  if (per_dir && included && !is_root && !run_.Ftp && IsSymbolicLink(dest_dir)) {
     run_.Log.WriteErrorToLog("B", DestinationLinkText(dest_dir));
     ++C.Errors;
     return;

@@ -26,6 +26,7 @@
 namespace sv {
 
 class TZipWrite;
+class TStagingFolder;
 class TExtensionList;
 
 class TZipBackup {
@@ -57,6 +58,9 @@ class TZipBackup {
  private:
   struct TOpenArchive {
     std::unique_ptr<TZipWrite> Zip;
+    // For an FTP destination: the private folder the archive is built in
+    // before its upload, removed with the archive however the archive ends.
+    std::unique_ptr<TStagingFolder> Staging;
     std::string TempName, FinalName;
     int FilesAdded = 0;
     // What is done to the sources once the archive stands.
@@ -73,8 +77,12 @@ class TZipBackup {
   // Completes, verifies and puts the archive in place. True when stored.
   bool Finish(TOpenArchive& A, bool KeepVersions, bool AddVssDocument, TRunCounters& C);
   // The FTP destination's end of Finish: the archive built in the
-  // temporary folder is uploaded part by part and removed locally.
+  // temporary folder is uploaded part by part and removed locally. An
+  // archive without entries goes only where the server holds none (the
+  // root folder's archive of modes 6 and 7).
   bool FinishOnFtp(TOpenArchive& A, TRunCounters& C);
+  // Whether the server holds Name in Dir; true when it cannot tell.
+  bool RemoteArchiveExists(const std::string& Dir, const std::string& Name);
   void Abandon(TOpenArchive& A);
   void Uncount(const TOpenArchive& A, TRunCounters& C);
   void AfterStored(TOpenArchive& A, TRunCounters& C);
