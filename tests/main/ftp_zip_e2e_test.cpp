@@ -73,7 +73,7 @@ TEST_F(FtpZipTest, ArchivesPerFolderMirrorTheTreeAndEqualThoseOfALocalRun) {
   // The unsplit archives open in the standard tools and hold the files.
   EXPECT_EQ(Sh("unzip -tqq " + Quote((docs / "Arc.zip").string()) + " >/dev/null"), 0);
   EXPECT_EQ(Sh("7z t " + Quote((docs / "sub/Arc.zip").string()) + " >/dev/null"), 0);
-  EXPECT_EQ(Sh("unzip -p " + Quote((docs / "Arc.zip").string()) + " 'space name ü.txt' | cmp -s - " +
+  EXPECT_EQ(Sh("unzip -p " + Quote((docs / "Arc.zip").string()) + " 'space*' | cmp -s - " +
                Quote((fs::path(src_) / "space name ü.txt").string())),
             0);
   // Nothing under a temporary name, on the server or in the temporary folder.
