@@ -26,8 +26,6 @@ class TEditorHost {
   virtual void KeepRunningInBackground() {}
   // The program the editor's shortcuts start.
   virtual std::string ProgramFile() { return AppPath() + "SvMain"; }
-  // "Version": the program's version information.
-  virtual void ShowVersionInfo() {}
 };
 
 }  // namespace sv

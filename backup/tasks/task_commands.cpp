@@ -3,6 +3,10 @@
 #include <fstream>
 
 #include "backup/tasks/backup_form.h"
+#include "backup/tasks/task_defaults.h"
+#include "foundation/destinations.h"
+#include "foundation/placeholders.h"
+#include "net/mail_profiles.h"
 #include "foundation/date_time.h"
 #include "foundation/desktop_entry.h"
 #include "foundation/format.h"
@@ -150,6 +154,51 @@ int NewTaskFromWizard(TBackupForm& Form, TEditorHost& Host,
   }
   Form.SetEditStatus(esNew);
   return 6;
+}
+
+// ---- Thunderbird template ------------------------------------------------------------------
+
+bool NewTbTask(TBackupForm& Form, const std::vector<std::string>& DataFolders,
+               const TTbDialogs& Dialogs, std::string& TaskName) {
+  TProfileList profiles;
+  std::string folder;
+  for (const std::string& f : DataFolders) {
+    if (profiles.ReadUserProfiles(AddPathDelimiter(f))) {
+      folder = AddPathDelimiter(f);
+      break;
+    }
+  }
+  if (folder.empty()) {
+    Form.Prompts().ShowError(_("No Thunderbird profiles found!"));
+    return false;
+  }
+  std::string name = profiles.DefaultProfile();
+  if (profiles.Count() == 1) {
+    if (Dialogs.Info)
+      Dialogs.Info(Format(_("Single Thunderbird profile \"%s\" found!"), {profiles.Name(0)}));
+    name = profiles.Name(0);
+  } else {
+    name = Dialogs.ChooseProfile ? Dialogs.ChooseProfile(profiles, name) : std::string();
+    if (name.empty()) return false;
+  }
+  const int index = profiles.IndexOf(name);
+  if (index < 0) return false;
+  const std::string profile = profiles.Profile(index).FullPath;
+
+  std::string start = CutAtPlaceholder(Form.Task.Destination);
+  start = GetExistingDir(ResolveVolumePathText(start, false), TSuiteGlobals::Current().DocumentsDir);
+  const std::string dest = Dialogs.SelectDestination ? Dialogs.SelectDestination(start) : "";
+  if (dest.empty()) return false;
+  const std::string file = Dialogs.SelectSaveName ? Dialogs.SelectSaveName(TaskName) : "";
+  if (file.empty()) return false;
+  try {
+    WriteTbTemplate(file, profile, dest, folder, Form.Task.DriveId);
+  } catch (const std::exception&) {
+    Form.Prompts().ShowError(Format(_("Error saving task \"%s\"!"), {file}));
+    return false;
+  }
+  TaskName = file;
+  return true;
 }
 
 // ---- Desktop launchers -----------------------------------------------------------------------

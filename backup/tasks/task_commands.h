@@ -65,6 +65,28 @@ int NewTaskFromWizard(TBackupForm& Form, TEditorHost& Host,
 // Fills automatic-start slot `Slot` for the wizard's task.
 void SetAutoTask(std::vector<TAutoTask>& Slots, int Slot, const TBackupTask& Task);
 
+// ---- Thunderbird template ------------------------------------------------------------
+
+class TProfileList;
+
+struct TTbDialogs {
+  // Several profiles: the chosen one's name ('' cancelled); `preset` is the
+  // default profile.
+  std::function<std::string(TProfileList&, const std::string& preset)> ChooseProfile;
+  std::function<void(const std::string&)> Info;
+  // The destination folder, starting at the given one; '' cancelled.
+  std::function<std::string(const std::string&)> SelectDestination;
+  // The task file, starting from the given name; '' cancelled.
+  std::function<std::string(const std::string&)> SelectSaveName;
+};
+
+// "New for Thunderbird": finds the profiles in `DataFolders` (the first
+// that holds any), lets one be chosen, asks destination and file name and
+// writes the template task. True with TaskName set to the written file;
+// errors go through the form's prompts.
+bool NewTbTask(TBackupForm& Form, const std::vector<std::string>& DataFolders,
+               const TTbDialogs& Dialogs, std::string& TaskName);
+
 // ---- Desktop launchers ------------------------------------------------------------------
 
 // "Sv-Bu-" + the task's name without folder and extension.

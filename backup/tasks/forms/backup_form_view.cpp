@@ -91,8 +91,15 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
   btnSaveAs->setObjectName("btnSaveAs");
   bbBack = new QPushButton(Tr("Close"));
   bbBack->setObjectName("bbBack");
-  for (QPushButton* b : {btnNew, btnOpen, btnSave, btnSaveAs}) buttons->addWidget(b);
+  btnMenu = new QPushButton(Tr("Menu"));
+  btnMenu->setObjectName("btnMenu");
+  btnMenu->setToolTip(Tr("Open menu") + " (F10)");
+  btnStartBackup = new QPushButton(Tr("Start"));
+  btnStartBackup->setObjectName("btnStartBackup");
+  btnStartBackup->setToolTip(Tr("Start backup of this task"));
+  for (QPushButton* b : {btnNew, btnOpen, btnSave, btnSaveAs, btnMenu}) buttons->addWidget(b);
   buttons->addStretch(1);
+  buttons->addWidget(btnStartBackup);
   buttons->addWidget(bbBack);
   main->addLayout(buttons);
 
@@ -102,22 +109,22 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
   ConnectFilesPage();
   ConnectTypesPage();
   ConnectToolsPanel();
-  connect(btnNew, &QPushButton::clicked, this, [this] {
-    if (QuerySaveTask() < 2) NewTask();
-  });
+  connect(btnNew, &QPushButton::clicked, this, &TBackupFormView::NewTaskCommand);
   connect(btnOpen, &QPushButton::clicked, this, &TBackupFormView::OpenTaskDialog);
-  connect(btnSave, &QPushButton::clicked, this, [this] { SaveTask(); });
-  connect(btnSaveAs, &QPushButton::clicked, this, [this] {
-    const std::string name = AskSaveName ? AskSaveName() : std::string();
-    if (!name.empty()) SaveTaskAs(name);
-  });
+  connect(btnSave, &QPushButton::clicked, this, [this] { SaveTaskCommand(); });
+  connect(btnSaveAs, &QPushButton::clicked, this, [this] { SaveTaskAsCommand(); });
+  connect(btnStartBackup, &QPushButton::clicked, this, &TBackupFormView::StartBackupCommand);
+  BuildMenus();
   connect(bbBack, &QPushButton::clicked, this, &QDialog::close);
 
   AskSaveName = [this] {
-    const QString dir = Q(form_.ActTaskName.empty() ? std::string()
-                                                     : ExtractFilePath(form_.ActTaskName));
+    // The folder of the task's file when it exists, else the task folder.
+    std::string dir = form_.ActTaskName.empty() ? std::string() : ExtractFilePath(form_.ActTaskName);
+    if (dir.empty() || !XlDirectoryExists(dir))
+      dir = TSuiteGlobals::Current().ProgramSettings.Directories.TaskDir;
+    const QString start = Q(CombinePath(dir, ExtractFileName(form_.ActTaskName)));
     QString name = QFileDialog::getSaveFileName(
-        this, Tr("Save backup task"), dir, Tr("Backup tasks") + " (*.buj);;" + Tr("all") + " (*)");
+        this, Tr("Save current task"), start, Tr("Backup tasks") + " (*.buj);;" + Tr("all") + " (*)");
     if (!name.isEmpty() && !name.endsWith(".buj")) name += ".buj";
     return S(name);
   };
@@ -419,6 +426,15 @@ void TBackupFormView::keyPressEvent(QKeyEvent* event) {
     }
     if (!text.empty() && InfoMessage) InfoMessage(text);
     return;
+  }
+  if (mods == Qt::NoModifier) {
+    switch (event->key()) {
+      case Qt::Key_F1: ShowHelp(std::string()); return;
+      case Qt::Key_F2: ShowHelp("sv-task.html"); return;
+      case Qt::Key_F10: ShowMainMenu(); return;
+      case Qt::Key_F12: ShowNavigationMenu(); return;
+      default: break;
+    }
   }
   if (mods == Qt::NoModifier && event->key() == Qt::Key_F5) {
     pcMain->setCurrentWidget(tsDirectories);

@@ -25,7 +25,9 @@
 
 #include "backup/run/selection_listing.h"
 #include "backup/tasks/backup_form.h"
+#include "backup/tasks/editor_host.h"
 #include "backup/tasks/editor_state.h"
+#include "backup/tasks/task_commands.h"
 #include "backup/tasks/sub_dir_tree.h"
 
 class QAction;
@@ -55,6 +57,7 @@ class QFileSystemModel;
 namespace sv {
 
 class TDialogTaskPrompts;
+struct TShortcutChoice;
 class TOptionPage;
 class THistoryCombo;
 class TMemIniFile;
@@ -93,6 +96,48 @@ class TBackupFormView : public QDialog {
       AskRemoveDirectory;
   // A message that is no error.
   std::function<void(const std::string&)> InfoMessage;
+
+  // ---- Commands of the task menu (editor_menus.cpp) ----------------------------
+  // The program around the editor: automatic starts, its task list. The
+  // editor alone has a host without slots. `host` is borrowed.
+  TEditorHost& Host() { return *host_; }
+  void SetHost(TEditorHost* host) { host_ = host ? host : &default_host_; }
+  // "New": the wizard (when the program uses it) or an empty task.
+  void NewTaskCommand();
+  // "Save": the checks, then the task's file (a read-only or new one is
+  // saved under another name).
+  bool SaveTaskCommand();
+  // "Save as ..." with the password choice and the automatic starts.
+  bool SaveTaskAsCommand();
+  void TbTaskCommand();
+  void ImportCommand();
+  void ResetCountCommand();
+  // "Start": the saved task in the progress window; the task is saved
+  // first when it has changes.
+  void StartBackupCommand();
+  // Desktop launchers for one task and for several.
+  void CreateShortcut(const std::string& task_file);
+  void CreateMultiShortcut(const std::string& name, const std::string& description,
+                           const std::string& task_names);
+  // A help page ('' = "Data backups" of the current context).
+  void ShowHelp(const std::string& topic);
+  THelpContext HelpContext() const;
+  void ShowMainMenu();
+  void ShowNavigationMenu();
+  // Dialogs of the commands (replaceable for tests).
+  std::function<int(TBackupTask&)> RunWizard;
+  std::function<int(const std::string&, const std::string&)> ChoosePassword;
+  std::function<bool(std::string&)> AskNewPassword;
+  std::function<bool(const std::string& tasks, const std::string& autostarts, TShortcutChoice&)>
+      AskShortcut;
+  std::function<std::vector<std::string>()> AskShortcutTasks;
+  std::function<int(const std::string&)> RunBackup;
+  std::function<int(const std::string&)> OpenHelpTopic;
+  std::function<std::string()> AskImportFile;
+  QMenu* pmMain = nullptr;
+  QMenu* pmHelper = nullptr;
+  QPushButton* btnMenu = nullptr;
+  QPushButton* btnStartBackup = nullptr;
 
   // ---- Editor state in the settings file ------------------------------------
   void LoadFromIni(const TMemIniFile& ini);
@@ -326,6 +371,9 @@ class TBackupFormView : public QDialog {
   QWidget* BuildTypesPage();
   QWidget* BuildToolsPanel();
   void BuildOptionPages();
+  void BuildMenus();
+  QMenu* BuildNavigationMenu();
+  TSaveAsDialogs SaveAsDialogs();
   void ShowOptionPages(const TOptionStates& states);
   void ConnectDestPanel();
   void ConnectSourceList();
@@ -362,6 +410,8 @@ class TBackupFormView : public QDialog {
   int FindOverlapAsked(const std::string& path, bool files_only, int skip);
 
   TBackupForm& form_;
+  TEditorHost default_host_;
+  TEditorHost* host_ = &default_host_;
   std::unique_ptr<TDialogTaskPrompts> dialog_prompts_;
   TEditorState state_;
   TSubDirTree dir_tree_;

@@ -11,6 +11,7 @@
 
 #include "backup/tasks/backup_form.h"
 #include "foundation/desktop_entry.h"
+#include "net/mail_profiles.h"
 #include "tests/backup/tasks/task_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -376,6 +377,65 @@ TEST(CompressionPreferenceTest, OneRuleForNewTasksAndTheWizard) {
     EXPECT_EQ(form.Task.Compress, c.compress) << c.pref;
     EXPECT_EQ(form.Task.CompressAsZip, c.as_zip) << c.pref;
   }
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(ThunderbirdTaskTest, ProfilesChoiceAndTemplate) {
+  test::TempDir tmp;
+  test::RecordingPrompts prompts;
+  TBackupForm form;
+  form.SetPrompts(&prompts);
+  form.NewEmptyTask();
+  std::vector<std::string> infos;
+  std::vector<std::string> offered;
+  TTbDialogs d;
+  d.Info = [&](const std::string& t) { infos.push_back(t); };
+  d.ChooseProfile = [&](TProfileList& list, const std::string& preset) {
+    offered.push_back(preset + "/" + std::to_string(list.Count()));
+    return std::string("work");
+  };
+  d.SelectDestination = [&](const std::string&) { return tmp / "mail backup"; };
+  d.SelectSaveName = [&](const std::string&) { return tmp / "Mail.buj"; };
+  std::string name;
+  // No profiles: an error, nothing written.
+  EXPECT_FALSE(NewTbTask(form, {tmp / "none"}, d, name));
+  EXPECT_EQ(prompts.Errors.back(), "No Thunderbird profiles found!");
+
+  const std::string tb = tmp / "tb/";
+  fs::create_directories(tb + "p1.default-release");
+  fs::create_directories(tb + "p2.work");
+  test::WriteFile(tb + "profiles.ini",
+                  "[Profile0]\nName=default-release\nIsRelative=1\nPath=p1.default-release\n"
+                  "Default=1\n\n[General]\nStartWithLastProfile=1\n");
+  ASSERT_TRUE(NewTbTask(form, {tmp / "none", tb}, d, name));
+  EXPECT_EQ(name, tmp / "Mail.buj");
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0], "Single Thunderbird profile \"default-release\" found!");
+  EXPECT_TRUE(offered.empty());
+  TBackupForm read;
+  ASSERT_TRUE(read.ReadTaskFile(name, true, iaNone));
+  ASSERT_EQ(read.DirCount(), 3);
+  EXPECT_EQ(read.Dir(0).SPath, tb + "p1.default-release");
+  EXPECT_EQ(read.Task.Destination, tmp / "mail backup");
+
+  test::WriteFile(tb + "profiles.ini",
+                  "[Profile0]\nName=default-release\nIsRelative=1\nPath=p1.default-release\n"
+                  "Default=1\n\n[Profile1]\nName=work\nIsRelative=1\nPath=p2.work\n");
+  ASSERT_TRUE(NewTbTask(form, {tb}, d, name));
+  ASSERT_EQ(offered, std::vector<std::string>{"default-release/2"});
+  TBackupForm again;
+  ASSERT_TRUE(again.ReadTaskFile(name, true, iaNone));
+  EXPECT_EQ(again.Dir(0).SPath, tb + "p2.work");
+  // Cancelling the choice writes nothing.
+  fs::remove(name);
+  d.ChooseProfile = [](TProfileList&, const std::string&) { return std::string(); };
+  EXPECT_FALSE(NewTbTask(form, {tb}, d, name));
+  EXPECT_FALSE(fs::exists(tmp / "Mail.buj"));
 }
 
 }  // namespace

@@ -25,5 +25,6 @@ void RenderMainWindow(Shot& shot);
 void RenderTaskOptions(Shot& shot);
 void RenderMainDialogs(Shot& shot);
 void RenderTaskDialogs(Shot& shot);
+void RenderTaskWizard(Shot& shot);
 
 }  // namespace sv::shots

@@ -64,6 +64,7 @@ int main(int argc, char** argv) {
     RenderTaskOptions(shot);
     RenderMainDialogs(shot);
     RenderTaskDialogs(shot);
+    RenderTaskWizard(shot);
     InstallDialogIcons(nullptr);
   }
   std::printf("%d pictures in %s\n", shot.count, argv[1]);

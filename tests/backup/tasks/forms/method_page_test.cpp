@@ -140,8 +140,13 @@ TEST_F(MethodPageTest, ChangesThroughTheWidgetsAreWhatTheCoreReads) {
   Click(page->cbCompress);
   EXPECT_TRUE(Shown(page->cbZipCompress, page));
   EXPECT_TRUE(page->cbZipCompress->isChecked());
+  // "Save" checks the task: a mode that clears the destination is confirmed.
+  prompts_.Answer = true;
   QTest::mouseClick(view.btnSave, Qt::LeftButton);
   EXPECT_EQ(form.EditStatus, esSaved);
+  ASSERT_FALSE(prompts_.Questions.empty());
+  EXPECT_NE(prompts_.Questions.back().find("This will delete the destination directory"),
+            std::string::npos);
 
   TBackupForm again;
   ASSERT_TRUE(again.ReadTaskFile(task_, true, iaNone));
@@ -240,6 +245,7 @@ TEST_F(MethodPageTest, OneFolderForSeveralSourcesOnlyUpdates) {
   view.UpdateOptionStates();
   EXPECT_FALSE(page->BuModeCB->isEnabled());
   EXPECT_EQ(page->BuModeCB->currentIndex(), 0);
+  prompts_.Answer = true;
   QTest::mouseClick(view.btnSave, Qt::LeftButton);
   TBackupForm back;
   ASSERT_TRUE(back.ReadTaskFile(task_, true, iaNone));
