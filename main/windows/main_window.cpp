@@ -21,6 +21,8 @@
 #include "foundation/translate.h"
 #include "foundation/shared_texts.h"
 #include "main/mount_watch.h"
+#include "main/tray_texts.h"
+#include "main/windows/main_tray.h"
 #include "main/windows/backup_task_panel.h"
 #include "main/windows/tool_task_panel.h"
 #include "ui/input_text_dialog.h"
@@ -88,6 +90,8 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
   const int ch = fontMetrics().averageCharWidth();
   resize(ch * 140, fontMetrics().height() * 34);
   WatchVolumes();
+  tray_ = std::make_unique<TMainTray>(*this);
+  if (QApplication::windowIcon().isNull()) setWindowIcon(TMainTray::StyleIcon(settings_.OldIcon, false));
   ShowBackupPage();
 }
 
@@ -357,6 +361,20 @@ void TBuMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
   if (pcMain->currentIndex() == 0) SelectCurrentTask();
 }
+
+void TBuMainForm::closeEvent(QCloseEvent* event) {
+  QMainWindow::closeEvent(event);
+  // Without a tray icon, or unless the user keeps it running there,
+  // closing the window ends the program.
+  if (!tray_->Available() || !settings_.SysTray) QApplication::quit();
+}
+
+void TBuMainForm::SetProgressInfo(const std::string& action, const std::string& name,
+                                  double progress) {
+  tray_->SetProgressInfo(ProgressInfoText(action, name, progress));
+}
+
+void TBuMainForm::ClearProgressInfo() { tray_->SetProgressInfo({}); }
 
 void TBuMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);

@@ -29,6 +29,7 @@ class QTabWidget;
 namespace sv {
 
 class TBackupTaskPanel;
+class TMainTray;
 class TMountWatch;
 class TToolTaskPanel;
 
@@ -81,6 +82,15 @@ class TBuMainForm : public QMainWindow {
   // The lists and current tasks back into the settings.
   void StoreLists();
 
+  // ---- Tray ---------------------------------------------------------------------
+  // The icon in the notification area (null methods when the desktop has
+  // none): its menu takes entries of other parts of the program.
+  TMainTray& Tray() { return *tray_; }
+  // A run's progress in the tray tip (Action, file name, percent);
+  // ClearProgressInfo when the run ends.
+  void SetProgressInfo(const std::string& action, const std::string& name, double progress);
+  void ClearProgressInfo();
+
   // When set, questions (true: Yes) and messages (the answer is ignored)
   // go here instead of dialogs: tests drive the window without a user.
   std::function<bool(const QString& text)> Answer;
@@ -101,6 +111,8 @@ class TBuMainForm : public QMainWindow {
   // The search row depends on the list's laid-out height.
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // With a tray and "Keep running in background" the window only hides.
+  void closeEvent(QCloseEvent* event) override;
 
  private:
   QWidget* BuildBackupPage();
@@ -133,6 +145,7 @@ class TBuMainForm : public QMainWindow {
   std::array<TTaskListModel, 4> lists_;
   TTaskSearch search_;
   std::unique_ptr<TMountWatch> mounts_;
+  std::unique_ptr<TMainTray> tray_;
   bool opening_ = false;  // a task editor or tool window is open
 };
 

@@ -1,9 +1,8 @@
 #include "main/windows/main_window_start.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +11,11 @@
 #include "foundation/exceptions.h"
 #include "foundation/translate.h"
 #include "main/task_list_model.h"
+#include "foundation/program_identity.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
 #include "main/windows/main_window.h"
+#include "main/windows/start_dialogs.h"
 #include "foundation/bu_consts.h"
 #include "ui/show_msg_dialog.h"
 
@@ -65,23 +68,15 @@ class TQuitSignals {
 }  // namespace
 
 TStartAnswer ShowStartDialog(const std::string& title, const std::string& task_file) {
-  QMessageBox box;
-  box.setWindowTitle(QString::fromStdString(title));
-  box.setIcon(QMessageBox::Question);
-  box.setText(QString::fromStdString(_("Backup task:")));
-  box.setInformativeText(QString::fromStdString(task_file));
-  box.setWindowFlag(Qt::WindowStaysOnTopHint);
-  QPushButton* start = box.addButton(QString::fromStdString(_("Start backup")), QMessageBox::AcceptRole);
-  QPushButton* edit = box.addButton(QString::fromStdString(_("Edit")), QMessageBox::ActionRole);
-  QPushButton* panel = box.addButton(QString::fromStdString(_("Control Panel")), QMessageBox::ActionRole);
-  QPushButton* cancel = box.addButton(QString::fromStdString(_("Cancel")), QMessageBox::RejectRole);
-  box.setDefaultButton(start);
-  box.setEscapeButton(cancel);
-  box.exec();
-  if (box.clickedButton() == start) return TStartAnswer::StartBackup;
-  if (box.clickedButton() == edit) return TStartAnswer::Edit;
-  if (box.clickedButton() == panel) return TStartAnswer::ControlPanel;
-  return TStartAnswer::Cancel;
+  // Before any window exists: the running instance's own schedules come
+  // from its settings file.
+  const std::string settings_file = LocateSettingsFile("", false).SettingsFileName;
+  switch (ShowStartDialog(title, task_file, nullptr, settings_file)) {
+    case kStartBackup: return TStartAnswer::StartBackup;
+    case kStartEdit: return TStartAnswer::Edit;
+    case kStartPanel: return TStartAnswer::ControlPanel;
+    default: return TStartAnswer::Cancel;
+  }
 }
 
 int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, const THandOver& initial) {
@@ -96,8 +91,21 @@ int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, cons
     });
   }
   TQuitSignals quit_signals;
-  form.show();
-  if (!initial.TaskFile.empty()) form.ReceiveHandOver(initial);
+  // The splash stands alone for a moment, unless the start came with a
+  // task or the user switched it off.
+  std::unique_ptr<TStartScreen> splash;
+  const auto start = [&form, &splash, &initial] {
+    splash.reset();
+    form.show();
+    if (!initial.TaskFile.empty()) form.ReceiveHandOver(initial);
+  };
+  if (initial.TaskFile.empty() && !settings.Settings.StartSettings.NoSplashScreen) {
+    splash = std::make_unique<TStartScreen>();
+    splash->ShowMsg(GetProgramVersionText(3, ""), GetOwnerLine(), _("Starting Savrin"));
+    QTimer::singleShot(1500, &form, start);
+  } else {
+    start();
+  }
   QApplication::exec();
   form.StoreLists();
   try {

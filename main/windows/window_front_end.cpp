@@ -12,6 +12,7 @@
 #include "foundation/settings_location.h"
 #include "foundation/win_execute.h"
 #include "main/second_start.h"
+#include "main/start_dialog_info.h"
 #include "main/startup.h"
 #include "main/windows/main_window_start.h"
 #include "platform/system_services.h"
@@ -123,7 +124,7 @@ int RunSvMainWithWindows(int argc, char** argv) {
       const auto decide = [&plan, &start_now](THandOver& msg) {
         if (plan.Step == TSecondStartStep::EndSilently) return false;
         if (plan.Step == TSecondStartStep::AskUser) {
-          const TStartAnswer answer = ShowStartDialog("Savrin", plan.Message.TaskFile);
+          const TStartAnswer answer = ShowStartDialog(StartDialogTitle(), plan.Message.TaskFile);
           start_now = answer == TStartAnswer::StartBackup;
           if (!HandOverForAnswer(plan, answer)) return false;
         }

@@ -3,13 +3,17 @@
 // selected task, and the tool pages with theirs.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QThread>
 
 #include "foundation/ini_file.h"
 #include "main/windows/backup_task_panel.h"
+#include "main/windows/main_tray.h"
 #include "main/windows/main_window.h"
+#include "main/windows/start_dialogs.h"
 #include "tests/ui/screenshots/renders.h"
 
 namespace sv::shots {
@@ -95,6 +99,39 @@ void RenderMainWindow(Shot& shot) {
   shot.Save(form, "main-window-restore");
   form.ShowToolsPage(2);
   shot.Save(form, "main-window-cleanup");
+
+  // The start dialog of a second start, with the task's own schedule.
+  {
+    TStartDialog dialog;
+    dialog.Prepare("Savrin 6.0.0", dir + "Photos 2024.buj", &settings.AutoTasks, "");
+    Show(dialog);
+    shot.Save(dialog, "start-dialog");
+  }
+  {
+    TStartImmDialog dialog;
+    dialog.Prepare(QPoint(900, 700), "Photos 2024");
+    Show(dialog);
+    shot.Save(dialog, "start-now-dialog");
+  }
+  {
+    TStartScreen splash;
+    splash.ShowMsg("Version 6.0.0", "(c) Savrin developers", "Starting Savrin");
+    shot.Save(splash, "splash-screen");
+  }
+  {
+    // The tray icon's styles, plain and after a failed run.
+    auto panel = Panel("Tray icons");
+    auto* row = new QHBoxLayout(panel.get());
+    for (int style = 0; style < 3; ++style) {
+      for (bool error : {false, true}) {
+        auto* l = new QLabel(panel.get());
+        l->setPixmap(TMainTray::StyleIcon(style, error).pixmap(32, 32));
+        row->addWidget(l);
+      }
+    }
+    Show(*panel);
+    shot.Save(*panel, "tray-icons");
+  }
 }
 
 }  // namespace sv::shots
