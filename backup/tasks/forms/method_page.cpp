@@ -11,12 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/encryption_options.h"
 #include "backup/tasks/forms/view_support.h"
 #include "backup/tasks/task_limits.h"
 #include "foundation/bu_consts.h"
@@ -211,6 +213,7 @@ TMethodPage::TMethodPage(TBackupFormView& view, QWidget* parent) : TOptionPage(v
   proc->addWidget(pnCrypt);
   proc->addStretch(1);
   right->addWidget(gbProcessing);
+  BuildProtectionOptions(crypt, mode, right);
 
   paTaskLog = new QLabel;
   paTaskLog->setObjectName("paTaskLog");
@@ -248,20 +251,8 @@ TMethodPage::TMethodPage(TBackupFormView& view, QWidget* parent) : TOptionPage(v
   });
   connect(TypBtn, &QToolButton::clicked, this, &TMethodPage::EditNoCompTypes);
   connect(cbEncrypt, &QCheckBox::clicked, this, [this](bool on) {
-    TBackupTaskData& t = Task();
-    if (!on && !t.CryptPwd.empty()) {
-      if (!Form().Prompts().Confirm(_("Do you really want to disable the encryption?"))) {
-        TBackupFormView::TFillGuard fill(view_);
-        cbEncrypt->setChecked(true);
-        return;
-      }
-      t.CryptPwd.clear();
-    }
-    t.Encrypt = on;
-    // The server cannot compare a compressed, encrypted copy by content.
-    if (on && t.BuFtp && t.Compress && t.CompareMode > 1) t.CompareMode = 0;
-    t.EncChg = t.CompressAsZip && (on != (t.LastCrypt != 0));
-    Changed();
+    TDialogProtectionPrompts prompts(btnCryptPassword);
+    AfterDialog(EncryptClicked(Task(), on, prompts));
   });
   const std::array<std::pair<QRadioButton*, TKeyLength>, 3> key_buttons{
       {{rbKey128, kl128}, {rbKey256, kl256}, {rbKeyAuto, klAutomatic}}};
@@ -284,6 +275,70 @@ TMethodPage::TMethodPage(TBackupFormView& view, QWidget* parent) : TOptionPage(v
   connect(cbZipSize->lineEdit(), &QLineEdit::editingFinished, this, [this] {
     if (!Filling()) SetZipSize(S(cbZipSize->currentText()));
   });
+}
+
+void TMethodPage::BuildProtectionOptions(QVBoxLayout* crypt, QVBoxLayout* mode,
+                                         QVBoxLayout* right) {
+  auto* fixed = new QHBoxLayout;
+  cbFixPwd = Check("cbFixPwd", Tr("Use fixed password"));
+  btnCryptPassword = new QToolButton;
+  btnCryptPassword->setObjectName("btnCryptPassword");
+  btnCryptPassword->setText("...");
+  btnCryptPassword->setToolTip(Tr("Enter fixed password for this task"));
+  fixed->addWidget(cbFixPwd);
+  fixed->addWidget(btnCryptPassword);
+  fixed->addStretch(1);
+  // Below "Encrypt files", above the key length.
+  crypt->insertLayout(1, fixed);
+  crypt->addStretch(1);
+
+  btnCompare = new QPushButton(Tr("Comparison settings"));
+  btnCompare->setObjectName("btnCompare");
+  auto* compare = new QHBoxLayout;
+  compare->addWidget(btnCompare);
+  compare->addStretch(1);
+  mode->addLayout(compare);
+
+  gbOther = new QGroupBox(Tr("Miscellaneous"));
+  gbOther->setObjectName("gbOther");
+  auto* other = new QVBoxLayout(gbOther);
+  cbVerify = Check("cbVerify", Tr("Verify copied files"));
+  cbSourceDelete = Check("cbSourceDelete", Tr("Delete source files after backup"));
+  cbUseVss = Check("cbUseVss", Tr("Use Volume Shadow Copy service"));
+  for (QCheckBox* b : {cbVerify, cbSourceDelete, cbUseVss}) other->addWidget(b);
+  // Above the log line and the stretch.
+  right->insertWidget(1, gbOther);
+
+  connect(cbFixPwd, &QCheckBox::clicked, this, [this](bool on) {
+    AfterDialog(FixedPasswordBoxClicked(cbFixPwd, Form(), on));
+  });
+  connect(btnCryptPassword, &QToolButton::clicked, this,
+          [this] { AfterDialog(CryptPasswordButtonClicked(btnCryptPassword, Form())); });
+  connect(btnCompare, &QPushButton::clicked, this,
+          [this] { AfterDialog(CompareButtonClicked(btnCompare, Form())); });
+  connect(cbVerify, &QCheckBox::clicked, this, [this](bool on) {
+    Task().Verify = on;
+    Changed();
+  });
+  connect(cbUseVss, &QCheckBox::clicked, this, [this](bool on) {
+    UseVssClicked(Task(), on);
+    Changed();
+  });
+  connect(cbSourceDelete, &QCheckBox::clicked, this, [this](bool on) {
+    if (source_delete_busy_ || !isVisible()) return;
+    source_delete_busy_ = true;
+    SourceDeleteBoxClicked(cbSourceDelete, Form(), on);
+    source_delete_busy_ = false;
+    Changed();
+  });
+}
+
+void TMethodPage::AfterDialog(bool changed) {
+  if (changed) {
+    Changed();
+  } else {
+    view_.UpdateOptionStates();
+  }
 }
 
 void TMethodPage::MethodClicked(bool zip) {
@@ -426,6 +481,17 @@ void TMethodPage::Fill(const TOptionStates& st) {
   rbKeyAuto->setChecked(t.KeyLength == klAutomatic);
   cbEncNames->setChecked(t.EncryptFilenames);
   ShowState(cbEncNames, st.EncryptFilenames);
+  cbFixPwd->setChecked(t.FixPassword);
+  ShowState(cbFixPwd, st.FixPassword);
+  ShowState(btnCryptPassword, st.PasswordButton);
+  ShowState(btnCompare, st.CompareButton);
+  ShowState(gbOther, st.OtherGroup);
+  cbVerify->setChecked(t.Verify);
+  ShowState(cbVerify, st.Verify);
+  cbSourceDelete->setChecked(t.DeleteSource);
+  ShowState(cbSourceDelete, st.DeleteSource);
+  cbUseVss->setChecked(t.UseVss && st.UseVss.Enabled);
+  ShowState(cbUseVss, st.UseVss);
 
   paTaskLog->setText(Q(_("Log: ") + GetLogModeText(t.TaskProtMode)));
 }

@@ -14,9 +14,11 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QStackedWidget;
 class QToolButton;
+class QVBoxLayout;
 
 namespace sv {
 
@@ -60,6 +62,14 @@ class TMethodPage : public TOptionPage {
   QRadioButton* rbKey256;
   QRadioButton* rbKeyAuto;
   QCheckBox* cbEncNames;
+  QCheckBox* cbFixPwd;
+  QToolButton* btnCryptPassword;
+  QPushButton* btnCompare;
+  // "Miscellaneous": verifying, deleting the sources, shadow copies.
+  QGroupBox* gbOther;
+  QCheckBox* cbVerify;
+  QCheckBox* cbSourceDelete;
+  QCheckBox* cbUseVss;
   QLabel* paTaskLog;
 
  protected:
@@ -69,6 +79,13 @@ class TMethodPage : public TOptionPage {
   void MethodClicked(bool zip);
   void EditNoCompTypes();
   void ShowZipSize();
+  // The encryption, password and safety options (their rules and dialogs:
+  // protection_options.h, encryption_options.h).
+  void BuildProtectionOptions(QVBoxLayout* crypt, QVBoxLayout* mode, QVBoxLayout* right);
+  // After a dialog: Changed when the task changed, else the widgets show
+  // the task again (a refused click puts its box back).
+  void AfterDialog(bool changed);
+  bool source_delete_busy_ = false;
 };
 
 }  // namespace sv

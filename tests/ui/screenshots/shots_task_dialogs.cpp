@@ -1,6 +1,17 @@
 // The task editor's dialogs: the naming of security copies during backups
 // (a numbered history aged out, and dated folders in the root) and during
-// synchronisation (in place, and in a separate folder).
+// synchronisation (in place, and in a separate folder); the confirmations
+// of removing a source folder and of deleting the sources; the list of
+// single files of a folder and the files browser; the account dialog.
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+#include "backup/tasks/forms/editor_confirm_dialogs.h"
+#include "backup/tasks/forms/editor_file_dialogs.h"
+#include "foundation/text_filter.h"
+#include "ui/account_dialog.h"
 #include "backup/tasks/forms/security_copy_naming_dialog.h"
 #include "backup/tasks/forms/sync_naming_dialog.h"
 #include "backup/tasks/security_copy_names.h"
@@ -43,6 +54,51 @@ void RenderTaskDialogs(Shot& shot) {
     moved.Prepare(false, true, s);
     Show(moved);
     shot.Save(moved, "naming-sync-separate");
+  }
+  {
+    TConfirmDelDirDialog d;
+    d.Prepare(QPoint(100, 100), "/home/anna/Pictures/Holidays 2020/Scotland and the islands",
+              "/media/anna/Backup/Drive-C/home/anna/Pictures/Holidays 2020/Scotland and the islands");
+    d.cbDelete->setChecked(true);
+    Show(d);
+    shot.Save(d, "confirm-remove-folder");
+  }
+  {
+    TConfirmDeleteDialog d;
+    d.Prepare("Savrin - Configure backup task", kDelEmptySubDirs);
+    Show(d);
+    shot.Save(d, "confirm-source-delete");
+  }
+  QTemporaryDir dir;
+  for (const char* name : {"Budget 2020.ods", "Letter to Anna.odt", "notes.txt", "Übersicht.pdf",
+                           "photo 0001.jpg", "photo 0002.jpg"}) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write("x");
+  }
+  QDir(dir.path()).mkdir("Archive");
+  {
+    TTextFilter filter(true, true);
+    filter.SetFilter("Budget 2020.ods|notes.txt");
+    TSelectFilesDialog d;
+    d.Prepare(QPoint(100, 100), dir.path(), filter);
+    d.FileListBox->item(3)->setSelected(true);
+    d.show();
+    shot.Save(d, "select-files");
+  }
+  {
+    TShowFilesDialog d;
+    d.Prepare("Files of Documents", dir.path());
+    d.show();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    shot.Save(d, "show-files");
+  }
+  {
+    TAccountDialog d;
+    d.Prepare("Data backup", "User account for connection to\n//nas/backup", 0, true, false, "secret",
+              "anna");
+    Show(d);
+    shot.Save(d, "account");
   }
 }
 
