@@ -293,11 +293,15 @@ int TCommandJobs::PerformEndAction() {
     case dmLogOff: action = PowerAction::kLogOff; break;
     case dmRestart: action = PowerAction::kReboot; break;
     case dmIdleOff:
-      // Only when no other user is logged on; that cannot be asked here, and
-      // a failed query counts as another session.
-      prompts_.Message(_("The computer is not shut down: other sessions may be active."));
-      cl_.LogOffMode = dmNone;
-      return 0;
+      // Only when nobody else is logged on; sessions that cannot be counted
+      // count as someone.
+      if (OtherSessionsExist()) {
+        prompts_.Message(_("The computer is not shut down: other sessions may be active."));
+        cl_.LogOffMode = dmNone;
+        return 0;
+      }
+      action = PowerAction::kPowerOff;
+      break;
     default: action = PowerAction::kPowerOff; break;
   }
   cl_.LogOffMode = dmNone;

@@ -8,6 +8,7 @@
 #include "foundation/unicode.h"
 #include "platform/fake_process_runner.h"
 #include "platform/power.h"
+#include "platform/system_services.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -186,6 +187,10 @@ TEST_F(CommandJobsTest, EndActions) {
   };
   FakeProcessRunner processes;
   ScopedProcessRunner scoped(processes);
+  // Sessions that cannot be counted: idle-off does not shut down.
+  FakeSystemServices sys;
+  sys.SessionsResult = 50;
+  ScopedSystemServices scoped_sys(sys);
   for (const Case& c : cases) {
     std::string trace;
     for (const std::string& a : c.args) trace += a + " ";
@@ -202,6 +207,30 @@ TEST_F(CommandJobsTest, EndActions) {
   EXPECT_EQ(Run({"/end:shutdown", "a"}), 0);
   EXPECT_EQ(runner.Runs.size(), 1u);
   EXPECT_EQ(power.Calls, (std::vector<std::string>{"perform poweroff force"}));
+}
+
+// Idle-off shuts down only when no other session is open.
+TEST_F(CommandJobsTest, IdleOffOnlyWithoutOtherSessions) {
+  FakeProcessRunner processes;
+  ScopedProcessRunner scoped(processes);
+  FakeSystemServices sys;
+  sys.SessionId = "2";
+  LoginSession own;
+  own.Id = "2";
+  own.Class = "user";
+  own.State = "active";
+  sys.Sessions = {own};
+  ScopedSystemServices scoped_sys(sys);
+  runner.States = {{"a.buj", 0}};
+  EXPECT_EQ(Run({"/force", "/end:idleoff", "a"}), 0);
+  EXPECT_EQ(power.Calls, (std::vector<std::string>{"perform poweroff force"}));
+  power.Calls.clear();
+  LoginSession other = own;
+  other.Id = "7";
+  other.Remote = true;
+  sys.Sessions.push_back(other);
+  EXPECT_EQ(Run({"/force", "/end:idleoff", "a"}), 0);
+  EXPECT_TRUE(power.Calls.empty());
 }
 
 TEST_F(CommandJobsTest, CatchUpOfAnInterruptedBackup) {
