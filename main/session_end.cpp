@@ -122,12 +122,31 @@ bool TSessionEnd::RunFinished() {
   return true;
 }
 
+TSessionEnd::TLogindReaction TSessionEnd::OnLogindEvent(const LogindEvent& event) const {
+  if (!RunActive) return TLogindReaction::kNone;
+  if (event.Signal == LogindEvent::kPrepareForShutdown)
+    return event.Start ? TLogindReaction::kCancelRun : TLogindReaction::kNone;
+  return event.Start ? TLogindReaction::kPauseRun : TLogindReaction::kResumeRun;
+}
+
 TRunInhibitor::TRunInhibitor(TSessionEnd& session, uintptr_t owner, const std::string& reason)
     : session_(session),
       owner_(owner),
+      reason_(reason),
       result_(Power::Current().HoldInhibitor(owner, "shutdown:sleep", InhibitMode::kDelay,
                                              reason)) {
   session_.RunActive = true;
+}
+
+void TRunInhibitor::LetGo() {
+  if (result_ == 0) Power::Current().ReleaseInhibitor(owner_);
+  result_ = -1;
+}
+
+int TRunInhibitor::Retake() {
+  if (result_ == 0) return 0;
+  result_ = Power::Current().HoldInhibitor(owner_, "shutdown:sleep", InhibitMode::kDelay, reason_);
+  return result_;
 }
 
 TRunInhibitor::~TRunInhibitor() {

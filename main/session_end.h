@@ -15,6 +15,7 @@
 #include <string>
 
 #include "main/end_actions.h"
+#include "platform/logind_watch.h"
 
 namespace sv {
 
@@ -82,6 +83,15 @@ class TSessionEnd {
   // The mode the remembered request will carry out.
   TDownMode PendingMode() const { return actions_.LogOffMode; }
 
+  // What the window does with an announcement of logind (LogindWatch),
+  // which waits for the run's delay lock: a shutdown cannot be refused any
+  // more, so a running backup is cancelled cleanly (its log, summary and
+  // lock file finished) and its lock goes with it; before a sleep (a
+  // closed lid does not ask) the run pauses and lets its lock go, after it
+  // the run takes the lock again and goes on. Nothing without a run.
+  enum class TLogindReaction { kNone, kCancelRun, kPauseRun, kResumeRun };
+  TLogindReaction OnLogindEvent(const LogindEvent& event) const;
+
  private:
   TDownMode ModeFor(TEndRequestKind kind) const;
   void Remember(TEndRequestKind kind);
@@ -105,10 +115,15 @@ class TRunInhibitor {
   // 0 when the lock is held, else the Windows code of the attempt (the run
   // goes on without it).
   int Result() const { return result_; }
+  // Lets the lock go while the run is paused for a sleep, and takes it
+  // again after it (0 or the code of the attempt).
+  void LetGo();
+  int Retake();
 
  private:
   TSessionEnd& session_;
   uintptr_t owner_;
+  std::string reason_;
   int result_;
 };
 

@@ -320,3 +320,37 @@ TEST(SessionEnd, ScheduledShutdownKind) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+// logind's announcements while a backup runs: a shutdown cancels the run,
+// a sleep pauses it and lets its lock go until the machine is back.
+TEST(SessionEnd, LogindAnnouncementsDuringARun) {
+  FakeSystemServices sys;
+  ScopedSystemServices scoped_sys(sys);
+  FakePower power;
+  ScopedPower scoped(power);
+  TEndActions actions;
+  TSessionEnd session(actions, 4);
+  using R = TSessionEnd::TLogindReaction;
+  const LogindEvent sleep{LogindEvent::kPrepareForSleep, true, ""};
+  const LogindEvent wake{LogindEvent::kPrepareForSleep, false, ""};
+  const LogindEvent reboot{LogindEvent::kPrepareForShutdown, true, "reboot"};
+  EXPECT_EQ(session.OnLogindEvent(sleep), R::kNone);  // no run: nothing to do
+  EXPECT_EQ(session.OnLogindEvent(reboot), R::kNone);
+  {
+    TRunInhibitor run(session, 9, "Backup in progress");
+    EXPECT_EQ(session.OnLogindEvent(sleep), R::kPauseRun);
+    run.LetGo();
+    EXPECT_EQ(session.OnLogindEvent(wake), R::kResumeRun);
+    EXPECT_EQ(run.Retake(), 0);
+    EXPECT_EQ(session.OnLogindEvent(reboot), R::kCancelRun);
+  }
+  EXPECT_EQ(power.Calls, (std::vector<std::string>{
+                             "inhibit 9 shutdown:sleep delay Backup in progress", "release 9",
+                             "inhibit 9 shutdown:sleep delay Backup in progress", "release 9"}));
+}
+
+}  // namespace
+}  // namespace sv
