@@ -2,7 +2,8 @@
 // (a numbered history aged out, and dated folders in the root) and during
 // synchronisation (in place, and in a separate folder); the confirmations
 // of removing a source folder and of deleting the sources; the list of
-// single files of a folder and the files browser; the account dialog.
+// single files of a folder and the files browser; the account dialog; the
+// security copies a restore takes into account.
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 
 #include "backup/tasks/forms/editor_confirm_dialogs.h"
 #include "backup/tasks/forms/editor_file_dialogs.h"
+#include "backup/tasks/forms/rest_bak_dialog.h"
 #include "foundation/text_filter.h"
 #include "ui/account_dialog.h"
 #include "backup/tasks/forms/security_copy_naming_dialog.h"
@@ -99,6 +101,21 @@ void RenderTaskDialogs(Shot& shot) {
               "anna");
     Show(d);
     shot.Save(d, "account");
+  }
+  {
+    TSecSettings bak, sync;
+    InitBakSecSettings(bak);
+    InitSyncSecSettings(sync);
+    bak.DirPrefix = "~bak";
+    bak.FileSuffix = "bak-#";
+    bak.Selection.Include(ssFiles);
+    sync.DirPrefix = "_sync";
+    sync.Selection.Include(ssDirs);
+    sync.Selection.Include(ssFiles);
+    TRestBakDialog d;
+    d.Prepare(taRestore, "Restore: Documents", bak, sync, "");
+    Show(d);
+    shot.Save(d, "restore-security-copies");
   }
 }
 
