@@ -51,6 +51,25 @@ void ApplyPasswordChoice(TBackupForm& Form, int Choice, const TSaveAsDialogs& Di
   }
 }
 
+bool ExportTask(TBackupForm& Form, const std::vector<int32_t>& Indexes,
+                const std::string& FileName, int Choice, const TSaveAsDialogs& Dialogs) {
+  if (Choice < 0 || Indexes.empty() || FileName.empty()) return false;
+  // Clearing or changing the password of the copy must not change the
+  // task that stays in the editor.
+  const bool fixed = Form.Task.FixPassword;
+  const std::string pwd = Form.Task.CryptPwd;
+  const std::string task_pwd = Form.Task.TaskPwd;
+  const std::string act = Form.ActTaskName;
+  ApplyPasswordChoice(Form, Choice, Dialogs);
+  Form.Task.TaskPwd.clear();  // a new file, as under "Save as"
+  const bool ok = Form.WriteTaskFile(FileName, &Indexes);
+  Form.Task.FixPassword = fixed;
+  Form.Task.CryptPwd = pwd;
+  Form.Task.TaskPwd = task_pwd;
+  Form.ActTaskName = act;
+  return ok;
+}
+
 std::vector<int> AutoStartsOfTask(const std::vector<TAutoTask>& Slots,
                                   const std::string& TaskPath) {
   std::vector<int> numbers;

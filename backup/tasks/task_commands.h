@@ -45,6 +45,13 @@ void ApplyPasswordChoice(TBackupForm& Form, int Choice, const TSaveAsDialogs& Di
 bool SaveTaskAs(TBackupForm& Form, TEditorHost& Host, const TSaveAsDialogs& Dialogs,
                 bool AskPassword);
 
+// "Export": the entries `Indexes` (in list order) as a new task file. The
+// password choice (AskFixedPassword) counts for that file only: the task in
+// the editor keeps its own password and stays the one being edited. False
+// with the choice cancelled, nothing chosen or the file not written.
+bool ExportTask(TBackupForm& Form, const std::vector<int32_t>& Indexes,
+                const std::string& FileName, int Choice, const TSaveAsDialogs& Dialogs);
+
 // The numbers (1-based) of the automatic starts that run `TaskPath`.
 std::vector<int> AutoStartsOfTask(const std::vector<TAutoTask>& Slots,
                                   const std::string& TaskPath);

@@ -261,6 +261,7 @@ bool TBackupFormView::SaveTaskAs(const std::string& file_name) {
 }
 
 int TBackupFormView::QuerySaveTask() {
+  const bool unnamed = form_.ActTaskName.empty();
   const int r = sv::QuerySaveTask(
       form_,
       [this](const std::string& q) {
@@ -270,6 +271,9 @@ int TBackupFormView::QuerySaveTask() {
       [this] { return AskSaveName ? AskSaveName() : std::string(); });
   if (!form_.ActTaskName.empty() && form_.ACaptType != ctBuTask && form_.EditStatus == esSaved)
     form_.ACaptType = ctBuTask;
+  // A new task stored under its first name joins the main window's list.
+  if (unnamed && !form_.ActTaskName.empty() && form_.EditStatus == esSaved)
+    Host().AddBackupTask(form_.ActTaskName);
   UpdateTaskCaption();
   return r;
 }

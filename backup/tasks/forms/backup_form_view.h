@@ -111,6 +111,8 @@ class TBackupFormView : public QDialog {
   bool SaveTaskAsCommand();
   void TbTaskCommand();
   void ImportCommand();
+  // "Export ...": chosen folders as a new task file.
+  void ExportCommand();
   void ResetCountCommand();
   // "Start": the saved task in the progress window; the task is saved
   // first when it has changes.
@@ -134,6 +136,9 @@ class TBackupFormView : public QDialog {
   std::function<int(const std::string&)> RunBackup;
   std::function<int(const std::string&)> OpenHelpTopic;
   std::function<std::string()> AskImportFile;
+  // The entries to export (indexes in list order) and the new file's name.
+  std::function<std::vector<int32_t>()> AskExportEntries;
+  std::function<std::string()> AskExportFile;
   QMenu* pmMain = nullptr;
   QMenu* pmHelper = nullptr;
   QPushButton* btnMenu = nullptr;

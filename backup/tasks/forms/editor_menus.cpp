@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,7 @@
 #include "backup/tasks/forms/task_wizard.h"
 #include "backup/tasks/forms/view_support.h"
 #include "foundation/error_texts.h"
+#include "foundation/file_attributes.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
 #include "foundation/path_utils.h"
@@ -40,6 +42,7 @@
 #include "ui/dialog_support.h"
 #include "ui/history_combo.h"
 #include "ui/password_dialogs.h"
+#include "ui/select_list_items_dialog.h"
 #include "ui/shell_dir_dialog.h"
 #include "ui/show_msg_dialog.h"
 
@@ -97,7 +100,8 @@ bool TBackupFormView::SaveTaskCommand() {
     UpdateTaskCaption();
     return ok;
   }
-  if (XlFileExists(form_.ActTaskName) && access(form_.ActTaskName.c_str(), W_OK) != 0) {
+  const int32_t attr = XlFileExists(form_.ActTaskName) ? FileGetAttr(form_.ActTaskName) : -1;
+  if (attr >= 0 && ((attr & faReadOnly) || access(form_.ActTaskName.c_str(), W_OK) != 0)) {
     if (InfoMessage) InfoMessage(_("The loaded task file is read only, save task using another name!"));
     return SaveTaskAsCommand();
   }
@@ -152,6 +156,17 @@ void TBackupFormView::ImportCommand() {
   form_.SetEditStatus(esChanged);
   UpdateDirAvailability();
   ShowTask();
+}
+
+void TBackupFormView::ExportCommand() {
+  if (form_.DirCount() == 0 || !AskExportEntries) return;
+  const std::vector<int32_t> indexes = AskExportEntries();
+  if (indexes.empty()) return;  // cancelled, or the error was shown
+  const int choice = AskFixedPassword(form_, SaveAsDialogs());
+  if (choice < 0) return;
+  const std::string file = AskExportFile ? AskExportFile() : std::string();
+  if (file.empty()) return;
+  ExportTask(form_, indexes, file, choice, SaveAsDialogs());
 }
 
 void TBackupFormView::ResetCountCommand() {
@@ -301,6 +316,32 @@ void TBackupFormView::BuildMenus() {
                                           TaskFilter()));
   };
 
+  AskExportEntries = [this] {
+    TValuedList items;
+    for (int i = 0; i < form_.DirCount(); ++i)
+      items.push_back({SelectedDirBox->item(i) ? SelectedDirBox->item(i)->text()
+                                               : Q(form_.Dir(i).VPath),
+                       0});
+    std::vector<int32_t> chosen;
+    if (!SelectItemsFromList(btnStartBackup->mapToGlobal(QPoint(0, btnStartBackup->height())),
+                             Tr("Select directories to be exported"),
+                             Tr("A new backup task containing all selected directories will be "
+                                "created"),
+                             items, Tr("Directories:")))
+      return chosen;
+    for (int i = 0; i < static_cast<int>(items.size()); ++i)
+      if (items[i].Value & 1) chosen.push_back(i);
+    if (chosen.empty()) form_.Prompts().ShowError(_("No directories selected!"));
+    return chosen;
+  };
+  AskExportFile = [this] {
+    std::string dir = form_.ActTaskName.empty() ? TaskDir() : ExtractFilePath(form_.ActTaskName);
+    QString name = QFileDialog::getSaveFileName(
+        this, Tr("Save as new task for selected directories"), Q(dir), TaskFilter());
+    if (!name.isEmpty() && QFileInfo(name).suffix().isEmpty()) name += ".buj";
+    return S(name);
+  };
+
   pmMain = new QMenu(this);
   pmMain->setObjectName("pmMain");
   auto add = [this](QMenu* menu, const char* name, const char* text,
@@ -317,6 +358,7 @@ void TBackupFormView::BuildMenus() {
   add(pmMain, "itmSaveAs", "Save as ...", [this] { SaveTaskAsCommand(); });
   pmMain->addSeparator();
   add(pmMain, "itmImport", "Import ...", [this] { ImportCommand(); });
+  add(pmMain, "itmExport", "Export ...", [this] { ExportCommand(); });
   add(pmMain, "itmResetCount", "Reset count ...", [this] { ResetCountCommand(); });
   pmMain->addSeparator();
   QMenu* links = pmMain->addMenu(Tr("Create Desktop shortcut"));

@@ -201,6 +201,35 @@ TEST_F(SaveAsCommandTest, SaveAsMovesTheAutomaticStartsOfTheOldFileWhenAsked) {
   EXPECT_EQ(host_.changes, 1);
 }
 
+TEST_F(SaveAsCommandTest, ExportKeepsTheEditedTaskAsItIs) {
+  fs::create_directories(tmp_.path() / "src2");
+  auto e = std::make_unique<TExtensionList>(form_.NewPeriod, sdmNormal);
+  e->VPath = e->SPath = tmp_ / "src2";
+  form_.AddDir(std::move(e));
+  form_.Task.Encrypt = true;
+  form_.Task.FixPassword = true;
+  form_.Task.CryptPwd = "kept-secret";
+  form_.Task.TaskPwd = "guard";
+  const std::string file = tmp_ / "Exported.buj";
+  ASSERT_TRUE(ExportTask(form_, {1}, file, pcClear, Dialogs(file)));
+  TBackupForm read;
+  ASSERT_TRUE(read.ReadTaskFile(file, true, iaNone));
+  ASSERT_EQ(read.DirCount(), 1);
+  EXPECT_EQ(read.Dir(0).SPath, tmp_ / "src2");
+  EXPECT_FALSE(read.Task.FixPassword);
+  EXPECT_TRUE(read.Task.CryptPwd.empty());
+  EXPECT_TRUE(read.Task.TaskPwd.empty());
+  // The editor still holds its task, passwords and all.
+  EXPECT_EQ(form_.ActTaskName, old_);
+  EXPECT_TRUE(form_.Task.FixPassword);
+  EXPECT_EQ(form_.Task.CryptPwd, "kept-secret");
+  EXPECT_EQ(form_.Task.TaskPwd, "guard");
+  EXPECT_EQ(form_.DirCount(), 2);
+  EXPECT_FALSE(ExportTask(form_, {}, tmp_ / "none.buj", pcRetain, Dialogs(file)));
+  EXPECT_FALSE(ExportTask(form_, {0}, tmp_ / "none.buj", pcCancel, Dialogs(file)));
+  EXPECT_FALSE(fs::exists(tmp_ / "none.buj"));
+}
+
 TEST_F(SaveAsCommandTest, SaveAsRefusedByTheChecksWritesNothing) {
   form_.ClearDirList();
   const std::string file = tmp_ / "none.buj";

@@ -1,0 +1,136 @@
+// The editor's task commands through its window: Save of a read-only file,
+// Start of a changed task, Save as with a fixed password, import.
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "backup/tasks/backup_form.h"
+#include "backup/tasks/forms/backup_form_view.h"
+#include "tests/backup/tasks/task_test_support.h"
+#include "tests/support/test_support.h"
+
+namespace sv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class EditorCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(tmp_.path() / "src");
+    fs::create_directories(tmp_.path() / "other");
+    fs::create_directories(tmp_.path() / "dest");
+    TBackupForm f;
+    f.NewEmptyTask();
+    auto e = std::make_unique<TExtensionList>(f.NewPeriod, sdmNormal);
+    e->VPath = e->SPath = tmp_ / "src";
+    f.AddDir(std::move(e));
+    f.Task.Destination = tmp_ / "dest";
+    task_ = tmp_ / "Task.buj";
+    ASSERT_TRUE(f.WriteTaskFile(task_));
+    form_.SetPrompts(&prompts_);
+  }
+  test::TempDir tmp_;
+  test::RecordingPrompts prompts_;
+  TBackupForm form_;
+  std::string task_;
+};
+
+TEST_F(EditorCommandsTest, ReadOnlyTaskIsSavedUnderAnotherName) {
+  TBackupFormView view(form_);
+  ASSERT_TRUE(view.OpenTask(task_));
+  const std::string before = test::ReadFile(task_);
+  ASSERT_EQ(chmod(task_.c_str(), 0444), 0);
+  std::vector<std::string> infos;
+  view.InfoMessage = [&](const std::string& t) { infos.push_back(t); };
+  const std::string copy = tmp_ / "Copy.buj";
+  view.AskSaveName = [&] { return copy; };
+  form_.Task.Destination = tmp_ / "dest/new";
+  form_.SetEditStatus(esChanged);
+  ASSERT_TRUE(view.SaveTaskCommand());
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0], "The loaded task file is read only, save task using another name!");
+  EXPECT_EQ(test::ReadFile(task_), before);
+  EXPECT_EQ(form_.ActTaskName, copy);
+  TBackupForm read;
+  ASSERT_TRUE(read.ReadTaskFile(copy, true, iaNone));
+  EXPECT_EQ(read.Task.Destination, tmp_ / "dest/new");
+}
+
+TEST_F(EditorCommandsTest, StartSavesAChangedTaskFirst) {
+  TBackupFormView view(form_);
+  ASSERT_TRUE(view.OpenTask(task_));
+  std::vector<std::string> runs;
+  std::string destination_at_run;
+  view.RunBackup = [&](const std::string& file) {
+    runs.push_back(file);
+    TBackupForm read;
+    EXPECT_TRUE(read.ReadTaskFile(file, true, iaNone));
+    destination_at_run = read.Task.Destination;
+    return 0;
+  };
+  form_.Task.Destination = tmp_ / "dest/changed";
+  form_.SetEditStatus(esChanged);
+  // "Cancel" to the save question starts nothing.
+  view.AskSaveQuestion = [](const std::string&) { return 2; };
+  view.StartBackupCommand();
+  EXPECT_TRUE(runs.empty());
+  view.AskSaveQuestion = [](const std::string&) { return 6; };
+  QTest::mouseClick(view.btnStartBackup, Qt::LeftButton);
+  ASSERT_EQ(runs, std::vector<std::string>{task_});
+  EXPECT_EQ(destination_at_run, tmp_ / "dest/changed");
+  EXPECT_EQ(form_.EditStatus, esSaved);
+}
+
+TEST_F(EditorCommandsTest, SaveAsWithAFixedPasswordOffersTheChoice) {
+  TBackupFormView view(form_);
+  ASSERT_TRUE(view.OpenTask(task_));
+  form_.Task.Encrypt = true;
+  form_.Task.FixPassword = true;
+  form_.Task.CryptPwd = "old-password";
+  std::vector<std::string> titles;
+  view.ChoosePassword = [&](const std::string& title, const std::string&) {
+    titles.push_back(title);
+    return 1;  // Edit
+  };
+  view.AskNewPassword = [](std::string& p) {
+    p = "new-password";
+    return true;
+  };
+  const std::string copy = tmp_ / "Encrypted.buj";
+  view.AskSaveName = [&] { return copy; };
+  QTest::mouseClick(view.btnSaveAs, Qt::LeftButton);
+  ASSERT_EQ(titles, std::vector<std::string>{"Backup task: Task.buj"});
+  TBackupForm read;
+  ASSERT_TRUE(read.ReadTaskFile(copy, true, iaNone));
+  EXPECT_TRUE(read.Task.FixPassword);
+  EXPECT_EQ(read.Task.CryptPwd, "new-password");
+  EXPECT_EQ(form_.ActTaskName, copy);
+}
+
+TEST_F(EditorCommandsTest, ImportAppendsTheFoldersOfAnotherTask) {
+  TBackupForm other;
+  other.NewEmptyTask();
+  auto e = std::make_unique<TExtensionList>(other.NewPeriod, sdmNormal);
+  e->VPath = e->SPath = tmp_ / "other";
+  other.AddDir(std::move(e));
+  other.Task.Destination = tmp_ / "elsewhere";
+  ASSERT_TRUE(other.WriteTaskFile(tmp_ / "Other.buj"));
+  TBackupFormView view(form_);
+  ASSERT_TRUE(view.OpenTask(task_));
+  view.AskImportFile = [&] { return tmp_ / "Other.buj"; };
+  view.ImportCommand();
+  ASSERT_EQ(form_.DirCount(), 2);
+  EXPECT_EQ(form_.Dir(1).SPath, tmp_ / "other");
+  EXPECT_EQ(form_.Task.Destination, tmp_ / "dest");  // the task's own settings stay
+  EXPECT_EQ(form_.EditStatus, esChanged);
+  EXPECT_EQ(view.SelectedDirBox->count(), 2);
+}
+
+}  // namespace
+}  // namespace sv
