@@ -541,14 +541,20 @@ void TRestoreEngine::FinishFolders() {
 
 bool TRestoreEngine::RestoreLinkFile(const std::string& description, const std::string& link_path,
                                      const std::string& root) {
-  std::ifstream in(description, std::ios::binary);
-  if (!in) {
+  std::string text;
+  bool read = false;
+  if (ftp_) {
+    read = ReadFtpLinkFile(description, text);
+  } else if (std::ifstream in(description, std::ios::binary); in) {
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    text = buf.str();
+    read = true;
+  }
+  if (!read) {
     LogRestoreError(ctx_.Log, 1, "R", Format(_("File not found: \"%s\""), {link_path}), "");
     return false;
   }
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  std::string text = buf.str();
   if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text = text.substr(3);
   std::vector<std::string> lines;
   std::istringstream ls(text);

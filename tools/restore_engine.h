@@ -113,6 +113,9 @@ class TRestoreEngine {
   // target folder `root`). True when the link was created.
   bool RestoreLinkFile(const std::string& description, const std::string& link_path,
                        const std::string& root);
+  // The text of a link description on the server (at most 64 KiB); false
+  // when it cannot be read.
+  bool ReadFtpLinkFile(const std::string& remote, std::string& text);
   // The overwrite rule for a candidate with Unix time t and target path.
   bool TakeByOverwriteRule(int64_t t, const std::string& target);
   // Removes empty folders below root\rel (and root itself when it ends up

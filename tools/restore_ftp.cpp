@@ -3,8 +3,9 @@
 // its full remote path), confirmed like a local restore, and the selected
 // files are downloaded by the FTP read worker, which unpacks and decrypts
 // them into a temporary file beside the target and renames it only when
-// the download checked out. No zip modes, security copies or
-// synchronisation on the server.
+// the download checked out; link descriptions become links as in a local
+// restore. No zip modes, security copies or synchronisation on the
+// server.
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +17,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/settings_location.h"
 #include "foundation/shared_texts.h"
+#include "foundation/stream.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
@@ -75,12 +77,18 @@ void TRestoreEngine::ScanFtpDir(const std::string& root, const std::string& T, c
   for (int i : order) {
     if (Stopped()) return;
     const std::string& name = files.Names(i);
-    if (IsBackupInfoFile(true, name) || IsLinkFile(name)) continue;
+    if (IsBackupInfoFile(true, name)) continue;
+    const bool link = IsLinkFile(name);
+    if (link && !links_take_part_) continue;
     TStoredFile f;
     f.name = name;
     f.size = f.usize = files.Objects(i).FSize;
     f.time = ListedUnixTime(files.Objects(i));
-    if (task_.UnpackGz() && (HasExt(name, ".gz") || HasExt(name, ".gze"))) {
+    if (link) {
+      // A folder link the backup described: made again from its description.
+      f.type = ftLink;
+      f.name = StripExt(name, ".svlink");
+    } else if (task_.UnpackGz() && (HasExt(name, ".gz") || HasExt(name, ".gze"))) {
       f.compressed = true;
       f.encrypted = HasExt(name, ".gze");
       f.name = StripExt(StripExt(name, ".gz"), ".gze");
@@ -94,8 +102,8 @@ void TRestoreEngine::ScanFtpDir(const std::string& root, const std::string& T, c
     const bool age_ok = MatchesVerifyAge(age_.Kind, f.time, age_.Limit);
     if (!PassesNameFilter(f.name) || !age_ok) continue;
     ++Found;
-    const std::string target = TF + f.name;
-    if (!TakeByOverwriteRule(f.time, target)) continue;
+    const std::string target = TF + (link ? name : f.name);
+    if (!TakeByOverwriteRule(f.time, link ? StripExt(target, ".svlink") : target)) continue;
     AddCandidate(f, JoinRemote(F, name), target, age_ok);
     ctx_.ProcessMessages();
   }
@@ -121,7 +129,7 @@ TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
   const bool quiet = IsQuietInteraction(IaMode);
   const bool interactive = IaMode == iaPrompt;
   PrepareSelection();
-  links_take_part_ = false;
+  links_take_part_ = task_.AllowJunctions;
   List.Clear();
   Targets.clear();
   ScanFailed = false;
@@ -244,6 +252,21 @@ TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
   ctx_.Log.WriteToLog(3, "   => " + Format(_("FTP root directory: \"%s\""), {AddPathDelimiter(root)}));
   if (Selected > 0) RestoreFiles();
   return FinishRun(wait, false);
+}
+
+bool TRestoreEngine::ReadFtpLinkFile(const std::string& remote, std::string& text) {
+  // A description is a few lines: anything larger is no description of ours.
+  constexpr int64_t kMaxLinkFileSize = 65536;
+  const size_t slash = remote.rfind('/');
+  const std::string dir = slash == std::string::npos || slash == 0 ? "/" : remote.substr(0, slash);
+  const std::string name = slash == std::string::npos ? remote : remote.substr(slash + 1);
+  if (!ftp_->ReConnect(dir, true, false) || !ftp_->ChangeToDir(dir) || !ftp_->GetFileList()) return false;
+  const int index = ftp_->FileList().IndexOf(name);
+  if (index < 0 || ftp_->FileList().Objects(index).FSize > kMaxLinkFileSize) return false;
+  TMemoryStream stream;
+  if (ftp_->Fill(name, stream) != 0 || stream.GetSize() > kMaxLinkFileSize) return false;
+  text.assign(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.GetSize()));
+  return true;
 }
 
 int TRestoreEngine::DownloadFtpFile(TFileTransferInfo& e, const std::string& dest, TEncryption* decryptor,

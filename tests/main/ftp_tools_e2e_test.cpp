@@ -309,5 +309,44 @@ TEST_F(FtpToolsTest, AServerWhoseCertificateIsNotTheStoredOneIsRefusedWithoutADi
   EXPECT_NE(Log("v-changed").find("Error verifying server certificate"), std::string::npos) << Log("v-changed");
 }
 
+TEST_F(FtpToolsTest, LinkDescriptionsOnTheServerBecomeLinksAndNothingIsWrittenThroughThem) {
+  StartServer();
+  const fs::path backup = root_ / "links";
+  const fs::path linked = tmp_.path() / "linked folder";
+  const fs::path outside = tmp_.path() / "outside";
+  fs::create_directories(linked);
+  fs::create_directories(outside);
+  const std::string bom = "\xEF\xBB\xBF# Junction\r\n";
+  // Without a third line: a symbolic link; "1": a junction.
+  WriteFile(backup / "docs.svlink", bom + linked.string() + "\r\n");
+  WriteFile(backup / "sub/junction ü.svlink", bom + linked.string() + "\r\n1\r\n");
+  // A description leading out of the target, then a folder of its name.
+  WriteFile(backup / "escape.svlink", bom + outside.string() + "\r\n1\r\n");
+  WriteFile(backup / "escape/evil.txt", "through the link");
+  WriteFile(backup / "plain.txt", "plain");
+  WriteRestore("rl", "/links", "");
+  TRestoreTask t;
+  ReadRestoreTask(tmp_ / "tasks/rl.rsj", t);
+  t.AllowJunctions = true;
+  WriteRestoreTask(tmp_ / "tasks/rl.rsj", t);
+  const fs::path restored = tmp_.path() / "restored/rl";
+  EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "rl"}), 4) << output_ << Log("rl");
+  EXPECT_EQ(fs::read_symlink(restored / "docs"), linked) << Log("rl");
+  EXPECT_EQ(fs::read_symlink(restored / "sub/junction ü"), linked) << Log("rl");
+  EXPECT_TRUE(fs::is_symlink(restored / "escape")) << Log("rl");
+  EXPECT_FALSE(fs::exists(outside / "evil.txt")) << Log("rl");
+  EXPECT_EQ(ReadFile(restored / "plain.txt"), "plain");
+  EXPECT_FALSE(fs::exists(restored / "docs.svlink"));
+
+  // Without "Junctions" no description becomes a link or a file.
+  fs::remove_all(restored);
+  t.AllowJunctions = false;
+  WriteRestoreTask(tmp_ / "tasks/rl.rsj", t);
+  EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "rl"}), 0) << output_ << Log("rl");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(restored / "docs")));
+  EXPECT_FALSE(fs::exists(restored / "docs.svlink"));
+  EXPECT_EQ(ReadFile(restored / "escape/evil.txt"), "through the link");
+}
+
 }  // namespace
 }  // namespace sv::test
