@@ -11,6 +11,7 @@
 #include "backup/run/source_scan.h"
 #include "backup/run/sync_copy_places.h"
 #include "backup/run/sync_count.h"
+#include "backup/run/sync_rules.h"
 #include "backup/tasks/extension_list.h"
 #include "backup/tasks/security_copy_names.h"
 #include "backup/tasks/sync_copy_names.h"
@@ -60,12 +61,6 @@ TPresence Presence(const std::string& path, bool follow_links, bool* is_link = n
 
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && SameText(s.substr(s.size() - tail.size()), tail);
-}
-
-bool InList(const std::vector<std::string>& list, const std::string& type) {
-  for (const std::string& t : list)
-    if (SameText(t, type)) return true;
-  return false;
 }
 
 // The files of a folder tree (links count as files and are not followed).
@@ -146,20 +141,10 @@ bool TSyncWalk::HoldsSourceFolder(const std::string& dir) const {
 
 // form: 0 plain, 1 zip, 2 compressed, 3 encrypted.
 void TSyncWalk::SourceName(const std::string& t, std::string& src, std::string& x, int& form) const {
-  src = t;
-  form = 0;
-  const bool encrypt = run_.Encryption != nullptr;
-  if (task_.CompressAsZip && EndsWithNoCase(t, ".zip")) {
-    form = 1;
-  } else if (task_.Compress && (EndsWithNoCase(t, ".gz") || EndsWithNoCase(t, ".gze"))) {
-    form = 2;
-  } else if (encrypt && EndsWithNoCase(t, ".enc")) {
-    form = 3;
-  }
-  if (form != 0) src = t.substr(0, t.find_last_of('.'));
-  if ((form == 0 || form == 3) && task_.KeepBak && HasBakSuffix(src, bak_mask_, true))
-    src = RemoveBakSuffix(src, bak_mask_);
-  x = src != t && form != 0 ? t.substr(t.find_last_of('.')) : std::string();
+  const TSyncName name = SyncSourceName(run_, t);
+  src = name.Source;
+  x = name.Ext;
+  form = name.Form;
 }
 
 std::vector<std::string> TSyncWalk::BackupCopyDirs(const std::string& H) const {
@@ -376,47 +361,27 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
       continue;
     }
     const std::string S = Join(S_dir, name);
-    bool is_link = false;
-    TPresence p = all_orphans ? prMissing : Presence(S, true, &is_link);
-    if (p == prPresent && is_link && task_.SyncMode == 1 && !task_.UseJunctions) p = prMissing;
-    if (p == prUnknown) {
+    const TSyncDirStep step = JudgeSyncSubDir(run_, list_, S, all_orphans, included);
+    if (step.Unknown) {
       // Cannot tell whether the source is gone: keep the backup.
       ++subdirs_left;
       run_.Log.WriteToLog(2, "      " + Format(_("Error accessing directory: \"%s\""), {S}) + " - " +
                                  _("its backup is kept"));
       continue;
     }
-    const bool in_list = list_.SubDirList.Contains(AddPathDelimiter(S));
-    bool orphan_dir = false;
-    if (task_.SyncMode == 1) {
-      if (p == prPresent) Walk(examined, removed, failures, false, true, sub_rel);
-      else orphan_dir = true;
-    } else if (list_.IncludeDirs) {
-      if (p == prPresent) {
-        const bool inc = included || in_list;
-        Walk(examined, removed, failures, false, inc, sub_rel);
-        if (!inc && task_.SyncMode == 3 && XlDirectoryExists(Join(H, name))) {
-          // A folder that cannot be listed is not one without sub-folders:
-          // its content is unknown and stays.
-          std::vector<DirEntry> entries;
-          const int error = FileSystem::Current().ListDir(Join(H, name), &entries);
-          if (error != 0) {
-            Error(Format(GetDirErrorFormat(error), {Join(H, name)}), error, failures);
-          } else {
-            bool has_sub = false;
-            for (const DirEntry& e : entries) has_sub = has_sub || e.kind == DirEntry::kDirectory;
-            orphan_dir = !has_sub;
-          }
-        }
-      } else if (included || in_list || task_.SyncMode == 3) {
-        orphan_dir = true;
-      }
-    } else {
-      if (!in_list) {
-        if (p == prPresent) Walk(examined, removed, failures, false, true, sub_rel);
-        else orphan_dir = true;
-      } else if (task_.SyncMode == 3) {
-        orphan_dir = true;
+    bool orphan_dir = step.Remove;
+    if (step.Walk) Walk(examined, removed, failures, false, step.WalkIncluded, sub_rel);
+    if (step.RemoveIfLeaf && XlDirectoryExists(Join(H, name))) {
+      // A folder that cannot be listed is not one without sub-folders:
+      // its content is unknown and stays.
+      std::vector<DirEntry> entries;
+      const int error = FileSystem::Current().ListDir(Join(H, name), &entries);
+      if (error != 0) {
+        Error(Format(GetDirErrorFormat(error), {Join(H, name)}), error, failures);
+      } else {
+        bool has_sub = false;
+        for (const DirEntry& e : entries) has_sub = has_sub || e.kind == DirEntry::kDirectory;
+        orphan_dir = !has_sub;
       }
     }
     if (orphan_dir) {
@@ -445,58 +410,14 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
     if (task_.KeepSync && task_.SyncSec.DirMode == sdNone &&
         !IsNotSyncCopy(t, task_.SyncSec.FileSuffix, form == 1, form == 2, form == 3))
       continue;
-    bool orphan;
-    bool p_formed = true;
-    TPresence pp = prMissing;
-    if (all_orphans || (task_.SyncMode == 3 && list_.IncludeDirs && is_root)) {
-      orphan = true;
-      p_formed = false;
-    } else {
-      pp = Presence(P, false);
-      if (pp == prUnknown) {
-        run_.Log.WriteToLog(3, "        " + Format(_("Existing source file: \"%s\""), {P}));
-        continue;
-      }
-      std::string type;
-      const std::string ttype = FileTypeName(t);
-      if (form == 1) {
-        orphan = pp == prMissing;
-      } else if (form == 2) {
-        orphan = pp == prMissing && !(InList(task_.AktNoComp, ttype) && XlFileExists(Join(S_dir, t), false));
-      } else {
-        const bool should_pack = task_.CompressAsZip || (task_.Compress && !InList(task_.AktNoComp, FileTypeName(src)));
-        const bool should_encrypt = run_.Encryption != nullptr && form != 3;
-        orphan = should_pack || should_encrypt || pp == prMissing;
-      }
+    const TSyncFileVerdict verdict = JudgeSyncFile(run_, list_, AddPathDelimiter(S_dir), t, {src, x, form},
+                                                   all_orphans, is_root);
+    if (verdict == sfKeepPresent || verdict == sfKeepUnknown) {
+      run_.Log.WriteToLog(3, "        " + Format(_("Existing source file: \"%s\""), {P}));
+      continue;
     }
-    bool remove = orphan;
-    if (task_.SyncMode >= 2 && !all_orphans) {
-      std::string type;
-      bool selected = IsTypeSelected(src, list_, type) &&
-                      (!list_.FFilter || list_.FFilter->MatchesFilter(src));
-      if (task_.SyncMode == 2) {
-        // Only the run's full selection may remove a file whose source is
-        // there (a copy in an outdated form).
-        if (selected && pp == prPresent) {
-          TFileInfo info;
-          if (GetFileInfo(P, info)) {
-            info.Name = src;
-            selected = IsFileSelected(info, list_, run_.Selection);
-          }
-        }
-        remove = orphan && selected && !(is_root && list_.IncludeDirs);
-      } else {
-        // Date, size and attributes decide what this run copies, not what
-        // the destination may keep: a file that is still at the source and
-        // passes the name and type selection stays.
-        remove = orphan || !selected;
-      }
-    }
-    if (!remove) {
-      if (p_formed && pp == prPresent)
-        run_.Log.WriteToLog(3, "        " + Format(_("Existing source file: \"%s\""), {P}));
-      else
-        run_.Log.WriteToLog(3, "        " + Format(_("Excluded file: \"%s\""), {Join(H, t)}));
+    if (verdict == sfKeepExcluded) {
+      run_.Log.WriteToLog(3, "        " + Format(_("Excluded file: \"%s\""), {Join(H, t)}));
       continue;
     }
     if (RemoveFile(H, rel, t, src, x, failures)) {
