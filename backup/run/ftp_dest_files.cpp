@@ -4,6 +4,7 @@
 // remote listing, uploaded under a reserved temporary name and renamed into
 // place once the upload (and its verification) succeeded, so that no name
 // on the server ever stands for a partial file.
+#include <algorithm>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -165,14 +166,17 @@ bool TBackupRun::KeepReplacedFtpVersion(const std::string& Dir, const std::strin
   const auto remove = [&](const std::string& n) {
     if (Ftp->DeleteFile(n, true)) {
       Log.WriteToLog(3, "      " + Format(_("File was deleted: \"%s\""), {n}));
-    } else {
-      Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {n}), Ftp->IndyError(), std::string());
-      ++C.Errors;
+      Ftp->GetFileList();
+      return true;
     }
+    Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {n}), Ftp->IndyError(), std::string());
+    ++C.Errors;
+    return false;
   };
   const auto rename = [&](const std::string& from, const std::string& to) {
     if (Ftp->RenameFile(from, to, true)) {
       Log.WriteToLog(3, "      " + Format(_("%s was renamed: \"%s\" to \"%s\""), {_("File"), from, to}));
+      Ftp->GetFileList();
       return true;
     }
     Log.WriteErrorToLog("B", Format(_("Error renaming %s: \"%s\" to \"%s\""), {_("File"), from, to}),
@@ -182,30 +186,48 @@ bool TBackupRun::KeepReplacedFtpVersion(const std::string& Dir, const std::strin
   };
   if (sec.MaxHist < 2) {
     target = copy_name(0, 0);
-    if (exists(target)) remove(target);
-  } else {
-    const int digits = HistoryDigits(sec.MaxHist);
-    for (int k = 99; k >= 2; --k) {
-      std::string older = copy_name(k - 1, k > 10 ? 2 : 1);
-      if (k <= 10 && !exists(older)) older = copy_name(k - 1, 2);
-      const std::string newer = copy_name(k, digits);
-      if (k <= sec.MaxHist && exists(older)) {
-        if (k == sec.MaxHist && exists(newer)) remove(newer);
-        rename(older, newer);
-        Ftp->GetFileList();
-      } else if (exists(newer)) {
-        remove(newer);
-      }
+    if (exists(target) && !remove(target)) {
+      EnterFtpPath(Dir);
+      return false;
     }
+  } else {
+    // The numbered copies move one up, as in a local folder: copy k - 1 is
+    // looked for in either width below ten (a history whose number of
+    // versions changed has the other one), never onto itself.
+    const int digits = HistoryDigits(sec.MaxHist);
+    for (int k = sec.MaxHist; k >= 2; --k) {
+      std::string older;
+      for (int width : {1, 2}) {
+        if (k > 10 && width == 1) continue;
+        if (exists(copy_name(k - 1, width))) {
+          older = copy_name(k - 1, width);
+          break;
+        }
+      }
+      if (older.empty()) continue;
+      const std::string newer = copy_name(k, digits);
+      if (newer == older) continue;
+      if (exists(newer) && !remove(newer)) continue;
+      rename(older, newer);
+    }
+    // Copies past a lowered number of versions, in both widths.
+    for (int n = std::max(sec.MaxHist + 1, 2); n <= 99; ++n)
+      for (int width : {1, 2})
+        if (!(width == 1 && n > 9) && exists(copy_name(n, width))) remove(copy_name(n, width));
     target = copy_name(1, digits);
+    if (sec_dir == Dir && target == Name + Ext) target.clear();  // no name of its own
+    if (!target.empty() && exists(target) && !remove(target)) target.clear();
+    if (target.empty()) {
+      EnterFtpPath(Dir);
+      return false;
+    }
   }
   if (sec_dir != Dir && !EnterFtpPath(Dir)) return false;
-  const std::string moved = sec_dir == Dir ? target : "../" + sec.DirPrefix + sec.DirSuffix + "/" + target;
   if (sec_dir != Dir) {
     // The copy goes into the sub-folder: named from here, relative to it.
     return rename(Name + Ext, sec.DirPrefix + sec.DirSuffix + "/" + target);
   }
-  (void)moved;
+  if (target == Name + Ext) return false;  // no name of its own: it stays
   return rename(Name + Ext, target);
 }
 

@@ -92,4 +92,36 @@ class FtpBackupTest : public SvMainFixture {
   TTestFtpServer server_;
 };
 
+// One task run twice: to the server into /<name> and into a local folder,
+// so that the two results can be compared.
+class FtpPairTest : public FtpBackupTest {
+ protected:
+  // A backup of src_ to the server and the same into a local folder, with
+  // the source folder changed by `change`.
+  void WriteTasks(const std::string& name, const std::function<void(TBackupForm&)>& change) {
+    WriteFormTask(name, {src_}, [&](TBackupForm& form) {
+      TBackupTaskData& t = form.Task;
+      t.BuFtp = true;
+      t.FtpPar.Host = "127.0.0.1";
+      t.FtpPar.Port = server_.Port();
+      t.FtpPar.Username = "tester";
+      t.FtpPar.Password = kFtpPassword;
+      t.FtpPar.Directory = "/" + name;
+      t.FtpPar.ConnTimeout = 15000;
+      t.FtpPar.ResponseTimeOut = 15000;
+      change(form);
+    });
+    WriteFormTask(name + "-local", {src_}, change);
+  }
+
+  fs::path RemoteOf(const std::string& name) const { return root_ / name / "Docs"; }
+  fs::path LocalOf(const std::string& name) const { return tmp_.path() / "backup" / (name + "-local") / "Docs"; }
+
+  // Runs the task to both places; each must end with `code`.
+  void RunBoth(const std::string& name, int code = 0) {
+    EXPECT_EQ(SvMain({"/force", name}), code) << Log(name);
+    EXPECT_EQ(SvMain({"/force", name + "-local"}), code) << Log(name + "-local");
+  }
+};
+
 }  // namespace sv::test
