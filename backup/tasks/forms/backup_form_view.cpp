@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "backup/tasks/forms/dialog_task_prompts.h"
+#include "backup/tasks/forms/editor_confirm_dialogs.h"
 #include "backup/tasks/forms/view_support.h"
 #include "backup/tasks/query_save_task.h"
 #include "foundation/long_path_files.h"
@@ -29,6 +30,8 @@
 #include "foundation/path_utils.h"
 #include "foundation/shared_texts.h"
 #include "ui/history_combo.h"
+#include "ui/msg_dialog_rules.h"
+#include "ui/win_utils.h"
 
 namespace sv {
 
@@ -135,19 +138,11 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
     return answer == QMessageBox::Yes ? 6 : answer == QMessageBox::No ? 7 : 2;
   };
 
-  AskRemoveDirectory = [this](const std::string& source, const std::string& copy,
-                              bool& delete_copy) {
-    QMessageBox box(QMessageBox::Question, windowTitle(),
-                    Q(_("Remove selected directory from task") + "?\n\n" + source + "\n\n" +
-                      _("Backed-up files:") + "\n" + copy),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName("ConfirmRemoveDirectory");
-    auto* check = new QCheckBox(Tr("Delete all files backed-up from this directory"));
-    box.setCheckBox(check);
-    box.setDefaultButton(QMessageBox::No);
-    const bool yes = box.exec() == QMessageBox::Yes;
-    delete_copy = yes && check->isChecked();
-    return yes;
+  AskRemoveDirectory = [](const std::string& source, const std::string& copy,
+                          bool& delete_copy) {
+    const int answer = ConfirmRemoveDirectory(kCenterOnMainForm, source, copy);
+    delete_copy = answer == mrYes;
+    return answer != mrCancel;
   };
   InfoMessage = [this](const std::string& text) {
     QMessageBox::information(this, windowTitle(), Q(text));

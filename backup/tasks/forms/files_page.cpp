@@ -18,12 +18,14 @@
 #include <QVBoxLayout>
 
 #include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/editor_file_dialogs.h"
 #include "backup/tasks/forms/view_support.h"
 #include "foundation/date_time.h"
 #include "foundation/format.h"
 #include "foundation/number_format.h"
 #include "foundation/shared_texts.h"
 #include "ui/filter_dialog.h"
+#include "ui/win_utils.h"
 
 namespace sv {
 
@@ -198,8 +200,17 @@ void TBackupFormView::ConnectFilesPage() {
   connect(FilterBtn, &QPushButton::clicked, this, [this] {
     TExtensionList* e = CurrentEntry();
     if (!e) return;
-    if (!ShowFilterDialog(Tr("Filter for filenames"), Tr("Backup files"), true, true, *e->FFilter))
+    // A files-only entry lists the single files of its folder.
+    if (e->SubDirMode == sdmFiles) {
+      std::string rel, drive, resolved;
+      form_.ResolveSourceDir(e->SPath, e->VName, rel, drive, resolved, false);
+      if (!SelectFilesAt(ControlBottomLeft(*FilterBtn), resolved.empty() ? e->SPath : resolved,
+                         *e->FFilter, this))
+        return;
+    } else if (!ShowFilterDialog(Tr("Filter for filenames"), Tr("Backup files"), true, true,
+                                 *e->FFilter)) {
       return;
+    }
     ShowFileFilters();
     AfterSelectionChange();
   });

@@ -375,3 +375,55 @@ TEST_F(TaskSettingsProtection, FixedPasswordAndSourceDeletion) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(EditorConfirmDialogs, TheEditorAsksWithTheRemovalDialog) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  struct Case { bool check, yes, result, delete_copy; };
+  for (const Case& c : {Case{true, true, true, true}, Case{false, true, true, false},
+                        Case{true, false, false, false}}) {
+    test::OnNextModal([c](QWidget* w) {
+      auto* d = qobject_cast<TConfirmDelDirDialog*>(w);
+      ASSERT_TRUE(d);
+      d->cbDelete->setChecked(c.check);
+      (c.yes ? d->btnYes : d->btnNo)->click();
+    });
+    bool delete_copy = !c.delete_copy;
+    EXPECT_EQ(view.AskRemoveDirectory("/home/anna/a", "/media/b/a", delete_copy), c.result);
+    EXPECT_EQ(delete_copy, c.delete_copy);
+  }
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(EditorDialogs, FilesOnlyEntryChoosesItsFilesInTheList) {
+  TBackupForm form;
+  form.NewEmptyTask();
+  TBackupFormView view(form);
+  view.show();
+  ASSERT_TRUE(view.AddSourceFiles({(tmp_.path() / "a b.txt").string()}));
+  ASSERT_EQ(form.DirCount(), 1);
+  ASSERT_EQ(form.Dir(0).SubDirMode, sdmFiles);
+  view.SetCurrent(0);
+  test::OnNextModal([](QWidget* w) {
+    auto* d = qobject_cast<TSelectFilesDialog*>(w);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->SelectedNames(), std::vector<std::string>{"a b.txt"});
+    for (int i = 0; i < d->FileListBox->count(); ++i)
+      d->FileListBox->item(i)->setSelected(d->FileListBox->item(i)->text() == "ü.txt");
+    d->btnAdd->click();
+    d->OKBtn->click();
+  });
+  view.FilterBtn->click();
+  EXPECT_EQ(form.Dir(0).FFilter->Filter(), "a b.txt|ü.txt");
+}
+
+}  // namespace
+}  // namespace sv
