@@ -13,6 +13,7 @@
 #include <QToolButton>
 
 #include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/encryption_options.h"
 #include "backup/tasks/forms/view_support.h"
 #include "foundation/destinations.h"
 #include "foundation/path_utils.h"
@@ -89,6 +90,12 @@ QWidget* TBackupFormView::BuildDestPanel() {
   btnDestTools->setPopupMode(QToolButton::InstantPopup);
   auto* pmDest = new QMenu(btnDestTools);
   pmDest->setObjectName("pmDest");
+  QAction* pmiDestUser =
+      pmDest->addAction(Tr("Connect to network resource using different credentials"));
+  pmiDestUser->setObjectName("pmiDestUser");
+  connect(pmiDestUser, &QAction::triggered, this, [this] {
+    if (UserAccountClicked(btnDestTools, form_)) Changed();
+  });
   pmiVolName = pmDest->addAction(Tr("Use volume name instead of drive letter"));
   pmiVolName->setObjectName("pmiVolName");
   auto* ph = pmDest->addMenu(Tr("Insert placeholder"));

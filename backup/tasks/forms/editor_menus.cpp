@@ -25,6 +25,7 @@
 #include "backup/run/forms/progress_window.h"
 #include "backup/run/forms/window_run_interface.h"
 #include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/encryption_options.h"
 #include "backup/tasks/forms/shortcut_dialog.h"
 #include "backup/tasks/forms/task_wizard.h"
 #include "backup/tasks/forms/view_support.h"
@@ -451,7 +452,9 @@ QMenu* TBackupFormView::BuildNavigationMenu() {
     Focus(BuZiel);
   });
   add(local, "phiDestUser", "Connect to network resource using different credentials",
-      [find] { Press(find("btnUser")); });
+      [this] {
+        if (UserAccountClicked(btnDestTools, form_)) Changed();
+      });
   add(local, "phiVolName", "Use volume name instead of drive letter", [this] { pmiVolName->trigger(); });
   add(local, "phiDestPlaceholder", "Insert placeholder", [this] { pmiPlaceholder->trigger(); });
   QMenu* ftp = sub(dest, "phiFtp", "FTP server");

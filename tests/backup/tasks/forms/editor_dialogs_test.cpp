@@ -2,6 +2,7 @@
 // offscreen platform: what each gives back for the user's answers.
 #include <filesystem>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -423,6 +424,33 @@ TEST_F(EditorDialogs, FilesOnlyEntryChoosesItsFilesInTheList) {
   });
   view.FilterBtn->click();
   EXPECT_EQ(form.Dir(0).FFilter->Filter(), "a b.txt|ü.txt");
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(EncryptionOptionsDialogs, DestinationMenuEditsTheAccount) {
+  TBackupForm form;
+  form.NewEmptyTask();
+  form.Task.Destination = "//nas/backup";
+  TBackupFormView view(form);
+  auto* item = view.findChild<QAction*>("pmiDestUser");
+  ASSERT_TRUE(item);
+  test::OnNextModal([](QWidget* w) {
+    auto* a = qobject_cast<TAccountDialog*>(w);
+    ASSERT_TRUE(a);
+    EXPECT_NE(a->laHint->text().indexOf("//nas/backup"), -1);
+    a->edtName->setText("anna");
+    a->edtPwd->setText("pw 2020");
+    a->OKBtn->click();
+  });
+  item->trigger();
+  EXPECT_EQ(form.Task.UserAccount, "anna");
+  EXPECT_EQ(form.Task.UserPwd, "pw 2020");
+  EXPECT_EQ(form.EditStatus, esChanged);
 }
 
 }  // namespace
