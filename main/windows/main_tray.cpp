@@ -7,12 +7,22 @@
 #include <QPainterPath>
 #include <QSystemTrayIcon>
 
+#include <QCursor>
+
+#include "backup/run/forms/progress_window.h"
+#include "backup/run/forms/window_run_interface.h"
+#include "foundation/date_time.h"
 #include "foundation/exceptions.h"
+#include "foundation/path_utils.h"
 #include "foundation/ini_file.h"
 #include "foundation/program_identity.h"
 #include "foundation/shared_texts.h"
 #include "foundation/translate.h"
+#include "main/tray_texts.h"
 #include "main/windows/main_window.h"
+#include "main/windows/start_dialogs.h"
+#include "ui/dialog_support.h"
+#include "ui/power_actions.h"
 #include "ui/show_msg_dialog.h"
 
 namespace sv {
@@ -92,6 +102,19 @@ void TMainTray::BuildMenu() {
     form_.ShowBackupPage();
   });
   m->addSeparator();
+  QMenu* start = m->addMenu(T("Start backups"));
+  // Rebuilt each time the menu opens: the own schedules may have changed.
+  QObject::connect(m, &QMenu::aboutToShow, &form_, [this, start] {
+    start->clear();
+    const std::vector<TTrayScheduleEntry> entries = StartBackupsMenu(form_.Settings().AutoTasks);
+    start->setEnabled(!entries.empty());
+    for (const TTrayScheduleEntry& e : entries) {
+      const int tag = e.Tag;
+      QObject::connect(start->addAction(Q(e.Caption)), &QAction::triggered, &form_,
+                       [this, tag] { StartBackups(tag); });
+    }
+  });
+  m->addSeparator();
   static const char* const kTools[] = {"Restore", "Verify", "Cleanup"};
   for (int i = 0; i < 3; ++i) {
     QMenu* sub = m->addMenu(T(kTools[i]));
@@ -142,6 +165,58 @@ void TMainTray::BuildMenu() {
   m->addSeparator();
   QObject::connect(m->addAction(T("Quit program")), &QAction::triggered, &form_,
                    [] { QApplication::quit(); });
+}
+
+namespace {
+
+// The progress window of a run started from the tray, which also puts the
+// run's progress into the tray tip.
+class TTrayRunInterface : public TWindowRunInterface {
+ public:
+  TTrayRunInterface(TZeigFortschritt& window, TBuMainForm& form, std::string task)
+      : TWindowRunInterface(window), form_(form), task_(std::move(task)) {}
+  void SetTotalProgress(int percent) override {
+    TWindowRunInterface::SetTotalProgress(percent);
+    // From the run's thread: the tip is set on the window thread.
+    QMetaObject::invokeMethod(
+        &form_, [form = &form_, task = task_, percent] { form->SetProgressInfo({}, task, percent); },
+        Qt::QueuedConnection);
+  }
+
+ private:
+  TBuMainForm& form_;
+  std::string task_;
+};
+
+}  // namespace
+
+void TMainTray::StartBackups(int tag) {
+  const std::vector<TAutoTask>& autos = form_.Settings().AutoTasks;
+  std::vector<std::string> tasks;
+  std::string name;
+  if (tag == 0) {
+    // Every schedule started by request whose weekday is today.
+    for (const TAutoTask& a : autos)
+      if (!a.TaskPath.empty() && a.BuProcess == asByRequest && a.WeekdayInSchedule(Today()))
+        tasks.push_back(a.TaskPath);
+    name = _("all");
+  } else if (tag >= 1 && tag <= static_cast<int>(autos.size()) && !autos[tag - 1].TaskPath.empty()) {
+    tasks.push_back(autos[tag - 1].TaskPath);
+    name = autos[tag - 1].TaskName;
+  } else {
+    return;
+  }
+  const int answer = ShowStartNowDialog(QCursor::pos(), name);
+  if (answer == kStartNowCancel) return;
+  for (const std::string& task : tasks) {
+    TZeigFortschritt window(&form_, DialogIcons());
+    TTrayRunInterface ui(window, form_, RemoveExt(ExtractFileName(task)));
+    const TBuResult result = StartDirectBackupInWindow(ui, task);
+    form_.ClearProgressInfo();
+    if (result == brError || ui.CancelAll()) break;
+  }
+  if (answer == kStartNowStandby) StandbyOrHibernate(false);
+  else if (answer == kStartNowHibernate) StandbyOrHibernate(true);
 }
 
 void TMainTray::Clicked() {

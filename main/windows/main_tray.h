@@ -40,6 +40,9 @@ class TMainTray {
 
  private:
   void BuildMenu();
+  // "Start backups": tag 0 the schedules started by request, n schedule n,
+  // after the start-now dialog.
+  void StartBackups(int tag);
   void Clicked();
   void UpdateTip();
 

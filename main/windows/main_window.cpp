@@ -82,7 +82,7 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
   pcMain->addWidget(pcTools);
   row->addWidget(pcMain, 1);
   setCentralWidget(central);
-  statusBar()->showMessage(Q(GetUserNameText()));
+  InstallKeys();
 
   connect(sbBackup, &QPushButton::clicked, this, [this] { sbBackupClick(); });
   connect(sbTools, &QPushButton::clicked, this, [this] { ShowToolsPage(-1); });

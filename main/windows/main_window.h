@@ -118,6 +118,7 @@ class TBuMainForm : public QMainWindow {
   QWidget* BuildBackupPage();
   QWidget* BuildToolList(TTaskKind kind);
   void WatchVolumes();
+  void InstallKeys();
   QListWidget* Box(TTaskKind kind);
   void Fill(TTaskKind kind);
   void Describe(TTaskKind kind, int index);
