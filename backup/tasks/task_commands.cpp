@@ -1,5 +1,6 @@
 #include "backup/tasks/task_commands.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "backup/tasks/backup_form.h"
@@ -291,6 +292,18 @@ int WriteTaskShortcut(const std::string& File, const std::string& Program,
   s.Description = Description;
   s.WorkDir = WorkDir;
   return WriteDesktopShortcut(File, s);
+}
+
+// ---- Default task ----------------------------------------------------------------------------
+
+TDefaultTaskStart DefaultTaskStart(const std::string& TaskFile) {
+  TDefaultTaskStart s;
+  const std::string dir = ExtractFilePath(TaskFile);
+  std::error_code ec;
+  s.Folder = !dir.empty() && std::filesystem::is_directory(dir, ec) ? dir : AddPathDelimiter(
+      TSuiteGlobals::Current().ProgramSettings.Directories.TaskDir);
+  s.FileName = ExtractFileName(TaskFile);
+  return s;
 }
 
 // ---- Help ------------------------------------------------------------------------------------

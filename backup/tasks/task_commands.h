@@ -125,6 +125,16 @@ int WriteTaskShortcut(const std::string& File, const std::string& Program,
                       const std::string& Arguments, bool RunAsAdmin,
                       const std::string& Description, const std::string& WorkDir);
 
+// ---- Default task -------------------------------------------------------------------
+
+// Where the dialog that chooses the default backup task starts: the folder
+// of `TaskFile` when it exists, else the task folder; and its file name.
+struct TDefaultTaskStart {
+  std::string Folder;
+  std::string FileName;
+};
+TDefaultTaskStart DefaultTaskStart(const std::string& TaskFile);
+
 // ---- Help ------------------------------------------------------------------------------
 
 // Where the editor is when F1 is pressed.

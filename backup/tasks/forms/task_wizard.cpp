@@ -11,7 +11,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -132,9 +134,20 @@ TWizardDialog::TWizardDialog(std::vector<TAutoTask>* auto_slots, QWidget* parent
     return SelectShellDir(Q(title), true, false, dir, docs) ? dir : std::string();
   };
   SelectFolders = [this](const std::string& title, const std::string& start) {
+    // Several folders at once: the dialog's own views, with a selection of
+    // more than one row.
+    QFileDialog dialog(this, Q(title), Q(start));
+    dialog.setObjectName("SelectFoldersDialog");
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setLabelText(QFileDialog::Accept, Tr("Select"));
+    for (auto* view : dialog.findChildren<QAbstractItemView*>())
+      if (qobject_cast<QListView*>(view) || qobject_cast<QTreeView*>(view))
+        view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     std::vector<std::string> dirs;
-    const std::string d = SelectFolder(title, start);
-    if (!d.empty()) dirs.push_back(d);
+    if (dialog.exec() != QDialog::Accepted) return dirs;
+    for (const QString& d : dialog.selectedFiles()) dirs.push_back(S(d));
     return dirs;
   };
   NewPassword = [](std::string& pwd) {
@@ -597,7 +610,9 @@ void TWizardDialog::AddDirs(const std::vector<std::string>& dirs) {
   for (const std::string& d : dirs) {
     if (d.empty()) continue;
     const std::string dir = d.size() > 1 ? RemovePathDelimiter(d) : d;
-    if (lbDirs->findItems(Q(dir), Qt::MatchExactly).isEmpty()) lbDirs->addItem(Q(dir));
+    if (!lbDirs->findItems(Q(dir), Qt::MatchExactly).isEmpty()) continue;
+    auto* item = new QListWidgetItem(Q(dir), lbDirs);
+    item->setToolTip(Q(dir));  // the whole path of an entry wider than the list
   }
 }
 

@@ -78,5 +78,48 @@ TEST_F(QuerySaveTaskTest, FailedSaveKeepsTheWindow) {
   EXPECT_EQ(form_.EditStatus, esChanged);
 }
 
+// Every state and answer: the result, whether the question came, the status
+// afterwards and whether the file was written.
+TEST_F(QuerySaveTaskTest, Table) {
+  const std::string file = tmp_ / "table.buj";
+  const struct {
+    TEditStatus status;
+    bool named;
+    TSaveAnswer answer;
+    std::string name;  // of the name dialog of a new task
+    bool sources;      // the checks pass
+    int result;
+    bool asked;
+    TEditStatus after;
+    bool written;
+  } cases[] = {
+      {esNew, false, saYes, "", true, 0, false, esNew, false},
+      {esSaved, true, saYes, "", true, 0, false, esSaved, false},
+      {esChanged, true, saCancel, "", true, 2, true, esChanged, false},
+      {esChanged, false, saCancel, "", true, 2, true, esChanged, false},
+      {esChanged, true, saNo, "", true, 0, true, esSaved, false},
+      {esChanged, false, saNo, "", true, 1, true, esChanged, false},
+      {esChanged, true, saYes, "", true, 0, true, esSaved, true},
+      {esChanged, true, saYes, "", false, 2, true, esChanged, false},
+      {esChanged, false, saYes, "", true, 2, true, esChanged, false},
+      {esChanged, false, saYes, "table.buj", true, 0, true, esSaved, true},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    std::filesystem::remove(file);
+    SetUp();
+    if (!c.sources) form_.ClearDirList();
+    form_.ActTaskName = c.named ? file : std::string();
+    form_.SetEditStatus(c.status);
+    questions_.clear();
+    const int r = Query(c.answer, c.name.empty() ? std::string() : tmp_ / c.name);
+    EXPECT_EQ(r, c.result) << "case " << n;
+    EXPECT_EQ(!questions_.empty(), c.asked) << "case " << n;
+    EXPECT_EQ(form_.EditStatus, c.after) << "case " << n;
+    EXPECT_EQ(std::filesystem::exists(file), c.written) << "case " << n;
+    ++n;
+  }
+}
+
 }  // namespace
 }  // namespace sv

@@ -373,6 +373,23 @@ TEST(ShortcutTest, LongArgumentsGoIntoAnOptionFile) {
   EXPECT_NE(MultiShortcutArguments(names, "", tmp / "file", "X", args), 0);
 }
 
+TEST(DefaultTaskTest, DialogStartsAtTheTasksFolderOrTheTaskFolder) {
+  test::TempDir tmp;
+  fs::create_directories(tmp.path() / "mine");
+  TSuiteGlobals globals = TSuiteGlobals::Current();
+  globals.ProgramSettings.Directories.TaskDir = tmp / "tasks";
+  ScopedSuiteGlobals scope(globals);
+  TDefaultTaskStart s = DefaultTaskStart(tmp / "mine/Daily.buj");
+  EXPECT_EQ(s.Folder, tmp / "mine/");
+  EXPECT_EQ(s.FileName, "Daily.buj");
+  s = DefaultTaskStart(tmp / "gone/Weekly.buj");
+  EXPECT_EQ(s.Folder, tmp / "tasks/");
+  EXPECT_EQ(s.FileName, "Weekly.buj");
+  s = DefaultTaskStart("");
+  EXPECT_EQ(s.Folder, tmp / "tasks/");
+  EXPECT_EQ(s.FileName, "");
+}
+
 TEST(HelpTopicTest, ByContext) {
   const struct {
     THelpContext c;

@@ -4,13 +4,17 @@
 
 #include <filesystem>
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QListWidget>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "backup/tasks/backup_form.h"
 #include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/default_task.h"
 #include "tests/backup/tasks/task_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -130,6 +134,24 @@ TEST_F(EditorCommandsTest, ImportAppendsTheFoldersOfAnotherTask) {
   EXPECT_EQ(form_.Task.Destination, tmp_ / "dest");  // the task's own settings stay
   EXPECT_EQ(form_.EditStatus, esChanged);
   EXPECT_EQ(view.SelectedDirBox->count(), 2);
+}
+
+TEST_F(EditorCommandsTest, DefaultTaskDialogStartsAtTheTask) {
+  std::string seen_dir;
+  QStringList seen_files;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_TRUE(dialog);
+    seen_dir = dialog->directory().absolutePath().toStdString();
+    seen_files = dialog->selectedFiles();
+    QMetaObject::invokeMethod(dialog, "accept");
+  });
+  std::string chosen = task_;
+  ASSERT_TRUE(GetDefaultTask(chosen));
+  EXPECT_EQ(seen_dir, tmp_.path().string());
+  ASSERT_EQ(seen_files.size(), 1);
+  EXPECT_EQ(seen_files[0].toStdString(), task_);
+  EXPECT_EQ(chosen, task_);
 }
 
 }  // namespace
