@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -26,6 +27,7 @@
 #include "ui/account_dialog.h"
 #include "ui/password_dialogs.h"
 #include "ui/show_msg_dialog.h"
+#include "ui/time_compare_dialog.h"
 #include "ui/zk_buttons.h"
 
 namespace sv {
@@ -450,6 +452,70 @@ TEST(EncryptionOptionsDialogs, DestinationMenuEditsTheAccount) {
   item->trigger();
   EXPECT_EQ(form.Task.UserAccount, "anna");
   EXPECT_EQ(form.Task.UserPwd, "pw 2020");
+  EXPECT_EQ(form.EditStatus, esChanged);
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(TaskSettingsProtection, EncryptionOffAsksWhileAFixedPasswordIsSet) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  view.show();
+  ASSERT_TRUE(view.OpenTask(task_));
+  auto* page = view.findChild<TMethodPage*>("tsSettings");
+  view.pcMain->setCurrentWidget(page);
+  form.Task.FixPassword = true;
+  form.Task.CryptPwd = "Pass phrase 2020";
+  view.UpdateOptionStates();
+  ASSERT_TRUE(page->cbEncrypt->isChecked());
+
+  std::string question;
+  test::OnNextModal([&question](QWidget* w) {
+    auto* box = qobject_cast<TShowMsgDialog*>(w);
+    ASSERT_TRUE(box);
+    question = box->stInfo->text().toStdString();
+    box->done(mrNo);
+  });
+  ClickBox(page->cbEncrypt);
+  EXPECT_NE(question.find("Do you really want to disable the encryption?"), std::string::npos);
+  EXPECT_TRUE(page->cbEncrypt->isChecked());
+  EXPECT_EQ(form.Task.CryptPwd, "Pass phrase 2020");
+
+  test::OnNextModal([](QWidget* w) { qobject_cast<QDialog*>(w)->done(mrYes); });
+  ClickBox(page->cbEncrypt);
+  EXPECT_FALSE(page->cbEncrypt->isChecked());
+  EXPECT_FALSE(form.Task.Encrypt);
+  EXPECT_TRUE(form.Task.CryptPwd.empty());
+  EXPECT_FALSE(page->cbFixPwd->isEnabled());
+}
+
+TEST_F(TaskSettingsProtection, ComparisonSettingsStartFromTheFileSystems) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  view.show();
+  ASSERT_TRUE(view.OpenTask(task_));
+  auto* page = view.findChild<TMethodPage*>("tsSettings");
+  view.pcMain->setCurrentWidget(page);
+  ASSERT_TRUE(page->btnCompare->isVisible());
+  form.Task.DstIgnore = 2;
+  form.SourceType = fsNtfs;
+  form.TargetType = fsFat;
+  bool preset = false;
+  test::OnNextModal([&preset](QWidget* w) {
+    auto* d = qobject_cast<TTimeCompareDialog*>(w);
+    ASSERT_TRUE(d);
+    preset = d->cbDstIgnore->isChecked();
+    d->rbTimeSize->setChecked(true);
+    d->OKBtn->click();
+  });
+  page->btnCompare->click();
+  EXPECT_TRUE(preset);
+  EXPECT_EQ(form.Task.DstIgnore, 1);
+  EXPECT_EQ(form.Task.CompareMode, 2);
   EXPECT_EQ(form.EditStatus, esChanged);
 }
 
