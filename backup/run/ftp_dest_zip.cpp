@@ -86,12 +86,15 @@ int TBackupRun::UploadZipToFtp(const std::string& LocalZip, const std::string& R
   }
   if (result == 0 && enter() && Ftp->GetFileList()) {
     // Segments of a previous archive that had more of them are no part of
-    // the new one.
-    for (int i = extra; i < 99; ++i) {
-      const std::string stale = GetZipSegmentName(ZipName, i);
-      if (Ftp->FileList().IndexOf(stale) < 0) break;
-      if (!Ftp->DeleteFile(stale, false))
-        Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {stale}), Ftp->IndyError(), std::string());
+    // the new one, nor are parts a killed run left under temporary names.
+    for (const std::string& name : {ZipName, temp}) {
+      for (int i = extra; i < 99; ++i) {
+        const std::string stale = GetZipSegmentName(name, i);
+        if (Ftp->FileList().IndexOf(stale) < 0) break;
+        if (!Ftp->DeleteFile(stale, false))
+          Log.WriteErrorToLog("B", Format(_("Error deleting file: \"%s\""), {stale}), Ftp->IndyError(),
+                              std::string());
+      }
     }
   }
   if (result != 0 && Ftp->Connected() && EnterFtpPath(RemoteDir) && Ftp->GetFileList()) {
