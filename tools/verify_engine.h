@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -96,7 +97,33 @@ class TVerifyEngine {
   std::string FormatNotFoundAndErrors() const;
 
  private:
-  struct TStoredFile;
+  // What a stored file of a separate-files backup is, wherever it lies.
+  struct TStoredFile {
+    std::string ref_name;  // the reference file's name
+    bool compressed = false;
+    bool zip = false;
+    bool encrypted = false;
+    int64_t size = 0;
+    int64_t time = 0;  // Unix seconds
+  };
+  // How one stored file is compared with its reference: the parts that
+  // differ between a local backup and one on a server.
+  struct TCompareSource {
+    std::string rel;             // the stored file below the backup, for the lines
+    std::string password_shown;  // named by the password question
+    std::string prompt_shown;    // named in the progress window
+    int64_t size = 0;
+    int key_mode = 0;            // the key mode the stored file names, 0 = by the password
+    bool failure_detail = false;  // the source's error text is the detail of a failure line
+    // The source can be read (a server: the connection is there); false
+    // ends the run without a line for the file.
+    std::function<bool()> ready;
+    // Runs the compare worker; its code.
+    std::function<int(TEncryption* decryptor, std::string& sys_msg)> compare;
+  };
+  // The comparison of one stored file with `reference`, with the password
+  // questions, and its lines and counters. False when the run ends.
+  bool CompareWithReference(const TStoredFile& f, const std::string& reference, const TCompareSource& source);
   // Mode 0.
   int CountFilesToVerify(const std::string& backup, const std::string& rel);
   void VerifySeparatedFiles(const std::string& B, const std::string& R, const std::string& P);
@@ -104,7 +131,7 @@ class TVerifyEngine {
                         const std::string& rel_dir, const std::string& name,
                         const struct TSearchRec& rec);
   // Over FTP (mode 0 only).
-  struct TFtpStored;
+  using TFtpStored = TStoredFile;
   TBuResult RunFtpTask(TInteraction IaMode, int wait);
   TBuResult DoVerifyFtp(TInteraction IaMode, int wait);
   TFtpStored JudgeFtpName(const std::string& name) const;

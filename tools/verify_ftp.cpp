@@ -29,12 +29,6 @@
 namespace sv {
 
 // What a stored file of the server stands for.
-struct TVerifyEngine::TFtpStored {
-  std::string ref_name;
-  bool compressed = false;
-  bool zip = false;
-  bool encrypted = false;
-};
 
 TVerifyEngine::TFtpStored TVerifyEngine::JudgeFtpName(const std::string& name) const {
   TFtpStored f;
@@ -215,74 +209,26 @@ bool TVerifyEngine::VerifyFtpFile(const std::string& D, const std::string& ref_f
     f.compressed = f.zip = f.encrypted = false;
   }
   const int buffer = std::max(4096, TSuiteGlobals::Current().ProgramSettings.CopySettings.FTPBufferSize);
-  int result = 0;
-  std::string sys_msg;
-  bool invalid = false;
-  while (true) {
-    if (!XlFileExists(reference)) {
-      ++NotFound;
-      result = -1;
-      break;
-    }
-    TEncryption* decryptor = nullptr;
-    if (f.encrypted) {
-      const int answer = EnsurePassword(rel, invalid);
-      if (answer != 0) {
-        ReportSkipped(rel, answer == 1);
-        UpdateProgress(_("was skipped"), rel);
-        return true;
-      }
-      const int mode = KeyModeOfPassword(crypt_pwd_);
-      if (!crypt_pwd_.empty() && (!decryption_ || decryption_->KeyMode() != mode))
-        decryption_ = std::make_unique<TEncryption>(crypt_pwd_, mode, BufferSize);
-      decryptor = crypt_pwd_.empty() ? nullptr : decryption_.get();
-    }
-    if (!ftp_->ReConnect(D, true, true) || !ftp_->ChangeToDir(D)) {
-      ctx_.Ui().SetStatus(2, _("FTP connection lost!"));
-      ctx_.Log.WriteErrorToLog(1, "V", _("FTP connection lost!"), ftp_->IndyError(), std::string());
-      ++Errors;
-      workers_.Cancel();
-      return false;
-    }
-    ctx_.Ui().SetPrompt(_("is being verified"), rel + " (" + FormatSizeText(size) + ")");
-    if (Stopped()) {
-      result = crUserBreak;
-      break;
-    }
-    {
-      TCompareFtpThread thread(*ftp_, name, reference, size, decryptor, f.compressed && !f.zip, f.zip, buffer);
-      result = WaitForCompareThread(thread, sys_msg);
-    }
-    if (CopyReason(result) == kReasonWrongPassword && f.encrypted) {
-      const bool fixed = !task_.DefPwd.empty();
-      crypt_pwd_.clear();
-      decryption_.reset();
-      if (fixed) break;
-      invalid = true;
-      continue;
-    }
-    break;
-  }
-  if (result == -1) {
-    const int code = f.compressed ? kCodeNotFoundGz : f.encrypted ? kCodeNotFoundEnc : kCodeNotFoundPlain;
-    ctx_.Log.WriteErrorToLog(6, "V", GetCopyErrorText(code, rel) + " (N)");
-    ctx_.Log.WriteToLog(2, "      => " + _("Reference file not found: ") + reference);
-    UpdateProgress(_("not verified - reference file not found"), rel);
-  } else if (result == 0) {
-    ctx_.Ui().SetStepProgress(100);
-    ctx_.Log.WriteToLog(2, "      " + _("Verified: ") + rel + " (" + FormatSizeText(size) + ")");
-    ctx_.Log.WriteToLog(3, "      => " + _("Reference file: ") + reference);
-    UpdateProgress(_("was verified"), rel);
-  } else if (CopyReason(result) == crUserBreak) {
-    UpdateProgress(std::string(), rel);
-  } else {
+  TCompareSource source;
+  source.rel = rel;
+  source.password_shown = rel;
+  source.prompt_shown = rel;
+  source.size = size;
+  source.failure_detail = true;
+  source.ready = [&] {
+    // The comparison happens only in the folder the file was listed in.
+    if (ftp_->ReConnect(D, true, true) && ftp_->ChangeToDir(D)) return true;
+    ctx_.Ui().SetStatus(2, _("FTP connection lost!"));
+    ctx_.Log.WriteErrorToLog(1, "V", _("FTP connection lost!"), ftp_->IndyError(), std::string());
     ++Errors;
-    const int code = f.compressed ? kCodeFailedGz : f.encrypted ? kCodeFailedEnc : kCodeFailedPlain;
-    ctx_.Log.WriteErrorToLog(1, "V", GetCopyErrorText(code, rel) + " (D)", sys_msg, std::string());
-    ctx_.Log.WriteToLog(2, "      => " + _("Verification failed") + ": " + reference);
-    UpdateProgress(_("verification failed"), rel);
-  }
-  return true;
+    workers_.Cancel();
+    return false;
+  };
+  source.compare = [&](TEncryption* decryptor, std::string& sys_msg) {
+    TCompareFtpThread thread(*ftp_, name, reference, size, decryptor, f.compressed && !f.zip, f.zip, buffer);
+    return WaitForCompareThread(thread, sys_msg);
+  };
+  return CompareWithReference(f, reference, source);
 }
 
 }  // namespace sv

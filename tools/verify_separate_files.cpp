@@ -35,15 +35,6 @@
 
 namespace sv {
 
-// What a stored file of a separate-files backup is.
-struct TVerifyEngine::TStoredFile {
-  std::string ref_name;
-  bool compressed = false;
-  bool zip = false;
-  bool encrypted = false;
-  int64_t size = 0;
-  int64_t time = 0;  // Unix seconds
-};
 
 // ---- Mode 0: separate files ---------------------------------------------------------------
 
@@ -153,6 +144,25 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
     reference = ref_folder + name;
     f.compressed = f.zip = false;
   }
+  TCompareSource source;
+  source.rel = rel;
+  source.password_shown = stored;
+  source.prompt_shown = stored;
+  source.size = f.size;
+  source.key_mode = f.zip ? key_mode : 0;
+  source.compare = [&](TEncryption* decryptor, std::string& sys_msg) {
+    // The worker uses the decryptor until it is destroyed: it ends here,
+    // before a wrong password lets the decryptor go.
+    TCompareThread thread(stored, reference, decryptor, f.compressed && !f.zip, f.zip, BufferSize);
+    thread.SetTempDir(GetWorkTempDir());
+    return WaitForCompareThread(thread, sys_msg);
+  };
+  CompareWithReference(f, reference, source);
+}
+
+bool TVerifyEngine::CompareWithReference(const TStoredFile& f, const std::string& reference,
+                                         const TCompareSource& source) {
+  const std::string& rel = source.rel;
   int result = 0;
   std::string sys_msg;
   bool invalid = false;
@@ -164,29 +174,24 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
     }
     TEncryption* decryptor = nullptr;
     if (f.encrypted) {
-      const int answer = EnsurePassword(stored, invalid);
+      const int answer = EnsurePassword(source.password_shown, invalid);
       if (answer != 0) {
         ReportSkipped(rel, answer == 1);
         UpdateProgress(_("was skipped"), rel);
-        return;
+        return true;
       }
-      const int mode = f.zip && key_mode > 0 ? key_mode : KeyModeOfPassword(crypt_pwd_);
+      const int mode = source.key_mode > 0 ? source.key_mode : KeyModeOfPassword(crypt_pwd_);
       if (!crypt_pwd_.empty() && (!decryption_ || decryption_->KeyMode() != mode))
         decryption_ = std::make_unique<TEncryption>(crypt_pwd_, mode, BufferSize);
       decryptor = crypt_pwd_.empty() ? nullptr : decryption_.get();
     }
-    ctx_.Ui().SetPrompt(_("is being verified"), stored + " (" + FormatSizeText(f.size) + ")");
+    if (source.ready && !source.ready()) return false;
+    ctx_.Ui().SetPrompt(_("is being verified"), source.prompt_shown + " (" + FormatSizeText(source.size) + ")");
     if (Stopped()) {
       result = crUserBreak;
       break;
     }
-    {
-      // The worker uses the decryptor until it is destroyed: it ends here,
-      // before a wrong password lets the decryptor go.
-      TCompareThread thread(stored, reference, decryptor, f.compressed && !f.zip, f.zip, BufferSize);
-      thread.SetTempDir(GetWorkTempDir());
-      result = WaitForCompareThread(thread, sys_msg);
-    }
+    result = source.compare(decryptor, sys_msg);
     if (CopyReason(result) == kReasonWrongPassword && f.encrypted) {
       const bool fixed = !task_.DefPwd.empty();
       crypt_pwd_.clear();
@@ -204,7 +209,7 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
     UpdateProgress(_("not verified - reference file not found"), rel);
   } else if (result == 0) {
     ctx_.Ui().SetStepProgress(100);
-    ctx_.Log.WriteToLog(2, "      " + _("Verified: ") + rel + " (" + FormatSizeText(f.size) + ")");
+    ctx_.Log.WriteToLog(2, "      " + _("Verified: ") + rel + " (" + FormatSizeText(source.size) + ")");
     ctx_.Log.WriteToLog(3, "      => " + _("Reference file: ") + reference);
     UpdateProgress(_("was verified"), rel);
   } else if (CopyReason(result) == crUserBreak) {
@@ -212,12 +217,18 @@ void TVerifyEngine::VerifyStoredFile(const std::string& folder, const std::strin
   } else {
     ++Errors;
     const int code = f.compressed ? kCodeFailedGz : f.encrypted ? kCodeFailedEnc : kCodeFailedPlain;
-    ctx_.Log.WriteErrorToLog(1, "V", GetCopyErrorText(code, rel) + " (D)");
-    std::string reason = CopyReasonText(result);
-    if (!sys_msg.empty()) reason += " (" + sys_msg + ")";
-    ctx_.Log.WriteToLog(2, "      => " + reason + " - " + _("Reference file: ") + reference);
+    if (source.failure_detail) {
+      ctx_.Log.WriteErrorToLog(1, "V", GetCopyErrorText(code, rel) + " (D)", sys_msg, std::string());
+      ctx_.Log.WriteToLog(2, "      => " + _("Verification failed") + ": " + reference);
+    } else {
+      ctx_.Log.WriteErrorToLog(1, "V", GetCopyErrorText(code, rel) + " (D)");
+      std::string reason = CopyReasonText(result);
+      if (!sys_msg.empty()) reason += " (" + sys_msg + ")";
+      ctx_.Log.WriteToLog(2, "      => " + reason + " - " + _("Reference file: ") + reference);
+    }
     UpdateProgress(_("verification failed"), rel);
   }
+  return true;
 }
 
 }  // namespace sv
