@@ -211,9 +211,6 @@ TBuResult TRestoreEngine::DoRestoreLocal(TInteraction IaMode, int WtDel, int& er
   }
 
   PrepareSelection();
-  const std::string overwrite_text = task_.Overwrite == roAll    ? _("overwrite all files")
-                                     : task_.Overwrite == roOlder ? _("overwrite older files")
-                                                                  : _("overwrite no files");
   const int wait = quiet ? -1 : WtDel;
   if (!quiet) ctx_.ShowStatusWindow(task_.RestMode == 2 ? _("Scanning zip archive") : _("Scanning directories"));
   ScanBackup(folder, archive);
@@ -225,42 +222,15 @@ TBuResult TRestoreEngine::DoRestoreLocal(TInteraction IaMode, int WtDel, int& er
   }
   std::string targets_text;
   for (const std::string& t : Targets) targets_text += (targets_text.empty() ? "" : ", ") + t;
-  const std::string dest_text = task_.Origin ? _("to source directory") + " (" + targets_text + ")"
-                                             : _("to: ") + task_.DestDir;
-  // Decide.
-  bool go = false;
-  if (Targets.empty()) {
-    StatusText = _("No information found to which source the files are to be restored!");
-    if (interactive) ctx_.ShowInfo(StatusText);
-  } else if (ScanFailed) {
-    StatusText = " - " + _("Error on restore!");
-    if (interactive) ctx_.ShowInfo(StatusText);
-  } else if (interactive && Selected > 0) {
-    TConfirmRequest req;
-    req.Mode = task_.RestMode == 2 ? cmRestoreZip : cmRestore;
-    req.Context = cmAll;
-    req.Title = RJobName;
-    req.Base = task_.RestMode == 1 ? folder : task_.Source;
-    req.DestText = ShortenPath(dest_text, 80);
-    req.Notes = {Format(_("Mode: %s"), {overwrite_text}), Format(_("Age: %s"), {age_.Text}),
-                 Format(_("Filter: %s"), {task_.FilterText})};
-    req.CryptPwd = crypt_pwd_;
-    req.KeyMode = key_mode_;
-    req.EmptyDirs = task_.EmptyDirs;
-    req.Selected = Selected;
-    go = ctx_.ConfirmFiles(req, List);
-    StatusText = go ? std::string() : _("Canceled by user");
-  } else if (Selected == 0) {
-    StatusText = _("No matching files for Restore found!");
-    if (Skipped > 0)
-      StatusText += "\r\n" + FormatCount("", _("1 file is "), _("%u files are "), true, Skipped) +
-                    (task_.Overwrite == roOlder ? _("up to date!") : _("already existing!"));
-    if (interactive) ctx_.ShowInfo(StatusText);
-    go = task_.SyncMode;
-  } else {
-    go = true;
-    StatusText.clear();
-  }
+  const std::string dest_text = TargetText(0);
+  TConfirmRequest req;
+  req.Mode = task_.RestMode == 2 ? cmRestoreZip : cmRestore;
+  req.Context = cmAll;
+  req.Base = task_.RestMode == 1 ? folder : task_.Source;
+  req.DestText = ShortenPath(dest_text, 80);
+  req.CryptPwd = crypt_pwd_;
+  req.KeyMode = key_mode_;
+  const bool go = DecideToRestore(interactive, req, task_.SyncMode);
 
   start_time_ = Now();
   const std::string title = RJobName.empty() ? _("Restoring") : _("Restore task") + ": " + RJobName;
@@ -274,24 +244,8 @@ TBuResult TRestoreEngine::DoRestoreLocal(TInteraction IaMode, int WtDel, int& er
   if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
   ctx_.Log.WriteToLog(1, selection);
 
-  if (!go) {
-    if (!StatusText.empty()) ctx_.Log.WriteToLog(1, "  ==> " + StatusText);
-    if (Targets.empty() || ScanFailed) {
-      ctx_.SetExitState(4);
-      return FinishRun(wait, false);
-    }
-    if (StatusText == _("Canceled by user")) ctx_.SetExitState(5);
-    return brOK;
-  }
-  if (!task_.Origin && !XlDirectoryExists(task_.DestDir) && !XlForceDirectories(task_.DestDir)) {
-    const std::string msg = Format(_("Could not create directory: \"%s\""), {task_.DestDir});
-    if (interactive) ctx_.ShowError(Format(_("Could not create directory:\r\n\"%s\""), {task_.DestDir}));
-    ctx_.Log.WriteToLog(1, "  *** " + msg);
-    ctx_.SetExitState(2);
-    return brError;
-  }
-  ctx_.Ui().ShowProgressWindow(title);
-  ctx_.Ui().SetDestination(task_.Origin ? _("to source directory") : task_.DestDir);
+  TBuResult ended = brOK;
+  if (!StartRestoring(go, interactive, title, wait, ended)) return ended;
   if (task_.ClearDest)
     ctx_.Log.WriteToLog(2, "      " + _("The task asks to empty the target folder first: ignored, "
                                         "nothing is deleted before the restore"));

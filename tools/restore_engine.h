@@ -167,6 +167,20 @@ class TRestoreEngine {
   // Downloads one entry (its source is the full remote path) into dest.
   int DownloadFtpFile(TFileTransferInfo& e, const std::string& dest, TEncryption* decryptor,
                       bool compressed, std::string& sys_msg);
+  // The steps between the scan and the restore that a local and an FTP
+  // run share (restore_decision.cpp).
+  std::string OverwriteText() const;
+  // The targets for the lines: "to source directory (<targets>)" or "to: <folder>".
+  std::string TargetText(size_t shorten_to) const;
+  // Whether to restore: the confirmation list when interactive (`req`
+  // names the list's mode, base and target), else whether files were
+  // selected; StatusText says why not. `go_without_files`: a run that
+  // synchronises goes on without files.
+  bool DecideToRestore(bool interactive, TConfirmRequest req, bool go_without_files);
+  // After the header lines: a run that does not restore ends (its result in
+  // `result`); otherwise the target folder is made and the progress window
+  // shown. False when the run ended here.
+  bool StartRestoring(bool go, bool interactive, const std::string& title, int wait, TBuResult& result);
   // Restoring.
   int RestoreOneFile(TFileTransferInfo& e, const std::string& root, TZipRead* zip);
   void FinishFolders();

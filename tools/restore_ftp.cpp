@@ -133,9 +133,6 @@ TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
   List.Clear();
   Targets.clear();
   ScanFailed = false;
-  const std::string overwrite_text = task_.Overwrite == roAll    ? _("overwrite all files")
-                                     : task_.Overwrite == roOlder ? _("overwrite older files")
-                                                                  : _("overwrite no files");
   const int wait = quiet ? -1 : WtDel;
   std::string root = ftp_->CurrentDir();
   if (root.empty() || root[0] != '/') root = "/" + root;
@@ -184,38 +181,14 @@ TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
     ctx_.SetExitState(5);
     return brError;
   }
-  std::string targets_text;
-  for (const std::string& t : Targets) targets_text += (targets_text.empty() ? "" : ", ") + t;
-  const std::string dest_text = task_.Origin ? _("to source directory") + " (" + ShortenPath(targets_text, 80) + ")"
-                                             : _("to: ") + ShortenPath(task_.DestDir, 80);
+  const std::string dest_text = TargetText(80);
   const std::string url = MakeFtpUrl(task_.FtpPar, root);
-  bool go = false;
-  if (Targets.empty()) {
-    StatusText = _("No information found to which source the files are to be restored!");
-    if (interactive) ctx_.ShowInfo(StatusText);
-  } else if (interactive && Selected > 0) {
-    TConfirmRequest req;
-    req.Mode = cmRestore;
-    req.Context = cmNone;
-    req.Title = RJobName;
-    req.Base = url;
-    req.DestText = dest_text;
-    req.Notes = {Format(_("Mode: %s"), {overwrite_text}), Format(_("Age: %s"), {age_.Text}),
-                 Format(_("Filter: %s"), {task_.FilterText})};
-    req.EmptyDirs = task_.EmptyDirs;
-    req.Selected = Selected;
-    go = ctx_.ConfirmFiles(req, List);
-    StatusText = go ? std::string() : _("Canceled by user");
-  } else if (Selected == 0) {
-    StatusText = _("No matching files for Restore found!");
-    if (Skipped > 0)
-      StatusText += "\r\n" + FormatCount("", _("1 file is "), _("%u files are "), true, Skipped) +
-                    (task_.Overwrite == roOlder ? _("up to date!") : _("already existing!"));
-    if (interactive) ctx_.ShowInfo(StatusText);
-  } else {
-    go = true;
-    StatusText.clear();
-  }
+  TConfirmRequest req;
+  req.Mode = cmRestore;
+  req.Context = cmNone;
+  req.Base = url;
+  req.DestText = dest_text;
+  const bool go = DecideToRestore(interactive, req, false);
 
   start_time_ = Now();
   const std::string title = RJobName.empty() ? _("Restoring") : _("Restore task") + ": " + RJobName;
@@ -231,24 +204,8 @@ TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
   std::string selection = "  " + _("Selection: ") + age_.Text;
   if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
   ctx_.Log.WriteToLog(1, selection);
-  if (!go) {
-    if (!StatusText.empty()) ctx_.Log.WriteToLog(1, "  ==> " + StatusText);
-    if (Targets.empty()) {
-      ctx_.SetExitState(4);
-      return FinishRun(wait, false);
-    }
-    if (StatusText == _("Canceled by user")) ctx_.SetExitState(5);
-    return brOK;
-  }
-  if (!task_.Origin && !XlDirectoryExists(task_.DestDir) && !XlForceDirectories(task_.DestDir)) {
-    const std::string msg = Format(_("Could not create directory: \"%s\""), {task_.DestDir});
-    if (interactive) ctx_.ShowError(Format(_("Could not create directory:\r\n\"%s\""), {task_.DestDir}));
-    ctx_.Log.WriteToLog(1, "  *** " + msg);
-    ctx_.SetExitState(2);
-    return brError;
-  }
-  ctx_.Ui().ShowProgressWindow(title);
-  ctx_.Ui().SetDestination(task_.Origin ? _("to source directory") : task_.DestDir);
+  TBuResult ended = brOK;
+  if (!StartRestoring(go, interactive, title, wait, ended)) return ended;
   ctx_.Log.WriteToLog(3, "   => " + Format(_("FTP root directory: \"%s\""), {AddPathDelimiter(root)}));
   if (Selected > 0) RestoreFiles();
   return FinishRun(wait, false);
