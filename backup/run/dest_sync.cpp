@@ -42,23 +42,6 @@ std::string Join(const std::string& a, const std::string& b) {
   return AddPathDelimiter(a) + b;
 }
 
-// What a source path is: present, gone, or not known (the question failed
-// for another reason than "not there": no permission, a lost share).
-enum TPresence { prPresent, prMissing, prUnknown };
-
-TPresence Presence(const std::string& path, bool follow_links, bool* is_link = nullptr) {
-  FileStat st;
-  const int r = FileSystem::Current().Stat(path, follow_links, &st);
-  if (r == 0) {
-    if (is_link) {
-      FileStat lst;
-      *is_link = FileSystem::Current().Stat(path, false, &lst) == 0 && lst.IsSymlink();
-    }
-    return prPresent;
-  }
-  return (r == ERROR_FILE_NOT_FOUND || r == ERROR_PATH_NOT_FOUND) ? prMissing : prUnknown;
-}
-
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && SameText(s.substr(s.size() - tail.size()), tail);
 }
@@ -315,7 +298,7 @@ bool TSyncWalk::Walk(int& examined, int& removed, int& failures, bool all_orphan
   const bool is_root = rel.empty();
   const std::string H = Join(dest_root_, rel);
   const std::string S_dir = Join(RemovePathDelimiters(src_root_), rel);
-  if (Presence(RemovePathDelimiters(src_root_), true) != prPresent) return false;
+  if (PathPresence(RemovePathDelimiters(src_root_), true) != prPresent) return false;
   run_.Log.WriteToLog(3, "      " + Format(_("Current directory: \"%s\""), {H}));
   // The source folder of H must be readable before anything in H is judged
   // by it: a folder we cannot list is not an empty one.

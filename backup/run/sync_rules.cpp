@@ -20,21 +20,6 @@ namespace sv {
 
 namespace {
 
-enum TPresence { prPresent, prMissing, prUnknown };
-
-TPresence Presence(const std::string& path, bool follow_links, bool* is_link = nullptr) {
-  FileStat st;
-  const int r = FileSystem::Current().Stat(path, follow_links, &st);
-  if (r == 0) {
-    if (is_link) {
-      FileStat lst;
-      *is_link = FileSystem::Current().Stat(path, false, &lst) == 0 && lst.IsSymlink();
-    }
-    return prPresent;
-  }
-  return (r == ERROR_FILE_NOT_FOUND || r == ERROR_PATH_NOT_FOUND) ? prMissing : prUnknown;
-}
-
 bool EndsWithNoCase(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && SameText(s.substr(s.size() - tail.size()), tail);
 }
@@ -51,6 +36,19 @@ std::string BakMask(const TBackupTaskData& task) {
 }
 
 }  // namespace
+
+TPresence PathPresence(const std::string& path, bool follow_links, bool* is_link) {
+  FileStat st;
+  const int r = FileSystem::Current().Stat(path, follow_links, &st);
+  if (r == 0) {
+    if (is_link) {
+      FileStat lst;
+      *is_link = FileSystem::Current().Stat(path, false, &lst) == 0 && lst.IsSymlink();
+    }
+    return prPresent;
+  }
+  return (r == ERROR_FILE_NOT_FOUND || r == ERROR_PATH_NOT_FOUND) ? prMissing : prUnknown;
+}
 
 TSyncName SyncSourceName(TBackupRun& Run, const std::string& t) {
   TBackupRun& run = Run;
@@ -84,14 +82,14 @@ TSyncFileVerdict JudgeSyncFile(TBackupRun& Run, TExtensionList& List, const std:
   if (AllOrphans || (task.SyncMode == 3 && List.IncludeDirs && IsRoot)) {
     orphan = true;
   } else {
-    pp = Presence(P, false);
+    pp = PathPresence(P, false);
     if (pp == prUnknown) return sfKeepUnknown;
     if (Name.Form == 1) {
       orphan = pp == prMissing;
     } else if (Name.Form == 2) {
       // A file that is never compressed may itself end in ".gz".
       orphan = pp == prMissing &&
-               !(InList(task.AktNoComp, FileTypeName(t)) && Presence(AddPathDelimiter(S_dir) + t, false) == prPresent);
+               !(InList(task.AktNoComp, FileTypeName(t)) && PathPresence(AddPathDelimiter(S_dir) + t, false) == prPresent);
     } else {
       // A plain copy of what should be packed or encrypted is outdated.
       const bool should_pack = task.CompressAsZip || (task.Compress && !InList(task.AktNoComp, FileTypeName(src)));
@@ -130,7 +128,7 @@ TSyncDirStep JudgeSyncSubDir(TBackupRun& Run, const TExtensionList& List, const 
   const TBackupTaskData& task = Run.Form().Task;
   TSyncDirStep step;
   bool is_link = false;
-  TPresence p = AllOrphans ? prMissing : Presence(S, true, &is_link);
+  TPresence p = AllOrphans ? prMissing : PathPresence(S, true, &is_link);
   if (p == prPresent && is_link && task.SyncMode == 1 && !task.UseJunctions) p = prMissing;
   if (p == prUnknown) {
     step.Unknown = true;

@@ -13,6 +13,12 @@ namespace sv {
 class TBackupRun;
 class TExtensionList;
 
+// What a source path is: present, gone, or not known (the question failed
+// for another reason than "not there": no permission, a lost share).
+// is_link (when given) tells whether the path itself is a link.
+enum TPresence { prPresent, prMissing, prUnknown };
+TPresence PathPresence(const std::string& path, bool follow_links, bool* is_link = nullptr);
+
 // What a destination file name t stands for. Form: 0 plain, 1 one-entry
 // zip, 2 compressed, 3 encrypted; Source the source file's name; Ext the
 // form extension when Source differs from t.
