@@ -6,18 +6,19 @@
 #include "foundation/program_identity.h"
 #include "foundation/settings_location.h"
 #include "foundation/translate.h"
+#include "foundation/unicode.h"
 #include "net/client_certificates.h"
 
 namespace sv {
 
 std::string FtpPasswordPromptText(const TFtpParams& FtpPar) {
   return Format(_("Connection to FTP server: %s:%u\r\nfor user: %s\r\nrequires a password!"),
-                {FtpPar.Host, std::to_string(FtpPar.Port), FtpPar.Username});
+                {FtpPar.Host, FtpPar.Port, FtpPar.Username});
 }
 
 std::string FtpProxyPasswordPromptText(const TFtpParams& FtpPar) {
   return Format(_("Connection to FTP proxy server: %s:%u\r\nfor user: %s\r\nrequires a password!"),
-                {FtpPar.Proxy.Server, std::to_string(FtpPar.Proxy.Port), FtpPar.Proxy.Username});
+                {FtpPar.Proxy.Server, FtpPar.Proxy.Port, FtpPar.Proxy.Username});
 }
 
 std::unique_ptr<TExtFtp> ConnectToFtpServer(const TFtpParams& FtpPar, const TFtpPasswordPrompt& prompt,
@@ -29,7 +30,10 @@ std::unique_ptr<TExtFtp> ConnectToFtpServer(const TFtpParams& FtpPar, const TFtp
   ftp->SetTempDir(GetWorkTempDir());
   ftp->SetLogname(AddPathDelimiter(GetLogDir()) + "SvFtp.log");
   ftp->SetParams(FtpPar);
-  ftp->OnConfirmCert = confirm;
+  ftp->OnConfirmCert = [pin = FtpPar.Fingerprint, confirm](const TCerticateInfo& info) {
+    if (!pin.empty() && SameText(info.Fingerprint, pin)) return true;
+    return confirm && confirm(info);
+  };
   std::string password = FtpPar.Password;
   if (password.empty() && !(prompt && prompt(_("FTP connection"), FtpPasswordPromptText(FtpPar), password)))
     return nullptr;

@@ -23,9 +23,12 @@ using TFtpPasswordPrompt =
 // user name is empty, a password prompt was refused, the connection failed
 // or the folder could not be entered. The reason of a failure stays in
 // `error` (the client's stored error) and in the protocol log. The entered
-// passwords are used for this connection only. With a stored fingerprint
-// (CertVerify 2) a server that shows another certificate is refused; with
-// CertVerify 1 `confirm` (may be empty: refuse) judges it.
+// passwords are used for this connection only. With CertVerify 2 a server
+// that shows another certificate than the stored fingerprint is refused.
+// With CertVerify 1 the stored fingerprint, when there is one, is the pin
+// the user accepted before: that certificate is trusted without a question;
+// a new or changed one goes to `confirm` (may be empty: refused, which is
+// what a run without a display needs).
 std::unique_ptr<TExtFtp> ConnectToFtpServer(const TFtpParams& FtpPar, const TFtpPasswordPrompt& prompt,
                                             std::string& error,
                                             const TConfirmPeerCert& confirm = nullptr);
