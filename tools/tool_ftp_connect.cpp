@@ -14,7 +14,12 @@ std::unique_ptr<TExtFtp> ConnectToolFtp(TToolRunContext& ctx, const TFtpParams& 
     if (IsQuietInteraction(IaMode)) return false;
     return ctx.AskPassword(title, text, false, password) == paOK;
   };
-  std::unique_ptr<TExtFtp> ftp = ConnectToFtpServer(FtpPar, prompt, error);
+  const TConfirmPeerCert confirm = [&ctx, IaMode](const TCerticateInfo& info) {
+    if (IsQuietInteraction(IaMode) || !ctx.ConfirmCertificate(info)) return false;
+    ctx.AcceptedFingerprint = info.Fingerprint;
+    return true;
+  };
+  std::unique_ptr<TExtFtp> ftp = ConnectToFtpServer(FtpPar, prompt, error, confirm);
   if (!ftp) {
     ctx.SetExitState(3);
     failure = _("Connection to FTP server failed") + ": " + FtpParamsToUrl(FtpPar);

@@ -12,8 +12,10 @@
 
 namespace sv {
 
-// Connects to the task's server, asking `ctx` for a missing password unless
-// the interaction is quiet. The connected client, or null with exit state 3
+// Connects to the task's server, asking `ctx` for a missing password and
+// for a new or changed server certificate (CertVerify 1) unless the
+// interaction is quiet; an accepted certificate's fingerprint is left in
+// ctx.AcceptedFingerprint. The connected client, or null with exit state 3
 // set on `ctx` and `failure` holding the line the run reports.
 std::unique_ptr<TExtFtp> ConnectToolFtp(TToolRunContext& ctx, const TFtpParams& FtpPar,
                                         TInteraction IaMode, std::string& failure);

@@ -18,6 +18,7 @@
 #include "backup/run/run_interface.h"
 #include "backup/run/run_log.h"
 #include "foundation/bu_consts.h"
+#include "net/cert_info.h"
 
 namespace sv {
 
@@ -74,6 +75,9 @@ class TToolRunContext {
   // Whether ConfirmFiles puts the list before a user. A run that must not
   // act unconfirmed (a clean-up asked to prompt) refuses when it cannot.
   virtual bool CanConfirm() const { return false; }
+  // Whether the user trusts a server certificate that is new or not the
+  // task's stored one. Without a window nobody can judge it: refused.
+  virtual bool ConfirmCertificate(const TCerticateInfo& /*info*/) { return false; }
   // The main window's progress line (action, task name, percent).
   virtual void SetProgressInfo(const std::string& /*action*/, const std::string& /*task*/,
                                int /*percent*/) {}
@@ -89,6 +93,9 @@ class TToolRunContext {
   TRunLog Log;
   // The mail report; null: no mail.
   TRunMailReport* Mail = nullptr;
+  // The fingerprint of the certificate the user accepted during this run
+  // (ConfirmCertificate); the window keeps it as the task's new pin.
+  std::string AcceptedFingerprint;
 
  private:
   TRunInterface& ui_;

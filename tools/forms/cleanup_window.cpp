@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -32,14 +33,14 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   auto* dg = new QGridLayout(dir_group);
   dir_ = new QComboBox;
   dir_->setEditable(true);
-  auto* dir_button = BrowseButton();
-  dir_button->setToolTip(Q(_("Select directory to be cleaned up")));
+  dir_button_ = BrowseButton();
   subject_ = new QComboBox;
   subject_->addItems({Q(_("Files")), Q(_("Root directories")), Q(_("Only security backups"))});
-  dg->addWidget(dir_, 0, 0, 1, 2);
-  dg->addWidget(dir_button, 0, 2);
-  dg->addWidget(new QLabel(Q(_("Delete"))), 1, 0);
-  dg->addWidget(subject_, 1, 1, Qt::AlignLeft);
+  dg->addWidget(MakeFtpSourceKinds(ftp_source_), 0, 0, 1, 3);
+  dg->addWidget(MakeFtpSourcePages(dir_, ftp_source_), 1, 0, 1, 2);
+  dg->addWidget(dir_button_, 1, 2);
+  dg->addWidget(new QLabel(Q(_("Delete"))), 2, 0);
+  dg->addWidget(subject_, 2, 1, Qt::AlignLeft);
   dg->setColumnStretch(1, 1);
   layout->addWidget(dir_group);
 
@@ -120,9 +121,9 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   filter_group_ = MakeFilterGroup(_("Filter for filenames"), filter_);
   layout->addWidget(filter_group_);
 
-  connect(dir_button, &QToolButton::clicked, this, [this] {
-    PickFolderInto(this, dir_, _("Select backup directory"));
-  });
+  connect(dir_button_, &QToolButton::clicked, this, &TCleanupWindow::PickDir);
+  connect(ftp_source_.Local, &QRadioButton::clicked, this, [this] { SourceKindClicked(false); });
+  connect(ftp_source_.Ftp, &QRadioButton::clicked, this, [this] { SourceKindClicked(true); });
   connect(sync_button, &QToolButton::clicked, this, [this] {
     PickFolderInto(this, sync_dir_, _("Select directory"));
   });
@@ -176,7 +177,39 @@ void TCleanupWindow::ShowTask() {
   unpack_->setChecked(t.Unpack);
   consider_enc_->setChecked(t.ConsiderEnc);
   ShowFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText);
+  ftp_source_.Show(t.FtpBackup, t.FtpPar);
+  dir_button_->setToolTip(Q(t.FtpBackup ? _("Select FTP server directory to be cleaned up")
+                                        : _("Select directory to be cleaned up")));
   UpdateView();
+}
+
+void TCleanupWindow::PickDir() {
+  if (!core_.Task.FtpBackup) {
+    PickFolderInto(this, dir_, _("Select backup directory"));
+    return;
+  }
+  TFtpParams par = core_.Task.FtpPar;
+  if (!EditFtpSettings(par)) return;
+  core_.Task.FtpPar = par;
+  ShowTask();
+  Changed();
+}
+
+void TCleanupWindow::SourceKindClicked(bool ftp) {
+  ReadControls();
+  TCleanupTask& t = core_.Task;
+  if (ftp) {
+    // The server's settings come first; without them the folder stays.
+    TFtpParams par = t.FtpPar;
+    if (EditFtpSettings(par)) {
+      t.FtpPar = par;
+      t.FtpBackup = true;
+    }
+  } else {
+    t.FtpBackup = false;
+  }
+  ShowTask();
+  Changed();
 }
 
 void TCleanupWindow::ReadControls() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "tools/cleanup_dialog.h"
+#include "tools/forms/location_controls.h"
 #include "tools/forms/tool_window.h"
 
 class QCheckBox;
@@ -16,6 +17,7 @@ class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+class QToolButton;
 
 namespace sv {
 
@@ -49,8 +51,12 @@ class TCleanupWindow : public TToolWindowOf<TCleanupDialog> {
 
  private:
   void UpdateView();
+  void PickDir();
+  void SourceKindClicked(bool ftp);
 
   QComboBox* dir_;
+  QToolButton* dir_button_;
+  TFtpSourceControls ftp_source_;
   QComboBox* subject_;
   QGroupBox* age_group_;
   QComboBox* age_mode_;

@@ -1,11 +1,16 @@
 // The location groups of the verify and restore windows.
 #include "tools/forms/location_controls.h"
 
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QToolButton>
 
 #include "foundation/translate.h"
@@ -20,6 +25,56 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 bool IsZipPath(const std::string& path) {
   return path.size() > 4 && SameText(path.substr(path.size() - 4), ".zip");
+}
+
+bool TFtpSourceControls::IsFtp() const { return Ftp->isChecked(); }
+
+void TFtpSourceControls::Show(bool ftp, const TFtpParams& par) {
+  const QSignalBlocker b1(Local), b2(Ftp);
+  (ftp ? Ftp : Local)->setChecked(true);
+  Pages->setCurrentIndex(ftp ? 1 : 0);
+  Url->setText(ftp ? Q(FtpParamsToUrl(par)) : QString());
+}
+
+QWidget* MakeFtpSourcePages(QWidget* folder_box, TFtpSourceControls& c) {
+  c.Pages = new QStackedWidget;
+  c.Pages->setObjectName("pcSource");
+  c.Url = new QLineEdit;
+  c.Url->setObjectName("edtFtp");
+  c.Url->setReadOnly(true);
+  c.Url->setToolTip(Q(_("FTP server repository")));
+  c.Pages->addWidget(folder_box);
+  c.Pages->addWidget(c.Url);
+  c.Pages->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  return c.Pages;
+}
+
+QWidget* MakeFtpSourceKinds(TFtpSourceControls& c) {
+  auto* row = new QWidget;
+  auto* layout = new QHBoxLayout(row);
+  layout->setContentsMargins(0, 0, 0, 0);
+  c.Local = new QRadioButton(Q(_("Local or network directory")));
+  c.Local->setObjectName("rbLocal");
+  c.Ftp = new QRadioButton(Q(_("FTP server directory")));
+  c.Ftp->setObjectName("rbFtp");
+  // A group of their own: auto-exclusive radios would take the mode radios
+  // of the same box as their siblings.
+  auto* kinds = new QButtonGroup(row);
+  kinds->addButton(c.Local);
+  kinds->addButton(c.Ftp);
+  c.Local->setChecked(true);
+  layout->addWidget(c.Local);
+  layout->addWidget(c.Ftp);
+  layout->addStretch(1);
+  return row;
+}
+
+void TLocationControls::ShowFtp(bool ftp, const TFtpParams& par) {
+  FtpSource.Show(ftp, par);
+  Modes[1]->setEnabled(!ftp);
+  Modes[2]->setEnabled(!ftp);
+  SourceButton->setToolTip(Q(ftp ? _("Select backup directory on FTP server")
+                                 : _("Select backup directory")));
 }
 
 int TLocationControls::Mode() const {
@@ -61,12 +116,13 @@ QGroupBox* MakeSourceGroup(const std::string& title, TLocationControls& c) {
   c.Source->setToolTip(Q(_("Directories")));
   c.SourceButton = BrowseButton();
   c.SourceButton->setToolTip(Q(_("Select backup directory")));
-  grid->addWidget(c.Source, 0, 0, 1, 3);
-  grid->addWidget(c.SourceButton, 0, 3);
+  grid->addWidget(MakeFtpSourceKinds(c.FtpSource), 0, 0, 1, 4);
+  grid->addWidget(MakeFtpSourcePages(c.Source, c.FtpSource), 1, 0, 1, 3);
+  grid->addWidget(c.SourceButton, 1, 3);
   const char* names[] = {"Separated files", "Zip archives per directory", "Single zip archive"};
   for (int m = 0; m < 3; ++m) {
     c.Modes[m] = new QRadioButton(Q(_(names[m])));
-    grid->addWidget(c.Modes[m], 1, m);
+    grid->addWidget(c.Modes[m], 2, m);
   }
   grid->setColumnStretch(2, 1);
   return group;

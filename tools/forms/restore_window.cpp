@@ -122,6 +122,8 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
   layout->addWidget(MakeFilterGroup(_("Filter for filenames"), filter_));
 
   connect(loc_.SourceButton, &QToolButton::clicked, this, &TRestoreWindow::PickSource);
+  connect(loc_.FtpSource.Local, &QRadioButton::clicked, this, [this] { SourceKindClicked(false); });
+  connect(loc_.FtpSource.Ftp, &QRadioButton::clicked, this, [this] { SourceKindClicked(true); });
   connect(loc_.Origin, &QRadioButton::toggled, this, [this] { UpdateOptions(); });
   connect(overwrite_[roOlder], &QRadioButton::toggled, this, [this] { UpdateOptions(); });
   connect(sec_group_, &QGroupBox::toggled, this, [this](bool on) {
@@ -178,7 +180,29 @@ void TRestoreWindow::ShowTask() {
   sync_label_->setText(Q(SecLine(t.SecurityCopies, t.SyncSec)));
   age_->SetValues(t.AgeMode, t.TimeCount, t.Date);
   ShowFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText);
+  loc_.ShowFtp(t.RsFtp, t.FtpPar);
   UpdateOptions();
+}
+
+void TRestoreWindow::SourceKindClicked(bool ftp) {
+  ReadControls();
+  TRestoreTask& t = core_.Task;
+  if (ftp) {
+    // The server's settings come first; without them the folder stays.
+    TFtpParams par = t.FtpPar;
+    if (EditFtpSettings(par)) {
+      t.FtpPar = par;
+      t.RsFtp = true;
+      t.ArchBit = true;
+      core_.SetRestoreMode(0);
+    }
+  } else if (t.RsFtp) {
+    t.RsFtp = false;
+    t.ArchBit = false;
+  }
+  ApplyRestoreOptionRules(t, GetDestFileSystem(t.Source));
+  ShowTask();
+  Changed();
 }
 
 void TRestoreWindow::ReadControls() {
@@ -241,6 +265,14 @@ void TRestoreWindow::UpdateOptions() {
 }
 
 void TRestoreWindow::PickSource() {
+  if (core_.Task.RsFtp) {
+    TFtpParams par = core_.Task.FtpPar;
+    if (!EditFtpSettings(par)) return;
+    core_.Task.FtpPar = par;
+    ShowTask();
+    Changed();
+    return;
+  }
   const std::string current = ComboText(loc_.Source);
   const std::string start = loc_.Mode() == 0 ? current
                             : current.empty() ? core_.LastSource

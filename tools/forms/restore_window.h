@@ -45,6 +45,7 @@ class TRestoreWindow : public TToolWindowOf<TRestoreDialog> {
   void ModeClicked(int mode);
   void UpdateOptions();
   void PickSource();
+  void SourceKindClicked(bool ftp);
 
   TLocationControls loc_;
   QRadioButton* overwrite_[3];

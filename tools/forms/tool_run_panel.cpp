@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/translate.h"
+#include "net/forms/ftp_cert_dialog.h"
 #include "tools/forms/confirm_files_dialog.h"
 #include "ui/dialog_support.h"
 #include "ui/show_msg_dialog.h"
@@ -156,6 +157,12 @@ class TWindowToolContext : public TToolRunContext {
     });
   }
   bool CanConfirm() const override { return true; }
+  bool ConfirmCertificate(const TCerticateInfo& info) override {
+    return OnGuiThread(&panel_, [&] {
+      if (panel_.CertHook) return panel_.CertHook(info);
+      return ConfirmServerCertificate(info, window_);
+    });
+  }
   // The worker waits in its own thread; the window's thread keeps running.
   void ProcessMessages() override {
     if (QThread::currentThread() == panel_.thread()) QCoreApplication::processEvents();
@@ -259,6 +266,7 @@ TBuResult TToolRunPanel::Run(const std::function<TBuResult(TToolRunContext&)>& j
   // What the worker posted last comes before the run counts as ended.
   QCoreApplication::processEvents();
   last_exit_state_ = ctx.ExitState();
+  last_accepted_fingerprint_ = ctx.AcceptedFingerprint;
   cancel_->setEnabled(false);
   if (busy) busy->setEnabled(true);
   running_ = false;

@@ -47,6 +47,12 @@ class TToolRunPanel : public QWidget {
   // yes/no, retry); unset: the message dialogs ask the user. Gets the text,
   // answers yes/retry with true.
   std::function<bool(const std::string&)> MessageHook;
+  // The answer to a server certificate that is new or not the task's pin;
+  // unset: the certificate dialog asks the user.
+  std::function<bool(const TCerticateInfo&)> CertHook;
+  // The fingerprint of the certificate the user accepted in the last run
+  // ("" when none was asked for or it was refused).
+  const std::string& LastAcceptedFingerprint() const { return last_accepted_fingerprint_; }
   // The settings file of the confirmation list's external programs.
   std::string IniName;
 
@@ -68,6 +74,7 @@ class TToolRunPanel : public QWidget {
   QPushButton* cancel_;
   bool running_ = false;
   int last_exit_state_ = 0;
+  std::string last_accepted_fingerprint_;
   std::atomic<bool> cancel_requested_{false};
   friend class Context;
 };

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "net/forms/ftp_settings_dialog.h"
 #include "foundation/bu_consts.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
@@ -168,8 +169,15 @@ TBuResult TToolWindow::StartRun() {
   ReadControls();
   const TBuResult result =
       panel_->Run([this](TToolRunContext& ctx) { return CoreRun(ctx); }, busy_);
+  if (!panel_->LastAcceptedFingerprint().empty())
+    CoreStorePin(panel_->LastAcceptedFingerprint());
   RefreshState();
   return result;
+}
+
+bool TToolWindow::EditFtpSettings(TFtpParams& par) {
+  if (FtpSettingsHook) return FtpSettingsHook(par);
+  return EditFtpParams(par, false, TFtpDialog::pgGeneral, this);
 }
 
 void TToolWindow::closeEvent(QCloseEvent* event) {

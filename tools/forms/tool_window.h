@@ -6,6 +6,7 @@
 // between its controls and its core object (TToolDialog) and names its run.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 
 #include "foundation/bu_consts.h"
 #include "foundation/text_filter.h"
+#include "net/ftp_params.h"
 #include "tools/tool_run_context.h"
 
 class QCheckBox;
@@ -46,6 +48,9 @@ class TToolWindow : public QDialog {
   TBuResult StartRun();
   // The folder of the task-file dialogs ("" the program's task folder).
   std::string TaskFolder;
+  // The FTP settings of the task's server (without the backup options);
+  // true on OK. Unset, the settings dialog asks; tests set it.
+  std::function<bool(TFtpParams&)> FtpSettingsHook;
 
  protected:
   // `kind` names the task files: "vfj", "rsj", "cuj"; `load_title` and
@@ -71,6 +76,12 @@ class TToolWindow : public QDialog {
   virtual void CoreSetEditStatus(TEditStatus s) = 0;
   virtual std::string CoreCaption() const = 0;
   virtual TBuResult CoreRun(TToolRunContext& ctx) = 0;
+  // The fingerprint of a server certificate the user accepted during a
+  // run becomes the task's pin (the task then counts as changed).
+  virtual void CoreStorePin(const std::string& fingerprint) = 0;
+
+  // FtpSettingsHook or the FTP settings dialog on `par`; true on OK.
+  bool EditFtpSettings(TFtpParams& par);
 
   // A control changed: esChanged (not while the controls are being filled).
   void Changed();
@@ -145,6 +156,10 @@ class TToolWindowOf : public TToolWindow {
   void CoreSetEditStatus(TEditStatus s) override { core_.SetEditStatus(s); }
   std::string CoreCaption() const override { return core_.Caption(); }
   TBuResult CoreRun(TToolRunContext& ctx) override { return core_.RunInteractive(ctx); }
+  void CoreStorePin(const std::string& fingerprint) override {
+    core_.Task.FtpPar.Fingerprint = fingerprint;
+    Changed();
+  }
 
   TCore& core_;
 };

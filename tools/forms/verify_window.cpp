@@ -67,6 +67,8 @@ TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
   layout->addWidget(MakeFilterGroup(_("Filter for filenames"), filter_));
 
   connect(loc_.SourceButton, &QToolButton::clicked, this, &TVerifyWindow::PickSource);
+  connect(loc_.FtpSource.Local, &QRadioButton::clicked, this, [this] { SourceKindClicked(false); });
+  connect(loc_.FtpSource.Ftp, &QRadioButton::clicked, this, [this] { SourceKindClicked(true); });
   connect(loc_.Origin, &QRadioButton::toggled, this, [this] { UpdateModeControls(); });
   connect(password_, &QPushButton::clicked, this, &TVerifyWindow::EditPassword);
   connect(drive_button_, &QPushButton::clicked, this, &TVerifyWindow::EditDriveIdent);
@@ -90,6 +92,7 @@ void TVerifyWindow::ShowTask() {
   sync_label_->setText(Q(SecCopyLabel(t.SyncSec)));
   drive_button_->setToolTip(Q(Format(_("Drive identifier = %s"), {t.DriveIdent})));
   password_->setText(Q(t.DefPwd.empty() ? _("Password") : _("Password") + " *") + "...");
+  loc_.ShowFtp(t.VfFtp, t.FtpPar);
   UpdateModeControls();
 }
 
@@ -123,10 +126,36 @@ void TVerifyWindow::UpdateModeControls() {
   drive_button_->setEnabled(!loc_.Select->isChecked());
   uncompress_->setVisible(o.SingleFileOptions);
   no_decrypt_->setVisible(o.SingleFileOptions);
-  sec_group_->setVisible(o.SingleFileOptions);
+  sec_group_->setVisible(o.SingleFileOptions && !core_.Task.VfFtp);
+}
+
+void TVerifyWindow::SourceKindClicked(bool ftp) {
+  ReadControls();
+  TVerifyTask& t = core_.Task;
+  if (ftp) {
+    // The server's settings come first; without them the folder stays.
+    TFtpParams par = t.FtpPar;
+    if (EditFtpSettings(par)) {
+      t.FtpPar = par;
+      t.VfFtp = true;
+      core_.SetVerifyMode(0);
+    }
+  } else {
+    t.VfFtp = false;
+  }
+  ShowTask();
+  Changed();
 }
 
 void TVerifyWindow::PickSource() {
+  if (core_.Task.VfFtp) {
+    TFtpParams par = core_.Task.FtpPar;
+    if (!EditFtpSettings(par)) return;
+    core_.Task.FtpPar = par;
+    ShowTask();
+    Changed();
+    return;
+  }
   const std::string current = ComboText(loc_.Source);
   const std::string start = loc_.Mode() == 0 ? current
                             : !core_.Task.ZipBase.empty() ? core_.Task.ZipBase

@@ -42,6 +42,7 @@ class TVerifyWindow : public TToolWindowOf<TVerifyDialog> {
   void ModeClicked(int mode);
   void UpdateModeControls();
   void PickSource();
+  void SourceKindClicked(bool ftp);
   void EditPassword();
   void EditDriveIdent();
 
