@@ -65,6 +65,9 @@ TConfirmCertDialog::TConfirmCertDialog(QWidget* parent) : QDialog(parent) {
   spExpired->setObjectName("spExpired");
   spExpired->SetColorOff(QColor(0, 176, 0));
   spExpired->SetColorOn(QColor(224, 0, 0));
+  // A round lamp as high as the field beside it.
+  const int lamp = edValidUntil->sizeHint().height();
+  spExpired->setFixedSize(lamp, lamp);
   auto* valid_row = new QHBoxLayout;
   valid_row->addWidget(edValidUntil, 1);
   valid_row->addWidget(spExpired);
@@ -95,6 +98,7 @@ TConfirmCertDialog::TConfirmCertDialog(QWidget* parent) : QDialog(parent) {
   btnYes->setObjectName("btnYes");
   btnNo->setObjectName("btnNo");
   btnYes->setDefault(true);
+  btnYes->setFocus();
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   box->addWidget(buttons);

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -53,7 +52,6 @@ TFtpDirDialog::TFtpDirDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("FtpDirDialog");
   setWindowTitle(T("Select FTP subdirectory"));
   auto* box = new QVBoxLayout(this);
-  auto* form = new QFormLayout;
   edRoot = new QLineEdit;
   edRoot->setObjectName("edRoot");
   edRoot->setReadOnly(true);
@@ -64,8 +62,8 @@ TFtpDirDialog::TFtpDirDialog(QWidget* parent) : QDialog(parent) {
   auto* root_row = new QHBoxLayout;
   root_row->addWidget(edRoot, 1);
   root_row->addWidget(btnUp);
-  form->addRow(T("Root directory on FTP server"), root_row);
-  box->addLayout(form);
+  box->addWidget(new QLabel(T("Root directory on FTP server")));
+  box->addLayout(root_row);
   auto* label = new QLabel(T("Subdirectories:"));
   box->addWidget(label);
   tvDirs = new QTreeWidget;
@@ -76,12 +74,11 @@ TFtpDirDialog::TFtpDirDialog(QWidget* parent) : QDialog(parent) {
   tvDirs->setMinimumWidth(tvDirs->fontMetrics().averageCharWidth() * 50);
   label->setBuddy(tvDirs);
   box->addWidget(tvDirs, 1);
-  auto* selected = new QFormLayout;
   edSelected = new QLineEdit;
   edSelected->setObjectName("edSelected");
   edSelected->setReadOnly(true);
-  selected->addRow(T("Selected subdirectory:"), edSelected);
-  box->addLayout(selected);
+  box->addWidget(new QLabel(T("Selected subdirectory:")));
+  box->addWidget(edSelected);
   laStatus = new QLabel;
   laStatus->setObjectName("laStatus");
   box->addWidget(laStatus);

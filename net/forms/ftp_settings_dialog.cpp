@@ -275,6 +275,9 @@ TFtpDialog::TFtpDialog(QWidget* parent) : QDialog(parent) {
   edFingerprint->setMinimumWidth(edFingerprint->fontMetrics().horizontalAdvance(QString(47, 'D')) + 16);
   btnPaste = ToolButton("btnPaste", "Insert MD5 fingerprint of server certicate",
                         QStyle::SP_DialogOpenButton);
+  btnPaste->setIcon(QIcon::fromTheme("edit-paste"));
+  btnPaste->setText(T("Paste"));
+  btnPaste->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   il->addWidget(shield, 0, 0, 3, 1, Qt::AlignTop);
   il->addWidget(cbVerify, 0, 1, 1, 3);
   il->addWidget(rbInteractive, 1, 1, 1, 3);
@@ -293,8 +296,11 @@ TFtpDialog::TFtpDialog(QWidget* parent) : QDialog(parent) {
   cbLog = Check("cbLog", "Write communication log to file");
   cbLog->setToolTip(T("This option is only for debugging purposes"));
   box->addWidget(cbLog);
+  auto* bottom = new QHBoxLayout;
+  btnTest = new QPushButton(T("Test connection"));
+  bottom->addWidget(btnTest);
+  bottom->addStretch(1);
   auto* buttons = new QDialogButtonBox;
-  btnTest = buttons->addButton(T("Test connection"), QDialogButtonBox::ActionRole);
   btnOk = buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
   btnCancel = buttons->addButton(T("Cancel"), QDialogButtonBox::RejectRole);
   btnTest->setObjectName("btnTest");
@@ -304,7 +310,8 @@ TFtpDialog::TFtpDialog(QWidget* parent) : QDialog(parent) {
   btnOk->setDefault(true);
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  box->addWidget(buttons);
+  bottom->addWidget(buttons);
+  box->addLayout(bottom);
 
   // ---- Reactions ---------------------------------------------------------------------
   connect(btnAdvanced, &QPushButton::clicked, this, [this] { pcPages->setCurrentIndex(pgAdvanced); });

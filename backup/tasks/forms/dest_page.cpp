@@ -15,8 +15,8 @@
 #include <typeinfo>
 
 #include "backup/tasks/forms/backup_form_view.h"
-#include "backup/tasks/forms/encryption_options.h"
 #include "backup/tasks/forms/dialog_task_prompts.h"
+#include "backup/tasks/forms/encryption_options.h"
 #include "backup/tasks/forms/view_support.h"
 #include "foundation/destinations.h"
 #include "foundation/path_utils.h"

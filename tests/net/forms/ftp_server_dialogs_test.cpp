@@ -148,7 +148,9 @@ TEST_F(FtpWindowsTest, BrowserThatCannotConnectSaysSo) {
     EXPECT_FALSE(dialog.Open(r));
     EXPECT_EQ(messages, std::vector<std::string>{"Connection to FTP server failed"});
     EXPECT_EQ(asked.empty(), !c.password.empty());
-    if (!asked.empty()) EXPECT_NE(asked.find("for user: tester"), std::string::npos) << asked;
+    if (!asked.empty()) {
+      EXPECT_NE(asked.find("for user: tester"), std::string::npos) << asked;
+    }
   }
 }
 
@@ -195,8 +197,12 @@ TEST_F(FtpWindowsTest, NewOrChangedCertificateIsPutToTheUser) {
     });
     EXPECT_EQ(asked, c.asked);
     EXPECT_EQ(ftp != nullptr, c.connected) << error;
-    if (asked > 0) EXPECT_EQ(seen.Fingerprint, fingerprint);
-    if (!c.connected) EXPECT_EQ(error, "Reported error: Error verifying server certificate");
+    if (asked > 0) {
+      EXPECT_EQ(seen.Fingerprint, fingerprint);
+    }
+    if (!c.connected) {
+      EXPECT_EQ(error, "Reported error: Error verifying server certificate");
+    }
   }
 }
 

@@ -17,6 +17,7 @@ void RenderIcons(Shot& shot, const TImageLoader& icons);
 void RenderDialogs(Shot& shot);
 void RenderTools(Shot& shot);
 void RenderMail(Shot& shot);
+void RenderFtp(Shot& shot);
 void RenderPickers(Shot& shot);
 void RenderDialogs2(Shot& shot);
 void RenderProgressWindow(Shot& shot, const TImageLoader& icons);

@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     RenderDialogs(shot);
     RenderTools(shot);
     RenderMail(shot);
+    RenderFtp(shot);
     RenderPickers(shot);
     RenderDialogs2(shot);
     RenderProgressWindow(shot, icons);
