@@ -5,6 +5,7 @@
 
 #include "backup/run/source_rescan.h"
 #include "backup/run/zip_backup.h"
+#include "backup/tasks/security_copy_checks.h"
 #include "engine/aes_encryption.h"
 #include "engine/staging_stream.h"
 #include "foundation/destinations.h"
@@ -275,6 +276,14 @@ bool TBackupRun::CheckConfiguration(const std::string& ATaskPath) {
   const std::string dest_text = task.BuFtp ? task.FtpPar.Host : task.Destination;
   if (dest_text.empty() || form_.DirCount() < 1) {
     refuse(kExitInvalidTask);
+    return false;
+  }
+  if ((task.KeepBak && !AreSecCopyNamesSafe(task.BakSec, false)) ||
+      (task.KeepSync && !AreSecCopyNamesSafe(task.SyncSec, true))) {
+    // A prefix or suffix holding a path would move old versions out of
+    // the destination, over whatever is there.
+    refuse(kExitInvalidTask);
+    Log.WriteToLog("      -> " + _("Invalid names of security copies!"));
     return false;
   }
   if (task.DestMode == dmRootFolder && form_.HasDuplicateLastDirNames()) {

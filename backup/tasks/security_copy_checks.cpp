@@ -40,4 +40,16 @@ bool IsValidBakPrefixEdit(std::string_view Prefix) {
          IsValidFolderName(std::string(Prefix) + ProgramSecSettings().BakSuffix);
 }
 
+bool AreSecCopyNamesSafe(const TSecSettings& Sec, bool IsSync) {
+  std::string_view file = Sec.FileSuffix;
+  if (IsSync && !file.empty() && file.front() == '+') file.remove_prefix(1);
+  if (!IsValidNamePart(file) || !IsValidNamePart(Sec.DirPrefix) ||
+      !IsValidNamePart(Sec.DirSuffix))
+    return false;
+  if (Sec.DirMode == sdNone) return true;
+  const std::string folder =
+      Sec.DirPrefix + (IsSync ? ProgramSecSettings().SyncSuffix : Sec.DirSuffix);
+  return IsValidFolderName(folder);
+}
+
 }  // namespace sv

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "foundation/bu_consts.h"
+
 namespace sv {
 
 // True for an empty text and for one that can stand inside a file name:
@@ -31,5 +33,13 @@ TSyncSuffixCheck CheckSyncSuffixEdits(std::string_view FileSuffix, std::string_v
 // are moved: a valid name part whose folder (prefix + the program's
 // BakSuffix) is a valid folder name.
 bool IsValidBakPrefixEdit(std::string_view Prefix);
+
+// Whether the names of a task's security copies as it stands (read from a
+// task file that may have been edited by hand) keep every copy inside the
+// destination: prefix, folder suffix and file suffix (after a leading '+'
+// for synchronisation) are name parts, and a folder the copies move into
+// (prefix + folder suffix, with the program's SyncSuffix for
+// synchronisation) is a valid folder name.
+bool AreSecCopyNamesSafe(const TSecSettings& Sec, bool IsSync);
 
 }  // namespace sv

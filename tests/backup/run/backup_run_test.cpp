@@ -421,3 +421,31 @@ TEST_F(BackupRunTest, BackupModesOfTheTask) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+// A task file edited by hand whose security-copy prefix climbs out of the
+// destination is refused before anything is copied or moved.
+TEST_F(BackupRunTest, SecurityCopyNamesThatLeaveTheDestinationAreRefused) {
+  WriteTask({src_});
+  EXPECT_EQ(Run(), 0);
+  // Where "<prefix><program suffix>" leads from the destination folder.
+  const std::string victim_dir = tmp_ / "victim/bak";
+  WriteFile(fs::path(victim_dir) / "a.txt", "someone else's file");
+  WriteFile(fs::path(src_) / "a.txt", "alpha changed");
+  WriteTask({src_}, [](TBackupTaskData& t) {
+    t.KeepBak = true;
+    t.BakSec.DirMode = sdSubDir;
+    t.BakSec.DirPrefix = "../../victim/";
+    t.BakSec.FileSuffix = "";
+  });
+  const size_t before = Log().size();
+  EXPECT_EQ(Run(), 6);
+  EXPECT_TRUE(Has(LogAfter(before), "Invalid names of security copies!")) << LogAfter(before);
+  EXPECT_EQ(ReadFile(fs::path(victim_dir) / "a.txt"), "someone else's file");
+  EXPECT_EQ(ReadFile(fs::path(dest_) / "Docs/a.txt"), "alpha");
+}
+
+}  // namespace
+}  // namespace sv

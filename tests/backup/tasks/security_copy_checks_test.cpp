@@ -57,3 +57,32 @@ TEST(SecurityCopyChecks, FolderOfMovedCopiesStaysInsideTheDestination) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST(SecurityCopyChecks, NamesOfATaskAsItsFileHoldsThem) {
+  struct Case { const char* prefix; const char* dir_suffix; const char* file; TSecDirMode mode; bool sync; bool safe; };
+  const Case cases[] = {
+      {"~", "bak", "bak-#", sdSubDir, false, true},
+      {"../../outside", "bak", "bak", sdSubDir, false, false},
+      {"~", "bak", "../bak", sdNone, false, false},
+      {"..", "", "bak", sdRootDir, false, false},      // the folder would be ".."
+      {"..", "", "bak", sdNone, false, true},          // no folder of copies
+      {"_", "%bdate%", "+sync", sdSepDir, true, true},
+      {"_", "/x", "sync", sdNone, true, false},
+      {"_", "", "+a/b", sdNone, true, false},
+      {"ü ß", "", "gelöscht", sdRootDrive, true, true},
+  };
+  for (const Case& c : cases) {
+    TSecSettings s;
+    s.DirPrefix = c.prefix;
+    s.DirSuffix = c.dir_suffix;
+    s.FileSuffix = c.file;
+    s.DirMode = c.mode;
+    EXPECT_EQ(AreSecCopyNamesSafe(s, c.sync), c.safe) << c.prefix << " " << c.file;
+  }
+}
+
+}  // namespace
+}  // namespace sv
