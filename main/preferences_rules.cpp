@@ -5,8 +5,6 @@
 
 #include "foundation/file_copy.h"
 #include "foundation/path_utils.h"
-#include "foundation/registry.h"
-#include "foundation/settings_location.h"
 #include "foundation/string_utils.h"
 #include "foundation/unicode.h"
 
@@ -168,32 +166,15 @@ TDirRowState OpenDirRow(const std::string& stored, const std::string& default_di
     return row;
   }
   std::error_code ec;
-  const bool usable = !stored.empty() && (!must_exist || fs::is_directory(stored, ec));
+  const bool is_default = SameText(AddPathDelimiter(stored), AddPathDelimiter(default_dir));
+  const bool usable =
+      !stored.empty() && !is_default && (!must_exist || fs::is_directory(stored, ec));
   row.Selected = usable;
   row.Text = usable ? stored : default_dir;
   return row;
 }
 
 std::string StoredDirOf(const TDirRowState& row) { return row.Selected ? row.Text : std::string(); }
-
-std::string ReadIniPathValue() {
-  std::string value;
-  RegReadString(TRootKey::HKEY_CURRENT_USER, kSettingsRegKey, kIniPathValue, value);
-  return value;
-}
-
-std::string SetRegistryIniPath(const std::string& path, const std::string& app_data_dir,
-                               const std::string& program_name) {
-  std::string dir;
-  if (!path.empty()) {
-    RegWriteString(TRootKey::HKEY_CURRENT_USER, kSettingsRegKey, kIniPathValue, path);
-    dir = path;
-  } else {
-    RegDeleteKey(TRootKey::HKEY_CURRENT_USER, kSettingsRegKey);
-    dir = app_data_dir;
-  }
-  return AddPathDelimiter(dir) + program_name + ".ini";
-}
 
 std::string MoveSettingsFiles(const std::string& old_ini, const std::string& new_ini,
                               const std::string& old_cfg) {

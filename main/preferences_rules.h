@@ -71,22 +71,13 @@ struct TDirRowState {
   bool Selected = false;         // "Selected" (else "Default")
   std::string Text;              // the edit: the chosen or the default folder
 };
-// A row as it opens: an empty stored folder, or one that does not exist
-// for the settings row (`must_exist`), selects "Default" with the default
-// folder shown.
+// A row as it opens: an empty stored folder, the default folder itself, or
+// one that does not exist for the settings row (`must_exist`), selects
+// "Default" with the default folder shown.
 TDirRowState OpenDirRow(const std::string& stored, const std::string& default_dir,
                         bool from_command_line, bool must_exist);
 // What a changeable row stores: the edit's text for "Selected", else "".
 std::string StoredDirOf(const TDirRowState& row);
-
-// HKCU "Software\Savrin6" value "IniPath" ("" when missing).
-std::string ReadIniPathValue();
-// A non-empty path is stored as "IniPath" (key created when missing); an
-// empty one deletes the key "Software\Savrin6". Returns the new settings
-// file: that folder, or `app_data_dir` for an empty path, + program name +
-// ".ini".
-std::string SetRegistryIniPath(const std::string& path, const std::string& app_data_dir,
-                               const std::string& program_name);
 
 // After the settings folder changed: the old shared configuration file and
 // settings file are copied to the new folder (errors ignored). Returns the

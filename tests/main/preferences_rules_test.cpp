@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/registry.h"
-#include "foundation/settings_location.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -75,6 +73,7 @@ TEST(PreferencesRules, DirectoryRows) {
   EXPECT_FALSE(r.Selected);
   EXPECT_EQ(r.Text, "/def/");
   EXPECT_EQ(StoredDirOf(r), "");
+  EXPECT_FALSE(OpenDirRow("/def", "/def/", false, false).Selected);  // the default itself
   r = OpenDirRow("/nowhere/x/", "/def/", false, true);  // settings row: must exist
   EXPECT_FALSE(r.Selected);
   r = OpenDirRow(there, "/def/", false, true);
@@ -83,19 +82,6 @@ TEST(PreferencesRules, DirectoryRows) {
   r = OpenDirRow("/cmd/", "/def/", true, false);
   EXPECT_TRUE(r.FromCommandLine);
   EXPECT_EQ(r.Text, "/cmd/");
-}
-
-TEST(PreferencesRules, SettingsFolderInTheRegistry) {
-  test::TempDir dir;
-  FixedRegistryLocation where(dir / "user.ini", dir / "machine.ini", false);
-  ScopedRegistryLocation scope(where);
-  RegWriteString(TRootKey::HKEY_CURRENT_USER, kSettingsRegKey, "Other", "kept?");
-  EXPECT_EQ(SetRegistryIniPath(dir / "mine", dir / "appdata/", "SvMain"), dir / "mine/SvMain.ini");
-  EXPECT_EQ(ReadIniPathValue(), dir / "mine");
-  // Back to "Default": the whole key goes.
-  EXPECT_EQ(SetRegistryIniPath("", dir / "appdata/", "SvMain"), dir / "appdata/SvMain.ini");
-  EXPECT_EQ(ReadIniPathValue(), "");
-  EXPECT_FALSE(RegKeyExists(TRootKey::HKEY_CURRENT_USER, kSettingsRegKey));
 }
 
 TEST(PreferencesRules, MovingTheSettingsFolderCopiesBothFiles) {
