@@ -287,25 +287,21 @@ int TCommandJobs::PerformSuspend() {
 
 int TCommandJobs::PerformEndAction() {
   if (cl_.SuspendMode != smNone) return PerformSuspend();
-  PowerAction action;
-  switch (cl_.LogOffMode) {
-    case dmNone: return 0;
-    case dmLogOff: action = PowerAction::kLogOff; break;
-    case dmRestart: action = PowerAction::kReboot; break;
-    case dmIdleOff:
-      // Only when nobody else is logged on; sessions that cannot be counted
-      // count as someone.
-      if (OtherSessionsExist()) {
-        prompts_.Message(_("The computer is not shut down: other sessions may be active."));
-        cl_.LogOffMode = dmNone;
-        return 0;
-      }
-      action = PowerAction::kPowerOff;
-      break;
-    default: action = PowerAction::kPowerOff; break;
-  }
+  const TDownMode mode = cl_.LogOffMode;
   cl_.LogOffMode = dmNone;
-  const int err = Power::Current().Perform(action, true);
+  if (mode == dmNone) return 0;
+  // Idle-off only when nobody else is logged on; sessions that cannot be
+  // counted count as someone.
+  if (mode == dmIdleOff && OtherSessionsExist()) {
+    prompts_.Message(_("The computer is not shut down: other sessions may be active."));
+    return 0;
+  }
+  // The same calls as the main window's end actions (main/end_actions.h).
+  PowerCapabilities caps;
+  if (!Power::Current().Capabilities(&caps)) caps = {};
+  TPowerRequest request;
+  if (!DownModeRequest(mode, caps, &request)) return 0;
+  const int err = Power::Current().Perform(request.Action, request.Force);
   if (err != 0)
     prompts_.Message(Format(_("Shutdown or logoff failed: %s"), {SystemErrorText(err)}));
   return err;

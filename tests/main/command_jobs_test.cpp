@@ -209,8 +209,9 @@ TEST_F(CommandJobsTest, EndActions) {
   EXPECT_EQ(power.Calls, (std::vector<std::string>{"perform poweroff force"}));
 }
 
-// Idle-off shuts down only when no other session is open.
-TEST_F(CommandJobsTest, IdleOffOnlyWithoutOtherSessions) {
+// Idle-off shuts down only when no other session is open; hybrid sleeps
+// where it can.
+TEST_F(CommandJobsTest, IdleOffAndHybridLikeTheWindow) {
   FakeProcessRunner processes;
   ScopedProcessRunner scoped(processes);
   FakeSystemServices sys;
@@ -224,6 +225,12 @@ TEST_F(CommandJobsTest, IdleOffOnlyWithoutOtherSessions) {
   runner.States = {{"a.buj", 0}};
   EXPECT_EQ(Run({"/force", "/end:idleoff", "a"}), 0);
   EXPECT_EQ(power.Calls, (std::vector<std::string>{"perform poweroff force"}));
+  // Hybrid sleep where the machine can hibernate (else a power off, above).
+  power.Calls.clear();
+  power.Caps = {true, true};
+  EXPECT_EQ(Run({"/force", "/end:hybrid", "a"}), 0);
+  EXPECT_EQ(power.Calls, (std::vector<std::string>{"perform hybrid-sleep force"}));
+  power.Caps = {true, false};
   power.Calls.clear();
   LoginSession other = own;
   other.Id = "7";
