@@ -21,10 +21,28 @@ class TSettingsEditorHost : public TEditorHost {
                       std::function<void(const std::string&)> task_added = {},
                       std::function<void()> schedules_changed = {});
 
+  // The verify window for a backup task ('' = not offered).
+  std::function<void(const std::string&)> Verify;
+  // The main window's "add schedule" for a task (asking first when told);
+  // true when a slot was filled. And the schedule page showing a slot.
+  std::function<bool(const std::string&, bool)> AddScheduleFor;
+  std::function<void(int)> ShowScheduleSlot;
+
   std::vector<TAutoTask>* AutoTasks() override;
   void AutoTasksChanged() override;
   void AddBackupTask(const std::string& file) override;
   void KeepRunningInBackground() override;
+  bool OffersVerify() const override { return static_cast<bool>(Verify); }
+  void VerifyBackup(const std::string& task_file) override {
+    if (Verify) Verify(task_file);
+  }
+  bool OffersSchedules() const override { return static_cast<bool>(AddScheduleFor); }
+  bool AddSchedule(const std::string& task_file, bool ask) override {
+    return AddScheduleFor && AddScheduleFor(task_file, ask);
+  }
+  void ShowSchedule(int index) override {
+    if (ShowScheduleSlot) ShowScheduleSlot(index);
+  }
 
  private:
   TProgramSettings& settings_;

@@ -24,6 +24,17 @@ class TEditorHost {
   virtual void AddBackupTask(const std::string& /*file*/) {}
   // A slot was filled: the program must stay in the background to start it.
   virtual void KeepRunningInBackground() {}
+  // "Verify backup ...": the verify window for the backup of the saved
+  // task file (its location, method and drive identifier as the file says).
+  // Only offered when the program around the editor has the verify tool.
+  virtual bool OffersVerify() const { return false; }
+  virtual void VerifyBackup(const std::string& /*task_file*/) {}
+  // "Time schedule": the main window's own schedules. AddSchedule fills a
+  // free slot for the task (asking first when `ask`); true when one was
+  // filled. ShowSchedule shows slot `index` (0-based) on the main window.
+  virtual bool OffersSchedules() const { return false; }
+  virtual bool AddSchedule(const std::string& /*task_file*/, bool /*ask*/) { return false; }
+  virtual void ShowSchedule(int /*index*/) {}
   // The program the editor's shortcuts start.
   virtual std::string ProgramFile() { return AppPath() + "SvMain"; }
 };

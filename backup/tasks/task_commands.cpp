@@ -131,6 +131,29 @@ bool SaveTaskAs(TBackupForm& Form, TEditorHost& Host, const TSaveAsDialogs& Dial
   return true;
 }
 
+// ---- Time schedule ---------------------------------------------------------------------------
+
+bool TimeScheduleCommand(TBackupForm& Form, TEditorHost& Host,
+                         const std::function<int(const std::string&, const std::string&)>& Choose) {
+  if (Form.ActTaskName.empty() || !Host.OffersSchedules()) return false;
+  std::vector<TAutoTask>* slots = Host.AutoTasks();
+  const std::vector<int> used = slots ? AutoStartsOfTask(*slots, Form.ActTaskName) : std::vector<int>();
+  bool ask = true;
+  if (!used.empty()) {
+    const int c = Choose ? Choose(_("Backup task") + ": " + ExtractFileName(Form.ActTaskName),
+                                  _("This task has already a time schedule!\r\n"
+                                    "Add new or edit existing time schedule?"))
+                         : scCancel;
+    if (c == scCancel) return false;
+    if (c == scEdit) {
+      Host.ShowSchedule(used.front() - 1);
+      return true;
+    }
+    ask = false;
+  }
+  return Host.AddSchedule(Form.ActTaskName, ask);
+}
+
 // ---- New task ------------------------------------------------------------------------------
 
 void SetAutoTask(std::vector<TAutoTask>& Slots, int Slot, const TBackupTask& Task) {

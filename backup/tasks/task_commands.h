@@ -59,6 +59,19 @@ std::vector<int> AutoStartsOfTask(const std::vector<TAutoTask>& Slots,
 // A path relative to the task folder when it lies in it.
 std::string RelativeToTaskDir(const std::string& FileName);
 
+// ---- Time schedule ---------------------------------------------------------------------
+
+// Answers of the "Add" / "Edit" choice for a task that has a schedule.
+enum TScheduleAnswer { scCancel = -1, scAdd = 0, scEdit = 1 };
+
+// "Time schedule" of a saved task: with a schedule of its own, `Choose`
+// (title, text) decides between adding another and editing that one
+// (shown on the main window); otherwise, or on "Add", the host adds one
+// (asking first only when nothing was chosen). True when the editor should
+// close (a slot shown or filled).
+bool TimeScheduleCommand(TBackupForm& Form, TEditorHost& Host,
+                         const std::function<int(const std::string&, const std::string&)>& Choose);
+
 // ---- New task ---------------------------------------------------------------------------
 
 // "New": runs the wizard (when the program uses it) preset with the

@@ -114,6 +114,12 @@ class TBackupFormView : public QDialog {
   // "Export ...": chosen folders as a new task file.
   void ExportCommand();
   void ResetCountCommand();
+  // "Verify backup ...": the saved task's backup in the verify window.
+  void VerifyBackupCommand();
+  // "Time schedule": a saved task's own schedule added or shown on the main
+  // window (the editor then closes).
+  void TimeScheduleCommand();
+  std::function<int(const std::string&, const std::string&)> ChooseSchedule;
   // "Start": the saved task in the progress window; the task is saved
   // first when it has changes.
   void StartBackupCommand();

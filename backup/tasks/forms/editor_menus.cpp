@@ -170,6 +170,26 @@ void TBackupFormView::ExportCommand() {
   ExportTask(form_, indexes, file, choice, SaveAsDialogs());
 }
 
+void TBackupFormView::VerifyBackupCommand() {
+  if (!Host().OffersVerify()) return;
+  // The verify reads where the backup lies from the task's file.
+  if (form_.ActTaskName.empty()) {
+    if (!SaveTaskCommand()) return;
+  } else if (form_.EditStatus == esChanged) {
+    if (QuerySaveTask() >= 2) return;
+  }
+  if (form_.ActTaskName.empty() || !XlFileExists(form_.ActTaskName)) return;
+  Host().VerifyBackup(form_.ActTaskName);
+}
+
+void TBackupFormView::TimeScheduleCommand() {
+  // Only a saved task: a changed one is saved first, a new one is ignored.
+  if (form_.ActTaskName.empty()) return;
+  if (form_.EditStatus == esChanged && (QuerySaveTask() >= 2 || form_.EditStatus == esChanged))
+    return;
+  if (sv::TimeScheduleCommand(form_, Host(), ChooseSchedule)) accept();
+}
+
 void TBackupFormView::ResetCountCommand() {
   if (!form_.Prompts().Confirm(_("Reset backup version count?"))) return;
   form_.ResetCount();
@@ -311,6 +331,15 @@ void TBackupFormView::BuildMenus() {
     if (hash != std::string::npos) url.setFragment(Q(topic.substr(hash + 1)));
     return QDesktopServices::openUrl(url) ? 0 : 1155;
   };
+  ChooseSchedule = [this](const std::string& title, const std::string& text) {
+    QMessageBox box(QMessageBox::Question, Q(title), Q(text), QMessageBox::Cancel, this);
+    box.setObjectName("ScheduleChoice");
+    QAbstractButton* add_button = box.addButton(Tr("Add"), QMessageBox::AcceptRole);
+    QAbstractButton* edit = box.addButton(Tr("Edit"), QMessageBox::AcceptRole);
+    box.exec();
+    const QAbstractButton* b = box.clickedButton();
+    return b == add_button ? 0 : b == edit ? 1 : -1;
+  };
   AskImportFile = [this] {
     std::string dir = form_.ActTaskName.empty() ? TaskDir() : ExtractFilePath(form_.ActTaskName);
     return S(QFileDialog::getOpenFileName(this, Tr("Import directories from other task"), Q(dir),
@@ -378,6 +407,11 @@ void TBackupFormView::BuildMenus() {
     CreateMultiShortcut(ProposedShortcutName(files.front()), desc, names);
   });
   add(pmMain, "itmStart", "Start backup", [this] { StartBackupCommand(); });
+  QAction* schedule = add(pmMain, "itmSchedule", "Time schedule ...", [this] { TimeScheduleCommand(); });
+  connect(pmMain, &QMenu::aboutToShow, this,
+          [this, schedule] { schedule->setVisible(Host().OffersSchedules()); });
+  QAction* verify = add(pmMain, "itmVerify", "Verify backup ...", [this] { VerifyBackupCommand(); });
+  connect(pmMain, &QMenu::aboutToShow, this, [this, verify] { verify->setVisible(Host().OffersVerify()); });
   pmMain->addSeparator();
   QMenu* help = pmMain->addMenu(Tr("Help"));
   help->setObjectName("itmHelp");

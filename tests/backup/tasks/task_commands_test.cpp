@@ -238,6 +238,47 @@ TEST_F(SaveAsCommandTest, SaveAsRefusedByTheChecksWritesNothing) {
   EXPECT_EQ(form_.ActTaskName, old_);
 }
 
+TEST_F(SaveAsCommandTest, TimeSchedule) {
+  class ScheduleHost : public RecordingHost {
+   public:
+    bool OffersSchedules() const override { return true; }
+    bool AddSchedule(const std::string& f, bool ask) override {
+      calls.push_back("add " + f + (ask ? " ask" : ""));
+      return fill;
+    }
+    void ShowSchedule(int index) override { calls.push_back("show " + std::to_string(index)); }
+    std::vector<std::string> calls;
+    bool fill = true;
+  } host;
+  int choice = scAdd;
+  std::vector<std::string> asked;
+  const auto choose = [&](const std::string& title, const std::string& text) {
+    asked.push_back(title + "|" + text);
+    return choice;
+  };
+  // No schedule yet: added after the host's own question.
+  EXPECT_TRUE(TimeScheduleCommand(form_, host, choose));
+  EXPECT_TRUE(asked.empty());
+  host.fill = false;
+  EXPECT_FALSE(TimeScheduleCommand(form_, host, choose));  // the user declined: editor stays
+  host.slots[4].TaskPath = old_;
+  host.fill = true;
+  EXPECT_TRUE(TimeScheduleCommand(form_, host, choose));
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], "Backup task: Old task.buj|This task has already a time schedule!\r\n"
+                      "Add new or edit existing time schedule?");
+  choice = scEdit;
+  EXPECT_TRUE(TimeScheduleCommand(form_, host, choose));
+  choice = scCancel;
+  EXPECT_FALSE(TimeScheduleCommand(form_, host, choose));
+  EXPECT_EQ(host.calls, (std::vector<std::string>{"add " + old_ + " ask", "add " + old_ + " ask",
+                                                  "add " + old_, "show 4"}));
+  // A task never saved has nothing to schedule.
+  form_.ActTaskName.clear();
+  EXPECT_FALSE(TimeScheduleCommand(form_, host, choose));
+  EXPECT_EQ(host.calls.size(), 4u);
+}
+
 TEST_F(SaveAsCommandTest, NewTaskFromWizard) {
   TSuiteGlobals globals = TSuiteGlobals::Current();
   globals.ProgramSettings.OtherSettings.UseWizard = false;

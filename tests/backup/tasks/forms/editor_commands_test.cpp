@@ -136,6 +136,54 @@ TEST_F(EditorCommandsTest, ImportAppendsTheFoldersOfAnotherTask) {
   EXPECT_EQ(view.SelectedDirBox->count(), 2);
 }
 
+TEST_F(EditorCommandsTest, VerifyGoesToTheHostWithTheSavedTask) {
+  class VerifyHost : public TEditorHost {
+   public:
+    bool OffersVerify() const override { return true; }
+    void VerifyBackup(const std::string& f) override { verified.push_back(f); }
+    std::vector<std::string> verified;
+  } host;
+  TBackupFormView view(form_);
+  view.SetHost(&host);
+  ASSERT_TRUE(view.OpenTask(task_));
+  form_.Task.Destination = tmp_ / "dest/moved";
+  form_.SetEditStatus(esChanged);
+  view.AskSaveQuestion = [](const std::string&) { return 2; };
+  view.VerifyBackupCommand();
+  EXPECT_TRUE(host.verified.empty());  // the file does not say yet where the backup is
+  view.AskSaveQuestion = [](const std::string&) { return 6; };
+  view.VerifyBackupCommand();
+  EXPECT_EQ(host.verified, std::vector<std::string>{task_});
+  TBackupForm read;
+  ASSERT_TRUE(read.ReadTaskFile(task_, true, iaNone));
+  EXPECT_EQ(read.Task.Destination, tmp_ / "dest/moved");
+}
+
+TEST_F(EditorCommandsTest, TimeScheduleOfANewTaskDoesNothingAndOfAChangedOneSavesFirst) {
+  class ScheduleHost : public TEditorHost {
+   public:
+    bool OffersSchedules() const override { return true; }
+    bool AddSchedule(const std::string& f, bool) override {
+      added.push_back(f);
+      return true;
+    }
+    std::vector<std::string> added;
+  } host;
+  TBackupFormView view(form_);
+  view.SetHost(&host);
+  view.NewTask();
+  view.show();
+  view.TimeScheduleCommand();
+  EXPECT_TRUE(host.added.empty());
+  ASSERT_TRUE(view.OpenTask(task_));
+  form_.SetEditStatus(esChanged);
+  view.AskSaveQuestion = [](const std::string&) { return 6; };
+  view.TimeScheduleCommand();
+  EXPECT_EQ(host.added, std::vector<std::string>{task_});
+  EXPECT_EQ(form_.EditStatus, esSaved);
+  EXPECT_EQ(view.result(), QDialog::Accepted);  // the editor closes for the main window
+}
+
 TEST_F(EditorCommandsTest, DefaultTaskDialogStartsAtTheTask) {
   std::string seen_dir;
   QStringList seen_files;
