@@ -15,6 +15,7 @@
 #include "foundation/registry.h"
 #include "foundation/settings_location.h"
 #include "foundation/translate.h"
+#include "main/desktop_integration.h"
 #include "main/preferences_rules.h"
 #include "ui/printer_settings.h"
 #include "ui/show_msg_dialog.h"
@@ -74,6 +75,12 @@ TPrefsContext MakePrefsContext(const TProgramSettings& ps) {
     // The new file name is taken up by ApplyEditedSettings through
     // SettingsFileName of the suite's globals.
     TSuiteGlobals::Current().SettingsFileName = StoreIniPath(path, app_data, program);
+  };
+  // The file manager's "back up this folder" entry.
+  ctx.FolderMenuPerUser = [] { return FolderMenuPerUser(); };
+  ctx.FolderMenuMachineWide = [] { return FolderMenuMachineWide(); };
+  ctx.SetFolderContextMenu = [](bool remove) {
+    return SetFolderContextMenu(remove, AppPath() + AppName());
   };
   return ctx;
 }

@@ -20,6 +20,8 @@
 #include <sstream>
 
 #include "foundation/registry.h"
+#include "platform/desktop.h"
+#include "platform/system_services.h"
 #include "foundation/settings_location.h"
 #include "foundation/ini_file.h"
 #include "main/windows/edit_settings.h"
@@ -520,6 +522,55 @@ TEST(EditSettingsTest, SettingsFolderGoesToTheRegistry) {
   ctx.SetIniPath("");
   EXPECT_FALSE(RegKeyExists(TRootKey::HKEY_CURRENT_USER, kSettingsRegKey));
   EXPECT_EQ(globals.SettingsFileName, ctx.DefaultIniDir + "SvMain.ini");
+}
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// The dialog's check box reaches the file manager's folder entry of the
+// user's data folder, and one for all users disables it.
+TEST(EditSettingsTest, FolderEntryOfTheFileManager) {
+  test::TempDir dir;
+  FakeSystemServices sys;
+  sys.Home = dir / "home";
+  sys.Env["HOME"] = dir / "home";
+  sys.Env["XDG_DATA_HOME"] = dir / "home/.local/share";
+  sys.Env["XDG_DATA_DIRS"] = dir / "usr/share";
+  ScopedSystemServices scoped_sys(sys);
+  FakeDesktop desktop;
+  ScopedDesktop scoped_desktop(desktop);
+  TProgramSettings ps;
+  ps.IniName = dir / "cfg/SvMain.ini";
+  ps.Settings.OtherSettings.DefaultTask = dir / "Täglich.buj";
+  test::WriteFile(ps.Settings.OtherSettings.DefaultTask, "x");
+  TPrefsContext ctx = MakePrefsContext(ps);
+  ctx.PrintersGiven = true;
+  {
+    TPrefsDialog d(ctx);
+    d.Prepare(ppOther, ps.Settings);
+    ASSERT_TRUE(d.cbContextMenu->isEnabled());
+    EXPECT_FALSE(d.cbContextMenu->isChecked());
+    d.cbContextMenu->setChecked(true);
+    d.Collect(ps.Settings);
+  }
+  const std::string entry = dir / "home/.local/share/applications/savrin-backup-folder.desktop";
+  EXPECT_TRUE(std::filesystem::exists(entry));
+  EXPECT_TRUE(ps.Settings.OtherSettings.ContextMenu);
+  {
+    TPrefsDialog d(ctx);
+    d.Prepare(ppOther, ps.Settings);
+    EXPECT_TRUE(d.cbContextMenu->isChecked());
+    d.cbContextMenu->setChecked(false);
+    d.Collect(ps.Settings);
+  }
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  test::WriteFile(dir / "usr/share/applications/savrin-backup-folder.desktop", "[Desktop Entry]\n");
+  TPrefsDialog d(ctx);
+  d.Prepare(ppOther, ps.Settings);
+  EXPECT_FALSE(d.cbContextMenu->isEnabled());
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // SvMain's own dialogs: the date dialog (both pages), the list of utility
 // programs and the icons of the tray animation.
 #include <QHBoxLayout>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QLabel>
 #include <QRadioButton>
 
 #include "foundation/date_time.h"
 #include "main/date_selection.h"
 #include "main/windows/date_dialog.h"
+#include "main/windows/main_menu.h"
 #include "main/windows/preferences_dialog.h"
 #include "main/windows/tray_notifications.h"
 #include "main/windows/utility_programs_dialog.h"
@@ -16,6 +20,46 @@
 namespace sv::shots {
 
 void RenderMainDialogs(Shot& shot) {
+  {
+    // Every item with a handler, so that none is drawn disabled.
+    TMainMenuHandlers h;
+    const TMenuHandler none = [] {};
+    for (TMenuHandler* f :
+         {&h.ManageBackups, &h.ConfigureSchedules, &h.UseScheduler, &h.StartSelected, &h.EditSelected,
+          &h.NewTask, &h.RestoreFiles, &h.VerifyFiles, &h.CleanUp, &h.Close, &h.DeleteTaskFiles,
+          &h.ShowTaskLog, &h.DeleteTaskLog, &h.EditLogSettings, &h.ShowOtherLog, &h.ShowErrorLog,
+          &h.DeleteOldLogs, &h.ShowFtpLog, &h.DeleteFtpLog, &h.ShowMailLog, &h.DeleteMailLog, &h.Export,
+          &h.Import, &h.EditUtilities, &h.ShowVersion, &h.ShowChangelog, &h.ShowReferences,
+          &h.CheckForUpdate, &h.Homepage, &h.Download})
+      *f = none;
+    h.SetDefaultView = [](int) {};
+    h.EditSettings = [](int) {};
+    h.ShowHelp = [](const std::string&) {};
+    h.StartCompanion = [](TCompanion) {};
+    h.StartUtility = [](const std::string&) {};
+    QMainWindow window;
+    TMainMenu m = BuildMainMenu(window.menuBar(), h);
+    TAppList apps;
+    apps.AddApp("Disks", "/usr/bin/gnome-disks");
+    apps.AddApp("Grüße an Oma (Fotos)", "/home/anna/bin/fotos.sh");
+    UpdateAppMenu(*m.Utilities, m.UtilitiesFixed, apps, [](const std::string&) {});
+    window.setMinimumSize(760, 80);
+    Show(window);
+    shot.Save(window, "main-menu-bar");
+    const struct {
+      QMenu* menu;
+      const char* name;
+    } menus[] = {{m.Actions, "actions"}, {m.Logs, "logs"}, {m.View, "view"},
+                 {m.TasksPrefs, "tasks-prefs"}, {m.Preferences, "preferences"},
+                 {m.Help, "help"}, {m.Utilities, "utilities"}};
+    for (const auto& mm : menus) {
+      mm.menu->adjustSize();
+      mm.menu->popup(QPoint(100, 100));
+      QCoreApplication::processEvents();
+      shot.Save(*mm.menu, QString("main-menu-") + mm.name);
+      mm.menu->hide();
+    }
+  }
   {
     TPrefsContext ctx;
     ctx.DefaultTaskDir = "/home/anna/Documents/SvMain/";

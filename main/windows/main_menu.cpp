@@ -1,0 +1,447 @@
+#include "main/windows/main_menu.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+#include <filesystem>
+
+#include "foundation/date_time.h"
+#include "foundation/format.h"
+#include "foundation/ini_file.h"
+#include "foundation/path_utils.h"
+#include "foundation/program_identity.h"
+#include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
+#include "foundation/translate.h"
+#include "foundation/win_execute.h"
+#include "main/companion_programs.h"
+#include "main/date_selection.h"
+#include "main/log_files.h"
+#include "main/program_settings.h"
+#include "main/windows/date_dialog.h"
+#include "main/windows/edit_settings.h"
+#include "main/windows/main_window.h"
+#include "main/windows/utility_programs_dialog.h"
+#include "platform/desktop.h"
+#include "ui/select_dialog.h"
+#include "ui/show_msg_dialog.h"
+#include "ui/show_text_dialog.h"
+#include "ui/win_utils.h"
+
+namespace sv {
+namespace fs = std::filesystem;
+
+namespace {
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+std::string S(const QString& s) { return s.toStdString(); }
+QString T(const char* text) { return Q(_(text)); }
+
+QAction* Item(QMenu* menu, const char* caption, const TMenuHandler& handler, const char* name) {
+  QAction* a = menu->addAction(T(caption));
+  a->setObjectName(name);
+  if (handler)
+    QObject::connect(a, &QAction::triggered, menu, [handler] { handler(); });
+  else
+    a->setEnabled(false);
+  return a;
+}
+
+TMenuHandler Bind(const std::function<void(int)>& f, int value) {
+  if (!f) return {};
+  return [f, value] { f(value); };
+}
+
+bool FileThere(const std::string& path) {
+  std::error_code ec;
+  return !path.empty() && fs::is_regular_file(path, ec);
+}
+
+const char* const kPrefsItems[kPrefsPageCount] = {
+    "View ...",       "Program start ...", "Shutdown ...", "Copy options ...", "Security copies ...",
+    "Log file ...",   "Printer ...",       "Directories ...", "Other ..."};
+
+const char kHomepage[] = "https://savrin.example.org/";
+const char kDownload[] = "https://savrin.example.org/download/";
+
+}  // namespace
+
+// ---- The menu ---------------------------------------------------------------------------
+
+TMainMenu BuildMainMenu(QMenuBar* bar, const TMainMenuHandlers& h) {
+  TMainMenu m;
+  m.Actions = bar->addMenu(T("&Actions"));
+  m.Actions->setObjectName("pmActions");
+  Item(m.Actions, "Manage backup tasks", h.ManageBackups, "pmiManage");
+  Item(m.Actions, "Configure backup time schedules", h.ConfigureSchedules, "pmiSchedules");
+  Item(m.Actions, "Use the system scheduler", h.UseScheduler, "pmiScheduler");
+  m.Actions->addSeparator();
+  Item(m.Actions, "Start selected backup tasks", h.StartSelected, "pmiStart");
+  Item(m.Actions, "Edit selected backup task", h.EditSelected, "pmiEdit");
+  Item(m.Actions, "Create new backup task", h.NewTask, "pmiNew");
+  m.Actions->addSeparator();
+  Item(m.Actions, "Restore files from backup", h.RestoreFiles, "pmiRestore");
+  Item(m.Actions, "Verify backed-up files", h.VerifyFiles, "pmiVerify");
+  Item(m.Actions, "Clean up backup directory", h.CleanUp, "pmiCleanup");
+  m.Actions->addSeparator();
+  Item(m.Actions, "Delete task files ...", h.DeleteTaskFiles, "pmiDelete");
+  m.Actions->addSeparator();
+  Item(m.Actions, "Close Savrin", h.Close, "pmiClose");
+
+  m.Logs = bar->addMenu(T("&Logs"));
+  m.Logs->setObjectName("pmLogs");
+  QMenu* task = m.Logs->addMenu(T("Selected task"));
+  Item(task, "Show log ...", h.ShowTaskLog, "pmiShowLog");
+  Item(task, "Delete log ...", h.DeleteTaskLog, "pmiDeleteLog");
+  Item(task, "Edit log settings ...", h.EditLogSettings, "pmiLogSettings");
+  Item(m.Logs, "Show other log ...", h.ShowOtherLog, "pmiOtherLog");
+  Item(m.Logs, "Show error log ...", h.ShowErrorLog, "pmiErrorLog");
+  Item(m.Logs, "Delete old log files ...", h.DeleteOldLogs, "pmiDeleteOldLogs");
+  m.Logs->addSeparator();
+  QMenu* ftp = m.Logs->addMenu(T("FTP communication log"));
+  Item(ftp, "Show ...", h.ShowFtpLog, "pmiShowFtpLog");
+  Item(ftp, "Delete ...", h.DeleteFtpLog, "pmiDeleteFtpLog");
+  QMenu* mail = m.Logs->addMenu(T("Mail delivery log"));
+  Item(mail, "Show ...", h.ShowMailLog, "pmiShowMailLog");
+  Item(mail, "Delete ...", h.DeleteMailLog, "pmiDeleteMailLog");
+
+  m.View = bar->addMenu(T("&View"));
+  m.View->setObjectName("pmView");
+  Item(m.View, "Set to default position", Bind(h.SetDefaultView, 1), "pmiDefaultPos");
+  Item(m.View, "Set to default size", Bind(h.SetDefaultView, 2), "pmiDefaultSize");
+
+  m.TasksPrefs = bar->addMenu(T("&Tasks and preferences"));
+  m.TasksPrefs->setObjectName("pmTasksPrefs");
+  Item(m.TasksPrefs, "Export", h.Export, "pmiExport");
+  Item(m.TasksPrefs, "Import", h.Import, "pmiImport");
+
+  m.Preferences = bar->addMenu(T("&Preferences"));
+  m.Preferences->setObjectName("pmPreferences");
+  for (int i = 0; i < kPrefsPageCount; ++i)
+    Item(m.Preferences, kPrefsItems[i], Bind(h.EditSettings, i),
+         ("pmiPrefs" + std::to_string(i)).c_str());
+  m.Preferences->addSeparator();
+  Item(m.Preferences, "Utility programs ...", h.EditUtilities, "pmiUtilities");
+
+  m.Help = bar->addMenu(T("&Help"));
+  m.Help->setObjectName("pmHelp");
+  auto page = [&h](std::string p) -> TMenuHandler {
+    if (!h.ShowHelp) return {};
+    return [f = h.ShowHelp, p] { f(p); };
+  };
+  m.HelpContext = m.Help->addAction(T("Data backups"));
+  m.HelpContext->setObjectName("pmiHelpContext");
+  m.HelpContext->setShortcut(QKeySequence(Qt::Key_F1));
+  m.HelpContext->setData(0);
+  if (h.ShowHelp)
+    QObject::connect(m.HelpContext, &QAction::triggered, m.Help, [f = h.ShowHelp, a = m.HelpContext] {
+      f(HelpTopicPage(a->data().toInt()));
+    });
+  else
+    m.HelpContext->setEnabled(false);
+  Item(m.Help, "Overview", page(""), "pmiOverview")->setShortcut(QKeySequence(Qt::Key_F2));
+  Item(m.Help, "License", page(kHelpLicense), "pmiLicense");
+  m.Help->addSeparator();
+  Item(m.Help, "Version", h.ShowVersion, "pmiVersion");
+  Item(m.Help, "Changelog", h.ShowChangelog, "pmiChangelog");
+  Item(m.Help, "References", h.ShowReferences, "pmiReferences");
+  Item(m.Help, "Check for update ...", h.CheckForUpdate, "pmiUpdate");
+  m.Help->addSeparator();
+  Item(m.Help, "Homepage", h.Homepage, "pmiHomepage");
+  Item(m.Help, "Download", h.Download, "pmiDownload");
+
+  // The utilities: the companion programs, then the user's own.
+  m.Utilities = new QMenu(T("Utilities"), bar);
+  m.Utilities->setObjectName("pmUtilities");
+  QMenu* restore = nullptr;
+  for (const TCompanionItem& c : CompanionItems()) {
+    QMenu* into = m.Utilities;
+    if (c.Kind == TCompanion::RestoreFiles || c.Kind == TCompanion::RestoreZip) {
+      if (!restore) restore = m.Utilities->addMenu(T("External Restore program"));
+      into = restore;
+    }
+    TMenuHandler start;
+    if (h.StartCompanion) start = [f = h.StartCompanion, k = c.Kind] { f(k); };
+    Item(into, c.Caption, start, (std::string("pmiCompanion") + c.Program).c_str());
+  }
+  m.UtilitiesFixed = static_cast<int>(m.Utilities->actions().size());
+  if (h.StartUtility) UpdateAppMenu(*m.Utilities, m.UtilitiesFixed, TAppList{}, h.StartUtility);
+  QAction* util = bar->insertMenu(m.Help->menuAction(), m.Utilities);
+  util->setText(T("&Utilities"));
+  return m;
+}
+
+void SetHelpTopic(TMainMenu& menu, const QString& caption, int tag) {
+  if (!menu.HelpContext) return;
+  menu.HelpContext->setText(caption);
+  menu.HelpContext->setData(tag);
+}
+
+// ---- The controller -----------------------------------------------------------------------
+
+TMainMenuController::TMainMenuController(QWidget* window, TProgramSettings& settings)
+    : ProgramDir(AppPath()), window_(window), settings_(settings) {
+  Prompts.Confirm = [](QPoint pos, const std::string& text) {
+    return ConfirmDialogAt(pos, text, TMsgDlgBtn::mbYes);
+  };
+  Prompts.Error = [](QPoint pos, const std::string& text) { ErrorDialogAt(pos, text); };
+  Prompts.Info = [](QPoint pos, const std::string& text) { InfoDialogAt(pos, text); };
+  Prompts.SelectDate = [window](QPoint pos, const QString& title, TDateSelection& sel) {
+    return SelectDate(pos, title, sel, window);
+  };
+  Prompts.MissingLog = [](QPoint pos, const std::string& name) {
+    const QString text = T("Log file not found: ") + "\r\n" + Q(name) + "\r\n" + T("Show other log file?");
+    return SelectOptionAt(pos, T("View log"), text, QString(), 0, 0, QString(),
+                          {T("Select"), T("Default")}, QFont::Normal, 1);
+  };
+  Prompts.SelectLogFile = [this](std::string& name) {
+    std::error_code ec;
+    std::string dir = name.empty() ? std::string() : ExtractFilePath(name);
+    if (dir.empty() || !fs::is_directory(dir, ec)) dir = GetLogDir();
+    const QString file = QFileDialog::getOpenFileName(
+        window_, T("Load log"), Q(dir), T("Log files") + " (*.log);;" + T("all") + " (*)");
+    if (file.isEmpty()) return false;
+    name = S(file);
+    return true;
+  };
+  Prompts.ShowText = [this](const QString& title, const std::string& file, bool modal, int code_page,
+                            bool at_end) {
+    TShowDlgButtons buttons = modal && !at_end ? (sbOpen | sbPrint)
+                                               : sbOpen | sbErase | sbPrint | sbSearch | sbFont | sbCodepage;
+    if (!modal) buttons |= sbSection | sbError | sbExport;
+    const QString filter = Q(Format(_("Log files|*.%s|all|*.*"), {"log"}));
+    if (modal) {
+      TShowTextDialog viewer(window_);
+      viewer.PrinterSettings = settings_.Settings.PrinterSettings;
+      viewer.Execute(title, Q(file), T("Previous section"), T("Next section"), "Savrin -",
+                     T("Previous error"), T("Next error"), "  *** ", filter, kCenterOnMainForm,
+                     at_end ? -1 : 1, TShowDlgType::stModal, buttons, code_page);
+      return;
+    }
+    if (!viewer_) viewer_ = new TShowTextDialog(window_);
+    if (viewer_->isVisible()) viewer_->hide();
+    viewer_->PrinterSettings = settings_.Settings.PrinterSettings;
+    viewer_->Execute(title, Q(file), T("Previous section"), T("Next section"), "Savrin -",
+                     T("Previous error"), T("Next error"), "  *** ", filter, kCenterOnMainForm, -1,
+                     TShowDlgType::stShow, buttons, code_page);
+  };
+  AppList.LoadFromIni(settings_.IniName, kUtilitiesSection);
+}
+
+TMainMenuController::~TMainMenuController() = default;
+
+QPoint TMainMenuController::Near() const {
+  return window_ ? ControlTopLeft(*window_) + QPoint(40, 60) : kCenterOnScreen;
+}
+
+TMainMenuHandlers TMainMenuController::Handlers() {
+  TMainMenuHandlers h;
+  h.ShowOtherLog = [this] {
+    std::string name;
+    if (Prompts.SelectLogFile(name)) ShowLog(name, false);
+  };
+  h.ShowErrorLog = [this] { ShowFixedLog(kErrorLogFile, 0); };
+  h.DeleteOldLogs = [this] { DeleteOldLogsClick(); };
+  h.ShowFtpLog = [this] { ShowFixedLog(kFtpLogFile, FtpLogCodePage(0)); };
+  h.DeleteFtpLog = [this] { DeleteFixedLog(kFtpLogFile, "Delete FTP communication log file?"); };
+  h.ShowMailLog = [this] { ShowFixedLog(kSmtpLogFile, 0); };
+  h.DeleteMailLog = [this] { DeleteFixedLog(kSmtpLogFile, "Delete mail delivery log file?"); };
+  h.EditSettings = [this](int page) { EditSettings(page); };
+  h.EditUtilities = [this] { EditUtilities(); };
+  h.ShowHelp = [](const std::string& page) { ShowHelpTopic(page); };
+  h.ShowChangelog = [this] { ShowChangelog(); };
+  h.ShowReferences = [this] { ShowReferences(); };
+  h.Homepage = [] { Desktop::Current().OpenDocument(kHomepage); };
+  h.Download = [] { Desktop::Current().OpenDocument(kDownload); };
+  h.StartCompanion = [this](TCompanion k) { StartCompanion(k); };
+  h.StartUtility = [this](const std::string& path) { StartProgram(path, ""); };
+  return h;
+}
+
+void TMainMenuController::ShowLog(const std::string& log_name, bool modal) {
+  std::string name = log_name.empty() ? settings_.DefaultLogName : log_name;
+  if (!FileThere(name)) {
+    const int answer = Prompts.MissingLog(Near(), name);
+    if (answer == 0) {
+      if (!Prompts.SelectLogFile(name)) return;
+    } else if (answer == 1) {
+      name = settings_.DefaultLogName;
+    } else {
+      return;
+    }
+  }
+  Prompts.ShowText(T("Savrin") + " - " + T("Show log file"), name, modal, 0, true);
+}
+
+void TMainMenuController::DeleteLog(const std::string& log_name) {
+  if (!FileThere(log_name)) {
+    Prompts.Error(Near(), _("No log available!"));
+    return;
+  }
+  if (!Prompts.Confirm(Near(), Format(_("Delete log file \"%s\"?"), {ExtractFileName(log_name)})))
+    return;
+  std::error_code ec;
+  fs::remove(log_name, ec);
+}
+
+void TMainMenuController::ShowFixedLog(const char* file, int code_page) {
+  const std::string name = GetLogDir() + file;
+  if (!FileThere(name)) {
+    Prompts.Error(Near(), Format(_("File\r\n\"%s\"\r\nnot found!"), {name}));
+    return;
+  }
+  Prompts.ShowText(T("Savrin") + " - " + T("Show log file"), name, true, code_page, true);
+}
+
+void TMainMenuController::DeleteFixedLog(const char* file, const char* question) {
+  const std::string name = GetLogDir() + file;
+  if (!FileThere(name)) {
+    Prompts.Error(Near(), Format(_("File\r\n\"%s\"\r\nnot found!"), {name}));
+    return;
+  }
+  if (!Prompts.Confirm(kCenterOnMainForm, _(question))) return;
+  std::error_code ec;
+  fs::remove(name, ec);
+}
+
+int TMainMenuController::DeleteOldLogsClick() {
+  TDateSelection sel = LogDeletionPreset(settings_.Settings.LogSettings.LogDelSettings, Now());
+  if (!Prompts.SelectDate(Near(), T("Delete Log files older than"), sel)) return -1;
+  const std::string dir = GetLogDir();
+  const int count = DeleteOldLogs(dir, sel, Now(), settings_.DefaultLogName);
+  Prompts.Info(kCenterOnMainForm, DeletedLogsText(dir, count));
+  return count;
+}
+
+bool TMainMenuController::StartProgram(const std::string& prog_name, const std::string& options) {
+  std::string error;
+  if (sv::StartProgram(prog_name, options, ProgramDir, &error) != 0) {
+    Prompts.Error(Near(), error);
+    return false;
+  }
+  return true;
+}
+
+void TMainMenuController::StartCompanion(TCompanion kind) {
+  for (const TCompanionItem& c : CompanionItems()) {
+    if (c.Kind != kind) continue;
+    std::string options;
+    if (kind == TCompanion::RestoreZip && FileThere(settings_.CurrentTask))
+      options = RestoreZipOptions(settings_.CurrentTask);
+    else if (kind == TCompanion::RestoreFiles && FileThere(settings_.CurrentTask)) {
+      const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(settings_.CurrentTask);
+      options = RestoreFilesOptions(ini.ReadString("Global", "Destination", ""),
+                                    ini.ReadBool("Global", "FtpBackup", false));
+    }
+    StartProgram(c.Program, options);
+    return;
+  }
+}
+
+void TMainMenuController::AttachUtilitiesMenu(QMenu* menu, int fixed_count) {
+  utilities_ = menu;
+  utilities_fixed_ = fixed_count;
+  UpdateUtilitiesMenu();
+}
+
+void TMainMenuController::UpdateUtilitiesMenu() {
+  if (!utilities_) return;
+  UpdateAppMenu(*utilities_, utilities_fixed_, AppList,
+                [this](const std::string& path) { StartProgram(path, ""); });
+}
+
+void TMainMenuController::EditUtilities() {
+  TAppList edited = AppList;
+  if (!EditAppList(Near(), T("Edit list of utility programs"), ProgramDir, edited, window_)) return;
+  AppList = edited;
+  try {
+    AppList.SaveToIni(settings_.IniName, kUtilitiesSection);
+  } catch (const std::exception& e) {
+    Prompts.Error(Near(), e.what());
+  }
+  UpdateUtilitiesMenu();
+}
+
+void TMainMenuController::EditSettings(int page) {
+  TPrefsContext ctx = MakePrefsContext(settings_);
+  sv::EditSettings(window_, page, settings_, ctx);
+}
+
+void TMainMenuController::ShowChangelog() {
+  const std::string file = ProgramDir + _("changelog-e.txt");
+  if (!FileThere(file)) {
+    Prompts.Error(Near(), Format(_("File\r\n\"%s\"\r\nnot found!"), {file}));
+    return;
+  }
+  Prompts.ShowText(T("Savrin") + " - " + T("Show log file"), file, true, 0, false);
+}
+
+void TMainMenuController::ShowReferences() {
+  Prompts.Info(kCenterOnMainForm,
+               _("References") + std::string("|") +
+                   _("Savrin is built with:\r\n"
+                     "- zlib (deflate compression), zlib.net\r\n"
+                     "- OpenSSL 3 (AES encryption, SHA and TLS), openssl.org\r\n"
+                     "- PCRE2 (regular expressions), pcre.org\r\n"
+                     "- libcurl (update check over HTTPS), curl.se\r\n"
+                     "- pugixml (scheduler store), pugixml.org\r\n"
+                     "- Qt 6 (windows, SVG icons, printing), qt.io\r\n"
+                     "- GoogleTest (tests), github.com/google/googletest\r\n"
+                     "FTP and mail clients, zip archives and the translation reader are "
+                     "the suite's own."));
+}
+
+// ---- The main window -----------------------------------------------------------------------
+
+TMainMenuController& InstallMainMenu(TBuMainForm& form) {
+  auto* controller = new TMainMenuController(&form, form.Settings());
+  // The controller lives as long as the window.
+  QObject::connect(&form, &QObject::destroyed, [controller] { delete controller; });
+  TMainMenuHandlers h = controller->Handlers();
+  TBuMainForm* f = &form;
+  h.ManageBackups = [f] { f->sbBackupClick(); };
+  h.EditSelected = [f] { f->EditCurrentTask(); };
+  h.NewTask = [f] { f->NewBackupTask(); };
+  h.RestoreFiles = [f] { f->ShowToolsPage(0); };
+  h.VerifyFiles = [f] { f->ShowToolsPage(1); };
+  h.CleanUp = [f] { f->ShowToolsPage(2); };
+  h.Close = [f] { f->close(); };
+  h.DeleteTaskFiles = [f] { f->pmiDeleteClick(); };
+  auto selected_log = [f]() -> std::string {
+    const bool tools = f->pcMain->currentIndex() == 1;
+    try {
+      return SelectedTaskLogName(tools, f->pcTools->currentIndex(), f->Settings().CurrentTask, f->Settings().CurrentRest,
+                                 f->Settings().CurrentVerify, f->Settings().CurrentClean);
+    } catch (const std::exception&) {
+      return {};
+    }
+  };
+  h.ShowTaskLog = [controller, selected_log] { controller->ShowLog(selected_log(), false); };
+  h.DeleteTaskLog = [controller, selected_log] { controller->DeleteLog(selected_log()); };
+  TMainMenu menu = BuildMainMenu(form.menuBar(), h);
+  controller->AttachUtilitiesMenu(menu.Utilities, menu.UtilitiesFixed);
+  // The help topic follows the page shown.
+  auto topic = [f, help = menu.HelpContext] {
+    const bool tools = f->pcMain->currentIndex() == 1;
+    const int sub = f->pcTools->currentIndex();
+    if (!tools) {
+      help->setText(T("Data backups"));
+      help->setData(0);
+    } else {
+      help->setText(sub == 1 ? T("Verify files") : sub == 2 ? T("Delete files") : T("Restore files"));
+      help->setData(3 + (sub < 0 ? 0 : sub));
+    }
+  };
+  QObject::connect(f->pcMain, &QStackedWidget::currentChanged, &form, topic);
+  QObject::connect(f->pcTools, &QTabWidget::currentChanged, &form, topic);
+  topic();
+  return *controller;
+}
+
+}  // namespace sv
