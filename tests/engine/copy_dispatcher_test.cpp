@@ -264,5 +264,39 @@ TEST(CopyDispatcher, StagingFilesArePrivateAndShortLived) {
   EXPECT_TRUE(fs::is_empty(temp));
 }
 
+TEST(CopyDispatcher, StagingFoldersArePrivateAndGoWithTheirContentNeverThroughALink) {
+  test::TempDir dir;
+  const fs::path outside = dir / "outside";
+  test::WriteFile(outside / "keep.txt", "not ours");
+  std::string made;
+  {
+    TStagingFolder folder;
+    ASSERT_EQ(folder.Create(dir.path().string(), "SvTemp"), 0);
+    made = folder.Path();
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+    test::WriteFile(fs::path(made) / "SvTemp.zip", "archive");
+    test::WriteFile(fs::path(made) / "deeper/SvTemp.z01", "part");
+    fs::create_directory_symlink(outside, fs::path(made) / "link");
+  }
+  EXPECT_FALSE(fs::exists(made));
+  EXPECT_EQ(test::ReadFile(outside / "keep.txt"), "not ours");
+
+  // A killed run's folder goes at the next run; a running one's stays.
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  const fs::path dead = dir / ("SvTemp." + std::to_string(child) + "-abcd1234");
+  const fs::path alive = dir / ("SvTemp." + std::to_string(getpid()) + "-abcd1234");
+  test::WriteFile(dead / "SvTemp.zip", "left by a kill");
+  fs::create_directory_symlink(outside, dead / "link");
+  test::WriteFile(alive / "SvTemp.zip", "being written");
+  EXPECT_EQ(RemoveStaleStaging(dir.path().string()), 1);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(alive / "SvTemp.zip"));
+  EXPECT_EQ(test::ReadFile(outside / "keep.txt"), "not ours");
+}
+
 }  // namespace
 }  // namespace sv
