@@ -17,6 +17,7 @@
 #include "net/ext_ftp.h"
 #include "platform/file_system.h"
 #include "tools/confirm_list.h"
+#include "tools/tool_task_common.h"
 #include "tools/tool_workers.h"
 
 namespace sv {
@@ -207,8 +208,7 @@ TBuResult TCleanupEngine::CollectAndDelete(TInteraction IaMode, int wait, const 
                                : task_.Subject == csSecCopies ? _("Delete security backups")
                                                               : _("Delete files");
   ctx_.Log.WriteToLog(1, "  " + Format(_("Mode: %s"), {mode_text}));
-  std::string selection = "  " + _("Selection: ") + limits_.Text;
-  if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
+  std::string selection = SelectionLine(limits_.Text, task_.FilterMode, task_.FilterText);
   if (task_.TypesMode != 0) selection += " " + CleanupTypesText(task_);
   ctx_.Log.WriteToLog(1, selection);
   ctx_.Log.WriteToLog(1, "  " + _("Directory") + ": " + shown);

@@ -240,8 +240,7 @@ TBuResult TRestoreEngine::DoRestoreLocal(TInteraction IaMode, int WtDel, int& er
                               : task_.RestMode == 2 ? _("Zip archive(s)")
                                                     : _("Separate files")));
   ctx_.Log.WriteToLog(1, "  " + _("From: ") + folder + " " + dest_text);
-  std::string selection = "  " + _("Selection: ") + age_.Text;
-  if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
+  const std::string selection = SelectionLine(age_.Text, task_.FilterMode, task_.FilterText);
   ctx_.Log.WriteToLog(1, selection);
 
   TBuResult ended = brOK;

@@ -193,16 +193,10 @@ TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
   start_time_ = Now();
   const std::string title = RJobName.empty() ? _("Restoring") : _("Restore task") + ": " + RJobName;
   ctx_.Log.BeginLog(start_time_, title);
-  if (task_.FtpPar.SecureMode > 0) {
-    if (ftp_->TlsUse() != tuNoTls)
-      ctx_.Log.WriteToLog(2, "      => " + _("Using secure connection (TLS)"));
-    else
-      ctx_.Log.WriteToLog(1, "  *** " + Format(_("Requested secure connection is not available%son connection with \"%s\"!"),
-                                                {" ", task_.FtpPar.Host}));
-  }
+  if (const TLogLine tls = FtpSecurityLine(task_.FtpPar, ftp_->TlsUse() != tuNoTls); tls.Level > 0)
+    ctx_.Log.WriteToLog(tls.Level, tls.Text);
   ctx_.Log.WriteToLog(1, "  " + _("From: ") + url + " " + dest_text);
-  std::string selection = "  " + _("Selection: ") + age_.Text;
-  if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
+  const std::string selection = SelectionLine(age_.Text, task_.FilterMode, task_.FilterText);
   ctx_.Log.WriteToLog(1, selection);
   TBuResult ended = brOK;
   if (!StartRestoring(go, interactive, title, wait, ended)) return ended;

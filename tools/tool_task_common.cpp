@@ -6,9 +6,11 @@
 #include "backup/tasks/security_copy_names.h"
 #include "engine/password_codec.h"
 #include "foundation/date_time.h"
+#include "foundation/format.h"
 #include "foundation/destinations.h"
 #include "foundation/ini_file.h"
 #include "foundation/mem_ini_file.h"
+#include "foundation/translate.h"
 #include "foundation/unicode.h"
 
 namespace sv {
@@ -180,6 +182,19 @@ std::string JoinRemote(const std::string& dir, const std::string& name) {
 int64_t ListedUnixTime(const TFtpFileInfo& info) {
   const TDateTime t = info.FModifiedDateGMT >= 0.1 ? info.FModifiedDateGMT : info.FModifiedDate;
   return t >= 0.1 ? DateTimeToUnixTime(t) : 0;
+}
+
+std::string SelectionLine(const std::string& selection_text, TFilterMode mode, const std::string& filter_text) {
+  std::string line = "  " + _("Selection: ") + selection_text;
+  if (mode != fmOff) line += " [" + filter_text + "]";
+  return line;
+}
+
+TLogLine FtpSecurityLine(const TFtpParams& par, bool tls_in_use) {
+  if (par.SecureMode <= 0) return {};
+  if (tls_in_use) return {2, "      => " + _("Using secure connection (TLS)")};
+  return {1, "  *** " + Format(_("Requested secure connection is not available%son connection with \"%s\"!"),
+                               {" ", par.Host})};
 }
 
 }  // namespace sv

@@ -95,4 +95,17 @@ std::string JoinRemote(const std::string& dir, const std::string& name);
 // (UTC when the listing says so); 0 when it gives none.
 int64_t ListedUnixTime(const TFtpFileInfo& info);
 
+// The "Selection:" line of a run's log: the selection's text, with the
+// name filter in brackets when it is on.
+std::string SelectionLine(const std::string& selection_text, TFilterMode mode, const std::string& filter_text);
+
+// The line of a run over FTP whose task asks for a secure connection:
+// level 2 "Using secure connection (TLS)" when the connection has it, else
+// level 1 the warning that it is not available. Level 0: no line.
+struct TLogLine {
+  int Level = 0;
+  std::string Text;
+};
+TLogLine FtpSecurityLine(const TFtpParams& par, bool tls_in_use);
+
 }  // namespace sv

@@ -105,19 +105,13 @@ TBuResult TVerifyEngine::DoVerifyFtp(TInteraction IaMode, int wait) {
   start_time_ = Now();
   const std::string title = VJobName.empty() ? _("Verifying") : _("Verify task") + ": " + VJobName;
   ctx_.Log.BeginLog(start_time_, title);
-  if (task_.FtpPar.SecureMode > 0) {
-    if (ftp_->TlsUse() != tuNoTls)
-      ctx_.Log.WriteToLog(2, "      => " + _("Using secure connection (TLS)"));
-    else
-      ctx_.Log.WriteToLog(1, "  *** " + Format(_("Requested secure connection is not available%son connection with \"%s\"!"),
-                                                {" ", task_.FtpPar.Host}));
-  }
+  if (const TLogLine tls = FtpSecurityLine(task_.FtpPar, ftp_->TlsUse() != tuNoTls); tls.Level > 0)
+    ctx_.Log.WriteToLog(tls.Level, tls.Text);
   std::string root = ftp_->CurrentDir();
   if (root.empty() || root[0] != '/') root = "/" + root;
   const std::string url = MakeFtpUrl(task_.FtpPar, root);
   ctx_.Log.WriteToLog(1, "  " + _("Directory") + ": " + url);
-  std::string selection = "  " + _("Selection: ") + age_.Text;
-  if (task_.FilterMode != fmOff) selection += " [" + task_.FilterText + "]";
+  const std::string selection = SelectionLine(age_.Text, task_.FilterMode, task_.FilterText);
   ctx_.Log.WriteToLog(2, selection);
   ctx_.Ui().ShowProgressWindow(title);
 
