@@ -51,13 +51,16 @@ QToolButton* PlaceholderButton(const char* name, std::string_view placeholder,
   return b;
 }
 
-QLabel* ExampleLabel() {
+QLabel* ExampleLabel(int lines) {
   auto* l = new QLabel;
   l->setObjectName("lbExample");
   l->setWordWrap(true);
   l->setTextInteractionFlags(Qt::TextSelectableByMouse);
   l->setFrameShape(QFrame::StyledPanel);
   l->setMinimumWidth(420);
+  // Room for the wrapped lines from the start: a label that grows after
+  // the layout was made squeezes the rows above it.
+  l->setMinimumHeight(l->fontMetrics().lineSpacing() * lines + 2 * l->frameWidth() + 4);
   return l;
 }
 

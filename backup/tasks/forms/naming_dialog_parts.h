@@ -27,8 +27,9 @@ QSpinBox* NamingSpin(const char* name, int min, int max, const QString& hint);
 // A button showing `placeholder` that inserts it into `edit` at the cursor.
 QToolButton* PlaceholderButton(const char* name, std::string_view placeholder,
                                const QString& hint, QLineEdit* edit);
-// The line under the settings that shows an example name.
-QLabel* ExampleLabel();
+// The line under the settings that shows an example name, high enough for
+// `lines` lines.
+QLabel* ExampleLabel(int lines);
 // "OK" (default) and "Cancel" at the bottom of `box`.
 void AddNamingButtons(QDialog& dialog, QBoxLayout& box, TZkButton*& ok, TZkButton*& cancel);
 // The time stamp of the example file: 2020-05-17 14:30.

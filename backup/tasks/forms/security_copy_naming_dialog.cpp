@@ -67,6 +67,8 @@ TSuffixDialog::TSuffixDialog(QWidget* parent) : QDialog(parent) {
   lbPrefix = new QLabel(Tr("Directory prefix:"));
   edPrefix = NamingEdit("edPrefix", Tr("Prefix"));
   edPrefix->setAlignment(Qt::AlignRight);
+  // Room for the cursor after a closing "_".
+  edPrefix->setTextMargins(0, 0, 4, 0);
   lbPrefix->setBuddy(edPrefix);
   edtDir = new QLineEdit;
   edtDir->setObjectName("edtDir");
@@ -112,7 +114,7 @@ TSuffixDialog::TSuffixDialog(QWidget* parent) : QDialog(parent) {
   numbers->addWidget(gbHistory, 1);
   main->addLayout(numbers);
 
-  lbExample = ExampleLabel();
+  lbExample = ExampleLabel(2);
   main->addWidget(lbExample);
   AddNamingButtons(*this, *main, OKBtn, CancelBtn);
 

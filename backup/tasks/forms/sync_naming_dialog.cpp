@@ -52,7 +52,7 @@ TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : QDialog(parent) {
 
   gbDirs = new QGroupBox(Tr("Rename directories to be deleted"));
   gbDirs->setObjectName("gbDirs");
-  auto* dirs = new QHBoxLayout(gbDirs);
+  auto* dirs = new QVBoxLayout(gbDirs);
   lbPrefix1 = new QLabel(Tr("Prefix"));
   edPrefix1 = NamingEdit("edPrefix1", Tr("Prefix"));
   lbPrefix1->setBuddy(edPrefix1);
@@ -63,11 +63,16 @@ TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : QDialog(parent) {
                                   Tr("Insert placeholder for backup date"), edDirSuffix);
   btnDirBTime = PlaceholderButton("btnDirBTime", BTimePlaceholder,
                                   Tr("Insert placeholder for backup time"), edDirSuffix);
-  dirs->addWidget(lbPrefix1);
-  dirs->addWidget(edPrefix1, 1);
-  dirs->addWidget(new QLabel(Tr("Suffix")));
-  dirs->addWidget(edDirSuffix, 1);
-  for (QToolButton* b : {btnDirFDate, btnDirBDate, btnDirBTime}) dirs->addWidget(b);
+  auto* names = new QHBoxLayout;
+  names->addWidget(lbPrefix1);
+  names->addWidget(edPrefix1, 1);
+  names->addWidget(new QLabel(Tr("Suffix")));
+  names->addWidget(edDirSuffix, 2);
+  dirs->addLayout(names);
+  auto* dir_buttons = new QHBoxLayout;
+  dir_buttons->addStretch(1);
+  for (QToolButton* b : {btnDirFDate, btnDirBDate, btnDirBTime}) dir_buttons->addWidget(b);
+  dirs->addLayout(dir_buttons);
   main->addWidget(gbDirs);
 
   gbFiles = new QGroupBox(Tr("Rename files to be deleted"));
@@ -101,6 +106,8 @@ TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : QDialog(parent) {
   lbPrefix = new QLabel(Tr("Directory prefix:"));
   edPrefix = NamingEdit("edPrefix", Tr("Prefix"));
   edPrefix->setAlignment(Qt::AlignRight);
+  // Room for the cursor after a closing "_".
+  edPrefix->setTextMargins(0, 0, 4, 0);
   lbPrefix->setBuddy(edPrefix);
   edtDir = new QLineEdit;
   edtDir->setObjectName("edtDir");
@@ -112,7 +119,7 @@ TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : QDialog(parent) {
   location->addLayout(prefix_row);
   main->addWidget(gbLocation);
 
-  lbExample = ExampleLabel();
+  lbExample = ExampleLabel(4);
   main->addWidget(lbExample);
   AddNamingButtons(*this, *main, OKBtn, CancelBtn);
 
