@@ -22,6 +22,7 @@
 #include "foundation/shared_texts.h"
 #include "main/mount_watch.h"
 #include "main/tray_texts.h"
+#include "main/windows/main_menu.h"
 #include "main/windows/main_tray.h"
 #include "main/windows/backup_task_panel.h"
 #include "main/windows/tool_task_panel.h"
@@ -83,6 +84,7 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
   row->addWidget(pcMain, 1);
   setCentralWidget(central);
   InstallKeys();
+  InstallMainMenu(*this);
 
   connect(sbBackup, &QPushButton::clicked, this, [this] { sbBackupClick(); });
   connect(sbTools, &QPushButton::clicked, this, [this] { ShowToolsPage(-1); });
