@@ -13,6 +13,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
+#include "backup/tasks/forms/log_dialog.h"
 #include "ui/msg_dialogs.h"
 #include "ui/text_input_dialogs.h"
 
@@ -85,6 +86,9 @@ TBackupTaskPanel::TBackupTaskPanel(QWidget* parent)
   laBuSync = new QLabel(this);
   laBuSync->setWordWrap(true);
   paTaskLog = new QLabel(this);
+  paTaskLog->setCursor(Qt::PointingHandCursor);
+  paTaskLog->setToolTip(T("Edit log settings ..."));
+  paTaskLog->installEventFilter(this);
   laLastBuTime = new QLabel(this);
   for (QLabel* l : {laBuMethod, laBuSync, paTaskLog, laLastBuTime}) col->addWidget(l);
   lbTimeSched = new QListWidget(this);
@@ -167,7 +171,28 @@ bool TBackupTaskPanel::eventFilter(QObject* watched, QEvent* event) {
     EditNote();
     return true;
   }
+  if (watched == paTaskLog && event->type() == QEvent::MouseButtonRelease) {
+    EditLog();
+    return true;
+  }
   return QGroupBox::eventFilter(watched, event);
+}
+
+void TBackupTaskPanel::EditLog() {
+  if (!desc_.Described || desc_.LogMode < 0) return;
+  int32_t mode = desc_.LogMode;
+  std::string name = desc_.LogName;
+  const QPoint at = paTaskLog->mapToGlobal(paTaskLog->rect().bottomLeft());
+  if (!ShowLogDialog(at, desc_.FtpBackup ? lkFtpBackup : lkBackup, mode, name)) return;
+  try {
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(desc_.TaskFile, false);
+    ini.WriteInteger("Global", "LogFile", mode);
+    ini.WriteString("Global", "LogName", name);
+    ini.Close();
+  } catch (const Exception& e) {
+    ErrorMessageBoxAt(at, "", e.what());
+  }
+  Refresh();
 }
 
 void TBackupTaskPanel::EditNote() {

@@ -2,7 +2,8 @@
 // read from its file each time it is described (main/task_description.h),
 // with the state of its destination found in a worker thread so that an
 // absent share or an unplugged disk never holds up the window. The note
-// is edited here (double click) and written into the task file at once.
+// (double click) and the log settings (click on the log line) are edited
+// here and written into the task file at once.
 #pragma once
 
 #include <string>
@@ -58,6 +59,8 @@ class TBackupTaskPanel : public QGroupBox {
  private:
   void ShowState(int state, const QString& text);
   void EditNote();
+  // A click on the log line: the task's log settings, written at once.
+  void EditLog();
 
   TBackupTaskDescription desc_;
   std::vector<TAutoTask> auto_tasks_;

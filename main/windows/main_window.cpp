@@ -108,10 +108,15 @@ void TBuMainForm::WatchVolumes() {
   connect(notifier, &QSocketNotifier::activated, this, [this] {
     const TMountChange change = mounts_->Refresh();
     if (change.Empty()) return;
-    const std::string& point = change.Added.empty() ? change.Removed.front() : change.Added.front();
-    statusBar()->showMessage(
-        Q(Format(change.Added.empty() ? _("Volume removed: %s") : _("Volume added: %s"), {point})),
-        10000);
+    const auto join = [](const std::vector<std::string>& points) {
+      std::string text;
+      for (const std::string& p : points) text += (text.empty() ? "" : ", ") + p;
+      return text;
+    };
+    QStringList parts;
+    if (!change.Added.empty()) parts << Q(Format(_("Volume added: %s"), {join(change.Added)}));
+    if (!change.Removed.empty()) parts << Q(Format(_("Volume removed: %s"), {join(change.Removed)}));
+    statusBar()->showMessage(parts.join("; "), 10000);
     if (isVisible() && pcMain->currentIndex() == 0 && !settings_.CurrentTask.empty())
       backupPanel->Refresh();
   });

@@ -142,6 +142,8 @@ class TBuMainForm : public QMainWindow {
   QStringList ChooseTaskFiles(const QString& title, const QString& dir, const QStringList& filters,
                               int selected_filter, bool must_exist);
 
+  class EditorHost;
+
   TProgramSettings& settings_;
   std::array<TTaskListModel, 4> lists_;
   TTaskSearch search_;

@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "backup/tasks/editor_host.h"
 #include "backup/tasks/forms/edit_backup_task.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
@@ -84,12 +85,36 @@ QStringList TBuMainForm::ChooseTaskFiles(const QString& title, const QString& di
   return dialog.selectedFiles();
 }
 
+// What the task editor asks of the main window while it is open.
+class TBuMainForm::EditorHost : public TEditorHost {
+ public:
+  explicit EditorHost(TBuMainForm& form) : form_(form) {}
+  // A task stored under a new name goes on top of the backup list.
+  void AddBackupTask(const std::string& file) override {
+    form_.List(TTaskKind::Backup).Place(file, -1);
+  }
+  void KeepRunningInBackground() override { form_.settings_.SysTray = true; }
+
+ private:
+  TBuMainForm& form_;
+};
+
 void TBuMainForm::NewBackupTask() {
   if (opening_) return;
+  // The new task starts with the destination of the task shown: an FTP
+  // server's settings, else its folder (the folder of a zip archive).
+  const TBackupTaskDescription& shown = backupPanel->Description();
+  TFtpParams ftp;
+  InitFtpParams(ftp);
+  std::string dir;
+  const bool is_ftp = shown.Described && shown.DestKind == TDestFieldKind::Ftp;
+  if (is_ftp) LoadFtpParams(shown.TaskFile, ftp);
+  else if (shown.Described) dir = shown.StateDestination;
   std::string saved;
   {
     TOpening busy(opening_);
-    saved = EditBackupTask("", settings_.IniName);
+    EditorHost host(*this);
+    saved = sv::NewBackupTask(dir, is_ftp, ftp, settings_.IniName, &host);
   }
   if (saved.empty()) return;
   settings_.CurrentTask = saved;
@@ -125,7 +150,8 @@ void TBuMainForm::EditCurrentTask() {
   std::string saved;
   {
     TOpening busy(opening_);
-    saved = EditBackupTask(settings_.CurrentTask, settings_.IniName);
+    EditorHost host(*this);
+    saved = EditBackupTask(settings_.CurrentTask, settings_.IniName, &host);
   }
   if (!saved.empty()) {
     settings_.CurrentTask = saved;

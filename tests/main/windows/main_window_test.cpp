@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -180,6 +181,45 @@ TEST_F(MainWindowTest, DeletingTaskFilesKeepsScheduledTasksAndStopsWhileARunHold
   EXPECT_EQ(form.lbMyBackups->count(), 2);
   EXPECT_EQ(form.List(TTaskKind::Backup).IndexOfFile(docs_), -1);
   EXPECT_EQ(form.backupPanel->laBackupName->text(), "Photos 2024");
+}
+
+// Mounts a small RAM file system for its life, where the test may (root).
+class ScopedTmpfs {
+ public:
+  explicit ScopedTmpfs(const std::string& dir) : dir_(dir) {
+    std::filesystem::create_directories(dir);
+    int rc = -1;
+    test::CommandOutput("mount -t tmpfs -o size=1m savrin-test " + test::ShellQuote(dir) + " 2>&1", &rc);
+    mounted_ = rc == 0;
+  }
+  ~ScopedTmpfs() { Unmount(); }
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+  bool Mounted() const { return mounted_; }
+  void Unmount() {
+    if (mounted_) test::CommandOutput("umount " + test::ShellQuote(dir_) + " 2>&1");
+    mounted_ = false;
+  }
+
+ private:
+  std::string dir_;
+  bool mounted_ = false;
+};
+
+TEST_F(MainWindowTest, VolumesComingAndGoingAreNoticed) {
+  TBuMainForm form(settings_);
+  form.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+  const std::string point = tmp_ / "USB Stick";
+  ScopedTmpfs volume(point);
+  if (!volume.Mounted()) GTEST_SKIP() << "mounting is not permitted here";
+  // Other mounts of the machine may come and go meanwhile: the message
+  // names every mount point that changed.
+  const QString added = "Volume added: " + QString::fromStdString(point);
+  QTRY_VERIFY_WITH_TIMEOUT(form.statusBar()->currentMessage().contains(added), 20000);
+  volume.Unmount();
+  const QString removed = "Volume removed: " + QString::fromStdString(point);
+  QTRY_VERIFY_WITH_TIMEOUT(form.statusBar()->currentMessage().contains(removed), 20000);
 }
 
 TEST_F(MainWindowTest, StartDialogShowsTheTask) {
