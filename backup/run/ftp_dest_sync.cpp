@@ -42,8 +42,9 @@ class TFtpSyncWalk {
   }
 
   // The remote folder dest_root_/rel and what lies below it, by the rules
-  // of the local walk (sync_rules.h). True when the folder was emptied:
-  // every file examined in it went and no sub-folder is left.
+  // of the local walk (sync_rules.h). True when this walk emptied the
+  // folder: it removed something, every file examined in it went and no
+  // sub-folder is left.
   bool Walk(const std::string& rel, bool all_orphans, bool included) {
     if (failed_lost_ || run_.Ui().Stopped()) return false;
     const bool is_root = rel.empty();
@@ -75,6 +76,7 @@ class TFtpSyncWalk {
     std::sort(files.begin(), files.end());
     const int failures_before = failures_;
     int subdirs_left = 0;
+    bool changed = false;  // this synchronisation removed something here
     for (const std::string& d : dirs) {
       if (failed_lost_ || run_.Ui().Stopped()) return false;
       const std::string sub = is_root ? d : rel + "/" + d;
@@ -112,6 +114,7 @@ class TFtpSyncWalk {
       }
       if (remove) gone = RemoveOrphanDir(H, rel, d);
       if (!gone) ++subdirs_left;
+      else changed = true;
     }
     if (failures_ != failures_before || failed_lost_ || run_.Ui().Stopped()) return false;
     if (!is_root && !included) return false;
@@ -160,8 +163,10 @@ class TFtpSyncWalk {
       }
       if (failed_lost_) return false;
     }
-    return !is_root && subdirs_left == 0 && kept_here == 0 && removed_here == examined_here &&
-           failures_ == failures_before;
+    // Only a folder this synchronisation emptied goes: the copy of an empty
+    // source folder stays.
+    return !is_root && (changed || removed_here > 0) && subdirs_left == 0 && kept_here == 0 &&
+           removed_here == examined_here && failures_ == failures_before;
   }
 
   int examined_ = 0, removed_ = 0, failures_ = 0;

@@ -47,6 +47,7 @@ TEST_F(FtpSyncTest, TheCopyOfADeletedSourceFolderGoesAsAWholeSecurityFoldersStay
   WriteFile(fs::path(src_) / "old/inner/deep file.txt", "deep");
   WriteFile(fs::path(src_) / "old/top.txt", "top");
   for (const char* f : {"old/inner/deep file.txt", "old/top.txt"}) SetOldTime(fs::path(src_) / f);
+  fs::create_directories(fs::path(src_) / "empty folder");
   const auto change = [](TBackupForm& form) {
     form.Task.SyncMode = 1;
     form.Task.KeepBak = true;
@@ -69,6 +70,8 @@ TEST_F(FtpSyncTest, TheCopyOfADeletedSourceFolderGoesAsAWholeSecurityFoldersStay
   fs::remove_all(fs::path(src_) / "old");
   RunBoth("gone");
   EXPECT_FALSE(fs::exists(RemoteOf("gone") / "old")) << Log("gone");
+  // The copy of an empty source folder is no emptied one: it stays.
+  EXPECT_TRUE(fs::is_directory(RemoteOf("gone") / "empty folder")) << Log("gone");
   EXPECT_TRUE(fs::exists(RemoteOf("gone") / "sub/$bakbak/b.txt")) << Log("gone");
   EXPECT_EQ(Tree(RemoteOf("gone")), Tree(LocalOf("gone"))) << Log("gone");
   EXPECT_NE(Log("gone").find("2 files deleted"), std::string::npos) << Log("gone");
