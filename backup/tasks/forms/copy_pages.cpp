@@ -105,6 +105,7 @@ bool TCopySettingsPage::ApplyPage() {
 TTimeoutPage::TTimeoutPage(TOtherOptionsPage& owner) : TMiscOptionPage(owner, "tsTimeout") {
   auto* v = new QVBoxLayout(this);
   auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   reTimeout = Spin("reTimeout", 0, 3600, 10);
   reTimeout->setSuffix(" s");
   reTimeout->setSpecialValueText(Tr("No time-out detection"));
@@ -172,6 +173,7 @@ bool TPriorityPage::ApplyPage() {
 TSpeedPage::TSpeedPage(TOtherOptionsPage& owner) : TMiscOptionPage(owner, "tsSpeed") {
   auto* v = new QVBoxLayout(this);
   auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
   reSpeed = Spin("reSpeed", 0, 500000, 100);
   reSpeed->setSuffix(" kByte/s");
   reSpeed->setSpecialValueText(Tr("Maximum"));

@@ -2,6 +2,8 @@
 // folders. Each page lives in files of its own.
 #include "backup/tasks/forms/backup_form_view.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QTabWidget>
 
 #include "backup/tasks/forms/method_page.h"
@@ -12,6 +14,31 @@ namespace sv {
 
 using namespace view;
 
+namespace {
+
+// A click on the log line of "Task settings" opens "Log settings".
+class TLogLineClick : public QObject {
+ public:
+  TLogLineClick(QTabWidget* pages, TOtherOptionsPage* other, QObject* parent)
+      : QObject(parent), pages_(pages), other_(other) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      pages_->setCurrentWidget(other_);
+      other_->ShowOptionsPage(TOtherOptionsPage::opLogSettings);
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QTabWidget* pages_;
+  TOtherOptionsPage* other_;
+};
+
+}  // namespace
+
 void TBackupFormView::BuildOptionPages() {
   auto* method = new TMethodPage(*this);
   pcMain->addTab(method, Tr("Task settings"));
@@ -19,6 +46,9 @@ void TBackupFormView::BuildOptionPages() {
   auto* other = new TOtherOptionsPage(*this);
   pcMain->addTab(other, Tr("Other options"));
   OptionPages.push_back(other);
+  method->paTaskLog->setCursor(Qt::PointingHandCursor);
+  method->paTaskLog->setToolTip(Tr("Log settings"));
+  method->paTaskLog->installEventFilter(new TLogLineClick(pcMain, other, method->paTaskLog));
 }
 
 void TBackupFormView::ShowOptionPages(const TOptionStates& states) {

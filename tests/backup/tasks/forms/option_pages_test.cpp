@@ -544,3 +544,53 @@ TEST_F(OtherOptionsGroupsTest, PagesMirrorTheOptionStates) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+TEST_F(OtherOptionsGroupsTest, LogLineOfTheTaskSettingsOpensLogSettings) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  TOtherOptionsPage* page = Open(form, view);
+  ASSERT_TRUE(page);
+  page->ShowOptionsPage(TOtherOptionsPage::opSpeed);
+  auto* line = view.findChild<QLabel*>("paTaskLog");
+  ASSERT_TRUE(line);
+  view.pcMain->setCurrentIndex(view.pcMain->indexOf(line->parentWidget()));
+  Click(line);
+  EXPECT_EQ(view.pcMain->currentWidget(), page);
+  EXPECT_EQ(page->ShownPage(), TOtherOptionsPage::opLogSettings);
+  EXPECT_TRUE(page->rbLevel[kLogMode & 3]->isChecked());
+}
+
+// An FTP task keeps the case of the server's names, not of local copies.
+TEST_F(OtherOptionsGroupsTest, CaseOfNamesOnAServer) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  TOtherOptionsPage* page = Open(form, view);
+  ASSERT_TRUE(page);
+  form.Task.BuFtp = true;
+  form.Task.FtpPar.Host = "127.0.0.1";
+  form.Task.FtpPar.CaseMode = tcUpper;
+  view.ShowTask();
+  page->ShowOptionsPage(TOtherOptionsPage::opFileNames);
+  EXPECT_TRUE(Get<QRadioButton>(page, "rbCaseUpper")->isChecked());
+  Click(Get<QRadioButton>(page, "rbCaseLower"));
+  Click(page->btnApply);
+  EXPECT_EQ(form.Task.FtpPar.CaseMode, tcLower);
+  EXPECT_EQ(form.Task.FnMode, tcNone);
+  // A replacement that would make a path is refused.
+  form.Task.BuFtp = false;
+  view.ShowTask();
+  page->ShowOptionsPage(TOtherOptionsPage::opFileNames);
+  Click(Get<QRadioButton>(page, "rbRepl"));
+  Type(Get<QLineEdit>(page, "edReplChar"), "/");
+  Click(page->btnApply);
+  EXPECT_EQ(form.Task.ReplMode, cpNot);
+  EXPECT_EQ(form.Task.ReplChar, U'~');
+  EXPECT_TRUE(page->btnApply->isEnabled());
+  ASSERT_FALSE(prompts_.Errors.empty());
+}
+
+}  // namespace
+}  // namespace sv
