@@ -210,19 +210,6 @@ TBackupTaskDescription DescribeBackupTask(const std::string& task_file,
   return d;
 }
 
-std::string BackupLogHint(const TBackupTaskDescription& d, int dest_state) {
-  if (!d.Described) return {};
-  if (dest_state == 2 && StartsText("%dest%", d.LogName))
-    return Colon("Log not available") + "\r\n" + d.LogName;
-  std::string log;
-  try {
-    log = GetTaskLogName(d.TaskFile);
-  } catch (const Exception&) {
-    log = d.LogName;
-  }
-  return Colon("Show log file") + "\r\n" + log;
-}
-
 std::string ToolFilterText(int filter_mode, const std::string& filter, bool regular) {
   if (filter_mode < 1) return {};
   std::string text = Format(filter_mode == 1 ? _("matching to \"%s\"") : _("not matching to \"%s\""),

@@ -59,9 +59,6 @@ struct TBackupTaskDescription {
 // own schedules of the program. A missing file or '' describes nothing.
 TBackupTaskDescription DescribeBackupTask(const std::string& task_file,
                                           const std::vector<TAutoTask>& auto_tasks);
-// The view-log hint once the destination state is known (state 2: not
-// available, where a log below the destination cannot be read).
-std::string BackupLogHint(const TBackupTaskDescription& d, int dest_state);
 // "Backup destination on FTP server".
 std::string FtpStateText();
 // The destination-state line of a network share once its space is known.
