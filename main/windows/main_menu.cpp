@@ -23,6 +23,7 @@
 #include "main/companion_programs.h"
 #include "main/date_selection.h"
 #include "main/log_files.h"
+#include "main/settings_export.h"
 #include "main/program_settings.h"
 #include "main/windows/date_dialog.h"
 #include "main/windows/edit_settings.h"
@@ -30,6 +31,8 @@
 #include "main/windows/utility_programs_dialog.h"
 #include "platform/desktop.h"
 #include "ui/select_dialog.h"
+#include "ui/shell_dir_dialog.h"
+#include "ui/string_list_dialog.h"
 #include "ui/show_msg_dialog.h"
 #include "ui/show_text_dialog.h"
 #include "ui/win_utils.h"
@@ -231,6 +234,37 @@ TMainMenuController::TMainMenuController(QWidget* window, TProgramSettings& sett
                      T("Previous error"), T("Next error"), "  *** ", filter, kCenterOnMainForm, -1,
                      TShowDlgType::stShow, buttons, code_page);
   };
+  Prompts.AskExport = [this] {
+    return SelectOptionAt(Near(), T("Export program preferences and task files"),
+                          T("Export the program preferences and all configured tasks (backups, restores, etc.),\r\n"
+                            "preferably to a USB stick, so that you can import them later if necessary,\r\n"
+                            "e.g. in the event of problems or for use on another computer?"),
+                          QString(), 0, 0, QString(), {T("Continue")}, QFont::Normal, 3) == 0;
+  };
+  Prompts.ChooseExportFolder = [](std::string& dir) {
+    return SelectShellDir(T("Select folder to which the program preferences and task files are to be exported"),
+                          true, true, dir, dir);
+  };
+  Prompts.AskImport = [this] {
+    return SelectOptionAt(Near(), T("Import program preferences and task files"),
+                          T("Do you want to import the formerly exported program preferences and task files?\r\n"
+                            "The current preferences (if selected) and all existing tasks of same name will be overwritten!"),
+                          QString(), 0, 0, T("Import program preferences"), {T("Continue")}, QFont::Normal, 3);
+  };
+  Prompts.ChooseImportArchive = [this](std::string& archive) {
+    const QString file = QFileDialog::getOpenFileName(
+        window_, T("Import program preferences and task files"), Q(archive),
+        T("Zip archives") + " (*.zip)");
+    if (file.isEmpty()) return false;
+    archive = S(file);
+    return true;
+  };
+  Prompts.ShowList = [this](const std::string& title, const std::vector<std::string>& items,
+                            const std::string& status) {
+    QStringList list;
+    for (const std::string& i : items) list << Q(i);
+    ShowStringListDlg(Near(), Q(title), T("These tasks could not be exported:"), list, Q(status));
+  };
   AppList.LoadFromIni(settings_.IniName, kUtilitiesSection);
 }
 
@@ -255,6 +289,8 @@ TMainMenuHandlers TMainMenuController::Handlers() {
   h.EditSettings = [this](int page) { EditSettings(page); };
   h.EditUtilities = [this] { EditUtilities(); };
   h.ShowHelp = [](const std::string& page) { ShowHelpTopic(page); };
+  h.Export = [this] { ExportClick(); };
+  h.Import = [this] { ImportClick(); };
   h.ShowChangelog = [this] { ShowChangelog(); };
   h.ShowReferences = [this] { ShowReferences(); };
   h.Homepage = [] { Desktop::Current().OpenDocument(kHomepage); };
@@ -373,6 +409,80 @@ void TMainMenuController::EditSettings(int page) {
   sv::EditSettings(window_, page, settings_, ctx);
 }
 
+namespace {
+
+// The settings context of a running program for reading its settings file
+// again (the command line's folders are not known here: none).
+TSettingsContext ReloadContext(const TProgramSettings& ps) {
+  TSettingsContext ctx;
+  std::string app_data, documents, program_files;
+  GetDefaultDirs(app_data, documents, program_files);
+  ctx.ProgramDir = AppPath();
+  ctx.ProgramName = AppName();
+  ctx.DocumentsDir = documents;
+  ctx.DefaultTaskDir = AddPathDelimiter(documents + "SvMain");
+  ctx.DefaultTempDir = GetWorkTempDir();
+  ctx.SettingsDir = AddPathDelimiter(ExtractFilePath(ps.IniName));
+  ctx.IniLoc = ps.Settings.Directories.IniLoc;
+  ctx.CfgFileName = ReplaceExt(ps.IniName, "cfg");
+  return ctx;
+}
+
+}  // namespace
+
+bool TMainMenuController::ExportClick() {
+  if (!Prompts.AskExport()) return false;
+  std::string dir = settings_.LastExport;
+  if (!Prompts.ChooseExportFolder(dir) || dir.empty()) return false;
+  settings_.LastExport = AddPathDelimiter(dir);
+  const std::string archive = settings_.LastExport + kExportArchiveName;
+  if (FileThere(archive) &&
+      !Prompts.Confirm(kCenterOnMainForm,
+                       Format(_("Archive \"%s\" already exists.\r\nDo you want to replace it?"), {archive})))
+    return false;
+  if (BeforeExport) BeforeExport();
+  try {
+    settings_.Save(ReloadContext(settings_));
+  } catch (const std::exception& e) {
+    Prompts.Error(Near(), e.what());
+  }
+  const TExportResult result = ExportSettings(archive, settings_.IniName, settings_.TaskDir);
+  for (const TReportMessage& m : ExportReport(result, settings_.TaskDir)) {
+    if (m.Kind == TReportMessage::kStringList)
+      Prompts.ShowList(_("Export program preferences and task files"), m.Items, m.Text);
+    else if (m.Kind == TReportMessage::kError)
+      Prompts.Error(Near(), m.Text);
+    else
+      Prompts.Info(Near(), m.Text);
+  }
+  return true;
+}
+
+bool TMainMenuController::ImportClick() {
+  const int answer = Prompts.AskImport();
+  if (answer < 0) return false;
+  const bool with_settings = answer & 256;
+  std::string archive = settings_.LastExport + kExportArchiveName;
+  if (!Prompts.ChooseImportArchive(archive)) return false;
+  const TImportResult result =
+      ImportSettings(archive, with_settings, settings_.IniName, settings_.TaskDir, [this] {
+        // Read starts from a fresh record: the name must not be its own field.
+        const std::string ini = settings_.IniName;
+        settings_.Read(ini, ReloadContext(settings_));
+        AppList.LoadFromIni(settings_.IniName, kUtilitiesSection);
+        UpdateUtilitiesMenu();
+        return settings_.TaskDir;
+      });
+  if (result.SettingsImported && AfterImport) AfterImport();
+  for (const TReportMessage& m : ImportReport(result, archive)) {
+    if (m.Kind == TReportMessage::kError)
+      Prompts.Error(Near(), m.Text);
+    else
+      Prompts.Info(Near(), m.Text);
+  }
+  return true;
+}
+
 void TMainMenuController::ShowChangelog() {
   const std::string file = ProgramDir + _("changelog-e.txt");
   if (!FileThere(file)) {
@@ -424,6 +534,15 @@ TMainMenuController& InstallMainMenu(TBuMainForm& form) {
   };
   h.ShowTaskLog = [controller, selected_log] { controller->ShowLog(selected_log(), false); };
   h.DeleteTaskLog = [controller, selected_log] { controller->DeleteLog(selected_log()); };
+  controller->BeforeExport = [f] { f->StoreLists(); };
+  controller->AfterImport = [f] {
+    TProgramSettings& s = f->Settings();
+    f->List(TTaskKind::Backup).SetEntries(s.BackupList);
+    f->List(TTaskKind::Restore).SetEntries(s.RestoreList);
+    f->List(TTaskKind::Verify).SetEntries(s.VerifyList);
+    f->List(TTaskKind::Cleanup).SetEntries(s.CleanupList);
+    f->ShowBackupPage();
+  };
   TMainMenu menu = BuildMainMenu(form.menuBar(), h);
   controller->AttachUtilitiesMenu(menu.Utilities, menu.UtilitiesFixed);
   // The help topic follows the page shown.

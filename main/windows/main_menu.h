@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QPoint>
 #include <QString>
@@ -75,6 +76,16 @@ struct TMenuPrompts {
   // "Log file not found ... Show other log file?": 0 Select, 1 Default, -1 cancel.
   std::function<int(QPoint pos, const std::string& log_name)> MissingLog;
   std::function<bool(std::string& name)> SelectLogFile;
+  // Export: the question ("Continue"), the folder (starting at `dir`);
+  // import: the question with "Import program preferences" (-1 cancel, 0
+  // without, 256 with the settings), the archive.
+  std::function<bool()> AskExport;
+  std::function<bool(std::string& dir)> ChooseExportFolder;
+  std::function<int()> AskImport;
+  std::function<bool(std::string& archive)> ChooseImportArchive;
+  // A list of texts with a status line (the tasks an export could not take).
+  std::function<void(const std::string& title, const std::vector<std::string>& items,
+                     const std::string& status)> ShowList;
   // Shows a text file (a log, the change log): title, file, modal, code page.
   std::function<void(const QString& title, const std::string& file, bool modal, int code_page,
                      bool at_end)> ShowText;
@@ -114,6 +125,14 @@ class TMainMenuController {
   void EditUtilities();
   void EditSettings(int page);
   void ShowChangelog();
+  // "Tasks and preferences" > "Export": the settings file and every task
+  // file into "SvSave.zip" in a chosen folder. False when cancelled.
+  bool ExportClick();
+  // "Import": an archive of an export back, the settings too when asked.
+  bool ImportClick();
+  // The window's part: its lists into the settings before an export, and
+  // shown anew after an import read the settings again.
+  std::function<void()> BeforeExport, AfterImport;
   void ShowReferences();
 
   // The utilities menu whose user entries this controller keeps.

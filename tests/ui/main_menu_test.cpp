@@ -16,6 +16,7 @@
 #include "main/windows/main_menu.h"
 #include "platform/fake_process_runner.h"
 #include "platform/process.h"
+#include "platform/system_services.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -225,6 +226,83 @@ TEST_F(MenuControllerTest, UtilitiesMenuShowsTheStoredList) {
   loaded.AttachUtilitiesMenu(&menu, 1);
   ASSERT_EQ(menu.actions().size(), 3);
   EXPECT_EQ(menu.actions()[2]->text(), "Disk tool");
+}
+
+TEST_F(MenuControllerTest, ExportAndImportRoundTrip) {
+  // Reading the imported settings again takes the user's folders: here.
+  FakeSystemServices sys;
+  sys.Home = dir / "home";
+  sys.Env["HOME"] = dir / "home";
+  sys.Env["XDG_CONFIG_HOME"] = dir / "home/.config";
+  sys.Env["XDG_DATA_HOME"] = dir / "home/.local/share";
+  ScopedSystemServices scoped_sys(sys);
+  ps.TaskDir = dir / "tasks/";
+  ps.Settings.Directories.TaskDir = dir / "tasks/";
+  ps.LastExport = dir / "stick/";
+  test::WriteFile(dir / "tasks/Täglich.buj", "daily");
+  test::WriteFile(dir / "tasks/Fotos an Oma.rsj", "restore");
+  test::WriteFile(dir / "tasks/notes.txt", "not a task");
+  ps.Settings.OtherSettings.DefDriveId = "Usb?";
+  std::filesystem::create_directories(dir / "cfg");
+  std::filesystem::create_directories(dir / "stick");
+  int stored = 0;
+  c.BeforeExport = [&stored] { ++stored; };
+  c.Prompts.AskExport = [] { return true; };
+  c.Prompts.ChooseExportFolder = [this](std::string& d) {
+    EXPECT_EQ(d, dir / "stick/");
+    d = dir / "stick";
+    return true;
+  };
+  ASSERT_TRUE(c.ExportClick());
+  EXPECT_TRUE(errors.empty()) << errors.front();
+  EXPECT_EQ(stored, 1);
+  const std::string zip = dir / "stick/SvSave.zip";
+  ASSERT_TRUE(std::filesystem::exists(zip));
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_EQ(infos[0], "2 tasks successfully exported to \"" + zip + "\"");
+  // The archive opens in a standard tool: the settings first, then the tasks.
+  const std::string listing =
+      test::CommandOutput("/usr/bin/python3 -c 'import sys,zipfile; print(\"\\n\".join("
+                          "zipfile.ZipFile(sys.argv[1]).namelist()))' " + test::ShellQuote(zip));
+  EXPECT_EQ(listing.find("SvMain.ini"), 0u) << listing;
+  EXPECT_NE(listing.find("Tasks/Täglich.buj"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("notes.txt"), std::string::npos) << listing;
+
+  // A second export into the same folder asks before replacing.
+  yes = false;
+  EXPECT_FALSE(c.ExportClick());
+  ASSERT_FALSE(asked.empty());
+  EXPECT_NE(asked.back().find("already exists"), std::string::npos);
+
+  // Import without the settings: the task files come back, the settings stay.
+  std::filesystem::remove(dir / "tasks/Täglich.buj");
+  std::filesystem::remove(dir / "tasks/Fotos an Oma.rsj");
+  ps.Settings.OtherSettings.DefDriveId = "Changed?";
+  int reloaded = 0;
+  c.AfterImport = [&reloaded] { ++reloaded; };
+  c.Prompts.AskImport = [] { return 0; };
+  c.Prompts.ChooseImportArchive = [&zip](std::string& a) {
+    EXPECT_EQ(a, zip);
+    return true;
+  };
+  infos.clear();
+  ASSERT_TRUE(c.ImportClick());
+  EXPECT_EQ(test::ReadFile(dir / "tasks/Täglich.buj"), "daily");
+  EXPECT_EQ(test::ReadFile(dir / "tasks/Fotos an Oma.rsj"), "restore");
+  EXPECT_EQ(ps.Settings.OtherSettings.DefDriveId, "Changed?");
+  EXPECT_EQ(reloaded, 0);
+  ASSERT_EQ(infos.size(), 1u);
+  EXPECT_NE(infos[0].find("2 tasks successfully imported"), std::string::npos);
+
+  // With the settings: they are read again and the window shows them.
+  c.Prompts.AskImport = [] { return 256; };
+  ASSERT_TRUE(c.ImportClick());
+  EXPECT_EQ(ps.IniName, dir / "cfg/SvMain.ini");
+  EXPECT_EQ(ps.Settings.OtherSettings.DefDriveId, "Usb?");
+  EXPECT_EQ(reloaded, 1);
+  // Cancelled at the question: nothing.
+  c.Prompts.AskImport = [] { return -1; };
+  EXPECT_FALSE(c.ImportClick());
 }
 
 }  // namespace
