@@ -594,3 +594,42 @@ TEST_F(OtherOptionsGroupsTest, CaseOfNamesOnAServer) {
 
 }  // namespace
 }  // namespace sv
+
+namespace sv {
+namespace {
+
+// Stored values the pages cannot show as they are.
+TEST_F(OtherOptionsGroupsTest, ValuesOutsideTheChoicesShowAsTheirNeighbours) {
+  TBackupForm form;
+  TBackupFormView view(form);
+  TOtherOptionsPage* page = Open(form, view);
+  ASSERT_TRUE(page);
+  const struct {
+    int32_t stored;
+    int button;  // 0 Normal, 1 Very low, 2 Low, 3 High, 4 Very high
+    int32_t applied;
+  } priorities[] = {{0, 0, 3}, {6, 0, 3}, {3, 0, 3}, {1, 1, 1}, {2, 2, 2}, {4, 3, 4}, {5, 4, 5}};
+  for (const auto& c : priorities) {
+    SCOPED_TRACE(c.stored);
+    form.Task.TaskPriority = c.stored;
+    page->ShowOptionsPage(TOtherOptionsPage::opPriority);
+    EXPECT_TRUE(Get<QRadioButton>(page, ("rbPriority" + std::to_string(c.button)).c_str())
+                    ->isChecked());
+    page->OptionsChange();
+    Click(page->btnApply);
+    EXPECT_EQ(form.Task.TaskPriority, c.applied);
+  }
+  // A buffer of 1 MiB shows as 1024 KiB.
+  form.Task.TaskBufferSize = 1024 * 1024;
+  page->ShowOptionsPage(TOtherOptionsPage::opCopySettings);
+  EXPECT_EQ(Get<QSpinBox>(page, "reBuffer")->value(), 1024);
+  // Without a time-out there is no count of time-outs to set.
+  form.Task.CopyTimeout = 0;
+  page->ShowOptionsPage(TOtherOptionsPage::opTimeout);
+  EXPECT_FALSE(Get<QSpinBox>(page, "reTimeoutMax")->isEnabled());
+  Get<QSpinBox>(page, "reTimeout")->setValue(30);
+  EXPECT_TRUE(Get<QSpinBox>(page, "reTimeoutMax")->isEnabled());
+}
+
+}  // namespace
+}  // namespace sv
