@@ -292,6 +292,10 @@ TMainMenuHandlers TMainMenuController::Handlers() {
   h.Export = [this] { ExportClick(); };
   h.Import = [this] { ImportClick(); };
   h.ShowChangelog = [this] { ShowChangelog(); };
+  h.ShowVersion = [this] {
+    Prompts.Info(kCenterOnMainForm, _("Version") + std::string("|") + GetProgramTitle(3) + "\r\n" +
+                                        GetOwnerLine());
+  };
   h.ShowReferences = [this] { ShowReferences(); };
   h.Homepage = [] { Desktop::Current().OpenDocument(kHomepage); };
   h.Download = [] { Desktop::Current().OpenDocument(kDownload); };
@@ -522,6 +526,14 @@ TMainMenuController& InstallMainMenu(TBuMainForm& form) {
   h.VerifyFiles = [f] { f->ShowToolsPage(1); };
   h.CleanUp = [f] { f->ShowToolsPage(2); };
   h.Close = [f] { f->close(); };
+  // SetDefaultView: flag 1 the window to 50, 50; flag 2 its designed size.
+  h.SetDefaultView = [f](int flags) {
+    if (flags & 1) f->move(50, 50);
+    if (flags & 2) {
+      const int ch = f->fontMetrics().averageCharWidth();
+      f->resize(ch * 140, f->fontMetrics().height() * 34);
+    }
+  };
   h.DeleteTaskFiles = [f] { f->pmiDeleteClick(); };
   auto selected_log = [f]() -> std::string {
     const bool tools = f->pcMain->currentIndex() == 1;

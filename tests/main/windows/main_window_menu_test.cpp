@@ -45,6 +45,12 @@ TEST(MainWindowMenuTest, ItemsReachThePagesAndTheHelpTopicFollows) {
                            "pmiShowLog", "pmiCompanionSvPlaner"})
     EXPECT_TRUE(item(name)->isEnabled()) << name;
   form.show();
+  form.resize(300, 200);
+  item("pmiDefaultSize")->trigger();
+  EXPECT_GT(form.width(), 300);
+  item("pmiDefaultPos")->trigger();
+  EXPECT_EQ(form.pos(), QPoint(50, 50));
+  EXPECT_TRUE(item("pmiVersion")->isEnabled());
   item("pmiClose")->trigger();
   EXPECT_FALSE(form.isVisible());
 }
