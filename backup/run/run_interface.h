@@ -21,6 +21,8 @@
 #include <string>
 #include <thread>
 
+#include "net/cert_info.h"
+
 namespace sv {
 
 // Modes of the result window.
@@ -74,6 +76,9 @@ class TRunInterface {
   virtual bool InputPassword(const std::string& title, const std::string& text,
                              std::string& password) = 0;
   virtual void ShowError(const std::string& text) = 0;
+  // Whether the user trusts a server certificate that is new or not the
+  // task's stored one. A run without a window cannot judge it: refused.
+  virtual bool ConfirmCertificate(const TCerticateInfo& /*info*/) { return false; }
 
   // ---- End of the run -------------------------------------------------------
   // Shows the final state; returns the window's result code (see TBackupRun:

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,6 +37,7 @@
 #include "net/forms/ftp_proxy_dialog.h"
 #include "net/forms/ftp_worker.h"
 #include "net/ftp_connect.h"
+#include "ui/edit_hist_list_dialog.h"
 #include "ui/history_combo.h"
 #include "ui/password_dialogs.h"
 #include "ui/show_msg_dialog.h"
@@ -344,6 +346,11 @@ TFtpDialog::TFtpDialog(QWidget* parent) : QDialog(parent) {
   connect(btnPlaceholder, &QToolButton::clicked, this, &TFtpDialog::InsertPlaceholder);
   connect(btnDir, &QToolButton::clicked, this, &TFtpDialog::BrowseDir);
   connect(btnTest, &QPushButton::clicked, this, &TFtpDialog::TestConnection);
+  for (THistoryCombo* c : {cbServer, cbUser, cbDir}) {
+    c->lineEdit()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(c->lineEdit(), &QWidget::customContextMenuRequested, this,
+            [this, c](const QPoint& at) { HistoryMenu(c, at); });
+  }
 }
 
 void TFtpDialog::Init(const std::string& AIniName) {
@@ -442,7 +449,28 @@ bool TFtpDialog::Execute(TFtpParams& AFtpPar, bool Backup, int APage) {
   Prepare(AFtpPar, Backup, APage);
   if (exec() != QDialog::Accepted) return false;
   Collect(AFtpPar);
+  // What was used goes on top of the histories (saved when freed), also
+  // when it was typed and OK pressed without leaving the field.
+  for (THistoryCombo* c : {cbServer, cbUser, cbDir}) {
+    const QString text = c->currentText().trimmed();
+    if (!text.isEmpty()) c->AddItem(text);
+    c->setEditText(text);
+  }
   return true;
+}
+
+void TFtpDialog::HistoryMenu(THistoryCombo* combo, const QPoint& at) {
+  QMenu menu(this);
+  QAction* edit = menu.addAction(T("Edit list ..."));
+  menu.addSeparator();
+  menu.addAction(T("Cancel"));
+  if (menu.exec(combo->lineEdit()->mapToGlobal(at)) != edit) return;
+  QStringList items;
+  for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  if (!EditHistList(ControlBottomLeft(*combo), combo->toolTip(), QString(), items)) return;
+  const QString text = combo->currentText();
+  combo->AssignList(items);
+  combo->setEditText(text);
 }
 
 void TFtpDialog::Message(const std::string& text, bool error) {
@@ -470,6 +498,20 @@ bool TFtpDialog::CheckFields() {
 void TFtpDialog::done(int result) {
   if (result == QDialog::Accepted && !CheckFields()) return;
   QDialog::done(result);
+}
+
+void TFtpDialog::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1) {
+    ShowHelpTopic("sv-task.html#ftp");
+    return;
+  }
+  if (event->key() == Qt::Key_F11) {
+    QWidget* w = focusWidget();
+    while (w && w->toolTip().isEmpty() && w != this) w = w->parentWidget();
+    if (w && !w->toolTip().isEmpty()) InfoDialog(w->toolTip().toStdString());
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void TFtpDialog::ShowPassword() { edPassword->setText(Bullets(FtpPwd)); }

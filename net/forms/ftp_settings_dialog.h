@@ -16,7 +16,9 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
+class QPoint;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -56,6 +58,12 @@ class TFtpDialog : public QDialog {
 
   // OK closes only with a server and a user name.
   void done(int result) override;
+
+ protected:
+  // F1: the help topic of the FTP settings; F11: the focused control's hint.
+  void keyPressEvent(QKeyEvent* event) override;
+
+ public:
 
   // Test hooks: the outcome messages (text, error) and the certificate
   // question; unset, the message dialogs and the confirmation dialog ask.
@@ -108,6 +116,8 @@ class TFtpDialog : public QDialog {
 
  private:
   void ShowPassword();
+  // The history combos' menu: "Edit list ..." opens the list editor.
+  void HistoryMenu(THistoryCombo* combo, const QPoint& at);
   void SecureModeChosen(int index);
   void TimeOffsetClicked();
   void UpdateVerifyControls();

@@ -16,6 +16,7 @@
 #include "backup/tasks/backup_form.h"
 #include "foundation/translate.h"
 #include "foundation/win_execute.h"
+#include "net/forms/ftp_cert_dialog.h"
 #include "ui/status_window.h"
 #include "ui/win_utils.h"
 #include "ui/zk_buttons.h"
@@ -175,6 +176,12 @@ bool TWindowRunInterface::InputPassword(const std::string& title, const std::str
                                         std::string& password) {
   bool ok = false;
   OnWindowThread([&] { ok = window_.GetPassword(title, text, false, password); });
+  return ok;
+}
+
+bool TWindowRunInterface::ConfirmCertificate(const TCerticateInfo& info) {
+  bool ok = false;
+  OnWindowThread([&] { ok = ConfirmServerCertificate(info, &window_); });
   return ok;
 }
 

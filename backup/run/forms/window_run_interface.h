@@ -65,6 +65,7 @@ class TWindowRunInterface : public TRunInterface, public TProgressOwner {
   bool Paused() const override { return paused_; }
   bool Confirm(const std::string& text) override;
   bool RetryMedium(const std::string& text, bool& skipped) override;
+  bool ConfirmCertificate(const TCerticateInfo& info) override;
   bool InputPassword(const std::string& title, const std::string& text,
                      std::string& password) override;
   void ShowError(const std::string& text) override;

@@ -19,6 +19,8 @@
 #include "net/forms/ftp_cert_dialog.h"
 #include "net/forms/ftp_proxy_dialog.h"
 #include "net/forms/ftp_settings_dialog.h"
+#include "foundation/mem_ini_file.h"
+#include "tests/support/test_support.h"
 #include "ui/history_combo.h"
 #include "ui/indicators.h"
 
@@ -196,6 +198,37 @@ TEST(FtpDialogTest, OkIsRefusedWithoutServerOrUser) {
   dialog.cbUser->setEditText("anna");
   dialog.done(QDialog::Accepted);
   EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(FtpDialogTest, UsedValuesGoIntoTheHistoriesOfTheSettingsFile) {
+  test::TempDir tmp;
+  const std::string ini = (tmp.path() / "SvMain.ini").string();
+  {
+    TMemIniFile file(ini);
+    file.WriteString("FtpServer", "History0", "old.example.org");
+    file.UpdateFile();
+  }
+  {
+    TFtpDialog dialog;
+    dialog.Init(ini);
+    TFtpParams par = Sample();
+    par.Host.clear();
+    ASSERT_TRUE(RunDialog(dialog, par, true, [](TFtpDialog& d) {
+      EXPECT_EQ(d.cbServer->currentText(), "old.example.org") << "the first entry for an empty host";
+      d.cbServer->setEditText("new.example.org");
+      d.btnOk->click();
+    }));
+    EXPECT_EQ(par.Host, "new.example.org");
+  }
+  TFtpDialog again;
+  again.Init(ini);
+  ASSERT_EQ(again.cbServer->count(), 2);
+  EXPECT_EQ(again.cbServer->itemText(0), "new.example.org");
+  EXPECT_EQ(again.cbServer->itemText(1), "old.example.org");
+  ASSERT_EQ(again.cbUser->count(), 1);
+  EXPECT_EQ(again.cbUser->itemText(0), "anna");
+  ASSERT_EQ(again.cbDir->count(), 1);
+  EXPECT_EQ(again.cbDir->itemText(0), "/backup/%date%");
 }
 
 TEST(FtpDialogTest, EmptyHostTakesTheFirstHistoryEntry) {
