@@ -1,6 +1,7 @@
 #include "main/windows/main_menu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -14,6 +15,8 @@
 #include "foundation/date_time.h"
 #include "foundation/format.h"
 #include "foundation/ini_file.h"
+#include "foundation/languages.h"
+#include "foundation/unicode.h"
 #include "foundation/path_utils.h"
 #include "foundation/program_identity.h"
 #include "foundation/settings_location.h"
@@ -131,6 +134,22 @@ TMainMenu BuildMainMenu(QMenuBar* bar, const TMainMenuHandlers& h) {
          ("pmiPrefs" + std::to_string(i)).c_str());
   m.Preferences->addSeparator();
   Item(m.Preferences, "Utility programs ...", h.EditUtilities, "pmiUtilities");
+
+  m.Language = bar->addMenu(T("La&nguage"));
+  m.Language->setObjectName("pmLanguage");
+  auto* languages = new QActionGroup(m.Language);
+  for (const auto& [code, name] : h.Languages) {
+    QAction* a = m.Language->addAction(Q(name));
+    a->setObjectName(Q("pmiLang_" + (code.empty() ? std::string("default") : code)));
+    a->setCheckable(true);
+    a->setChecked(SameText(code, h.CurrentLanguage));
+    languages->addAction(a);
+    if (h.SetLanguage)
+      QObject::connect(a, &QAction::triggered, m.Language, [f = h.SetLanguage, code = code] { f(code); });
+    else
+      a->setEnabled(false);
+  }
+  m.Language->menuAction()->setVisible(!h.Languages.empty());
 
   m.Help = bar->addMenu(T("&Help"));
   m.Help->setObjectName("pmHelp");
@@ -290,6 +309,14 @@ TMainMenuHandlers TMainMenuController::Handlers() {
   h.EditUtilities = [this] { EditUtilities(); };
   h.ShowHelp = [](const std::string& page) { ShowHelpTopic(page); };
   h.Export = [this] { ExportClick(); };
+  {
+    TLanguageList list(AppPath(), "Language.cfg");
+    list.ReadLanguageFile();
+    list.LoadLanguageNames(LanguageSettings().CurrentLangCode);
+    for (int i = 0; i < list.Count(); ++i) h.Languages.emplace_back(list.GetLangCode(i), list[i].Name);
+    h.CurrentLanguage = LanguageSettings().CurrentLangCode;
+    h.SetLanguage = [this](const std::string& code) { SetLanguageClick(code); };
+  }
   h.Import = [this] { ImportClick(); };
   h.ShowChangelog = [this] { ShowChangelog(); };
   h.ShowVersion = [this] {
@@ -484,6 +511,17 @@ bool TMainMenuController::ImportClick() {
     else
       Prompts.Info(Near(), m.Text);
   }
+  return true;
+}
+
+bool TMainMenuController::SetLanguageClick(const std::string& code) {
+  if (SameText(code, LanguageSettings().CurrentLangCode)) return false;
+  ChangeLanguage(code);
+  // The windows take their texts when they are made: the ones open now keep
+  // theirs until the next start.
+  Prompts.Info(kCenterOnMainForm,
+               _("The new language is used for every window opened from now on, and for the main "
+                 "window from the next start."));
   return true;
 }
 

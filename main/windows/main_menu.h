@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QPoint>
@@ -45,6 +46,11 @@ struct TMainMenuHandlers {
   // Preferences: the dialog on page 0..8; the utility programs.
   std::function<void(int page)> EditSettings;
   TMenuHandler EditUtilities;
+  // Language: the languages offered (code, shown name; code '' the
+  // system's) and the one in use; choosing one calls SetLanguage.
+  std::vector<std::pair<std::string, std::string>> Languages;
+  std::string CurrentLanguage;
+  std::function<void(const std::string& code)> SetLanguage;
   // Help: a page of the help ('' the start page); the other items.
   std::function<void(const std::string& page)> ShowHelp;
   TMenuHandler ShowVersion, ShowChangelog, ShowReferences, CheckForUpdate, Homepage, Download;
@@ -55,7 +61,7 @@ struct TMainMenuHandlers {
 
 struct TMainMenu {
   QMenu *Actions = nullptr, *Logs = nullptr, *View = nullptr, *TasksPrefs = nullptr,
-        *Preferences = nullptr, *Help = nullptr;
+        *Preferences = nullptr, *Language = nullptr, *Help = nullptr;
   QAction* HelpContext = nullptr;  // caption and tag by the page shown
   QMenu* Utilities = nullptr;      // companions, then the user's utilities
   int UtilitiesFixed = 0;          // entries before the user's ones
@@ -125,6 +131,9 @@ class TMainMenuController {
   void EditUtilities();
   void EditSettings(int page);
   void ShowChangelog();
+  // SetLanguageClick: the language already in use changes nothing (false);
+  // another one is switched to and stored for the next start.
+  bool SetLanguageClick(const std::string& code);
   // "Tasks and preferences" > "Export": the settings file and every task
   // file into "SvSave.zip" in a chosen folder. False when cancelled.
   bool ExportClick();

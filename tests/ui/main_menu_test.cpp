@@ -12,6 +12,8 @@
 
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
+#include "foundation/languages.h"
+#include "foundation/unicode.h"
 #include "main/program_settings.h"
 #include "main/windows/main_menu.h"
 #include "platform/fake_process_runner.h"
@@ -98,6 +100,22 @@ TEST(MainMenuTest, ItemsCallTheirHandlers) {
   EXPECT_EQ(menu.HelpContext->text(), "Verify files");
   menu.HelpContext->trigger();
   EXPECT_EQ(calls, (std::vector<std::string>{"help sv-panel.html", "help sv-panel.html#verify"}));
+}
+
+TEST(MainMenuTest, LanguageItems) {
+  std::vector<std::string> chosen;
+  TMainMenuHandlers h;
+  h.Languages = {{"", "System default"}, {"de", "Deutsch"}, {"en", "English"}};
+  h.CurrentLanguage = "EN";
+  h.SetLanguage = [&chosen](const std::string& code) { chosen.push_back(code); };
+  QMainWindow window;
+  TMainMenu menu = BuildMainMenu(window.menuBar(), h);
+  ASSERT_EQ(menu.Language->actions().size(), 3);
+  EXPECT_TRUE(menu.Language->actions()[2]->isChecked());
+  EXPECT_FALSE(menu.Language->actions()[1]->isChecked());
+  menu.Language->actions()[1]->trigger();
+  EXPECT_EQ(chosen, std::vector<std::string>{"de"});
+  EXPECT_TRUE(menu.Language->actions()[1]->isChecked());
 }
 
 class MenuControllerTest : public ::testing::Test {
@@ -226,6 +244,17 @@ TEST_F(MenuControllerTest, UtilitiesMenuShowsTheStoredList) {
   loaded.AttachUtilitiesMenu(&menu, 1);
   ASSERT_EQ(menu.actions().size(), 3);
   EXPECT_EQ(menu.actions()[2]->text(), "Disk tool");
+}
+
+TEST_F(MenuControllerTest, ChoosingTheActiveLanguageChangesNothing) {
+  ScopedLanguageState keep;
+  LanguageSettings().SaveLangSetting = false;
+  LanguageSettings().CurrentLangCode = "en";
+  EXPECT_FALSE(c.SetLanguageClick("EN"));
+  EXPECT_TRUE(infos.empty());
+  EXPECT_TRUE(c.SetLanguageClick("de"));
+  EXPECT_EQ(infos.size(), 1u);
+  EXPECT_TRUE(SameText(LanguageSettings().CurrentLangCode.substr(0, 2), "de"));
 }
 
 TEST_F(MenuControllerTest, ExportAndImportRoundTrip) {
