@@ -33,4 +33,16 @@ std::vector<TTrayScheduleEntry> StartBackupsMenu(const std::vector<TAutoTask>& a
   return entries;
 }
 
+std::string ScheduleOverviewText(const std::vector<TAutoTask>& auto_tasks) {
+  std::string text;
+  for (size_t i = 0; i < auto_tasks.size() && i < 16; ++i) {
+    const TAutoTask& a = auto_tasks[i];
+    if (a.TaskPath.empty()) continue;
+    if (!text.empty()) text += "\r\n";
+    text += std::to_string(i + 1) + ": " + a.TaskName + " - " +
+            (a.IsActive() ? a.GetScheduleDesc() : _("Deactivated"));
+  }
+  return text.empty() ? _("No backup schedules configured") : text;
+}
+
 }  // namespace sv

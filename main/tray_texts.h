@@ -28,4 +28,9 @@ struct TTrayScheduleEntry {
 // has.
 std::vector<TTrayScheduleEntry> StartBackupsMenu(const std::vector<TAutoTask>& auto_tasks);
 
+// The overview of the own schedules a click on the tray icon shows: one
+// line per schedule that has a task ("3: Photos - Today at 20:30"), or
+// "No backup schedules configured" when none has.
+std::string ScheduleOverviewText(const std::vector<TAutoTask>& auto_tasks);
+
 }  // namespace sv

@@ -8,6 +8,8 @@
 #include <QSystemTrayIcon>
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include "backup/run/forms/progress_window.h"
 #include "backup/run/forms/window_run_interface.h"
@@ -22,6 +24,8 @@
 #include "main/windows/main_window.h"
 #include "main/windows/start_dialogs.h"
 #include "ui/dialog_support.h"
+#include "ui/info_dialog.h"
+#include "ui/msg_dialog_rules.h"
 #include "ui/power_actions.h"
 #include "ui/show_msg_dialog.h"
 
@@ -80,6 +84,12 @@ TMainTray::TMainTray(TBuMainForm& form) : form_(form) {
   QObject::connect(icon_, &QSystemTrayIcon::activated, &form_,
                    [this](QSystemTrayIcon::ActivationReason reason) {
                      if (reason == QSystemTrayIcon::Trigger) Clicked();
+                     // A double click always brings the window.
+                     if (reason == QSystemTrayIcon::DoubleClick) {
+                       form_.show();
+                       form_.raise();
+                       form_.activateWindow();
+                     }
                    });
   UpdateTip();
   icon_->show();
@@ -225,10 +235,33 @@ void TMainTray::Clicked() {
     if (form_.Settings().SysTray) form_.hide();
     return;
   }
+  if (!form_.isVisible()) {
+    ShowTrayInfo();
+    return;
+  }
   if (form_.isMinimized()) form_.showNormal();
   form_.show();
   form_.raise();
   form_.activateWindow();
+}
+
+void TMainTray::ShowTrayInfo() {
+  if (info_open_) return;
+  info_open_ = true;
+  // Near the corner of the screen where the tray usually is.
+  QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  const QPoint at = area.bottomRight() - QPoint(50, 50);
+  const int answer = ShowInfoDialog(Q(ProgramTitle()), Q(ScheduleOverviewText(form_.Settings().AutoTasks)),
+                                    T("Control Panel"), nullptr, false, false, true, at);
+  info_open_ = false;
+  if (answer == mrYes) {
+    form_.show();
+    form_.raise();
+    form_.activateWindow();
+    form_.ShowBackupPage();
+  }
 }
 
 void TMainTray::SetProgressInfo(const std::string& info) {

@@ -44,6 +44,8 @@ class TMainTray {
   // after the start-now dialog.
   void StartBackups(int tag);
   void Clicked();
+  // The overview of the own schedules, with "Control Panel" to the window.
+  void ShowTrayInfo();
   void UpdateTip();
 
   TBuMainForm& form_;
@@ -52,6 +54,7 @@ class TMainTray {
   QAction* styles_[3] = {};
   int style_ = 0;
   bool error_ = false;
+  bool info_open_ = false;
   std::string progress_;
 };
 

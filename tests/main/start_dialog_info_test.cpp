@@ -115,6 +115,13 @@ TEST(TrayTexts, ProgressStartOptionsAndScheduleMenu) {
   EXPECT_EQ(menu[10].Caption, "a - task9");
   EXPECT_EQ(menu[12].Caption, "c - task11");
   EXPECT_EQ(menu[12].Tag, 12);
+
+  // The overview: schedules with a task, inactive ones said so.
+  autos[1].BuProcess = asByRequest;
+  const std::string overview = ScheduleOverviewText(autos);
+  EXPECT_TRUE(overview.starts_with("1: task0 - Deactivated\r\n2: task1 - ")) << overview;
+  EXPECT_NE(overview.find("\r\n12: task11 - Deactivated"), std::string::npos) << overview;
+  EXPECT_EQ(ScheduleOverviewText(std::vector<TAutoTask>(16)), "No backup schedules configured");
 }
 
 }  // namespace
