@@ -84,7 +84,10 @@ int TProgramSettings::AutoTaskIndexOf(const std::string& task_path) const {
   return -1;
 }
 
-bool TProgramSettings::Read(const std::string& ini_name, const TSettingsContext& ctx) {
+bool TProgramSettings::Read(const std::string& ini_name_in, const TSettingsContext& ctx) {
+  // A copy first: reading the file again is Read(IniName, ...), and the
+  // fresh record below would empty the name it refers to.
+  const std::string ini_name = ini_name_in;
   *this = TProgramSettings(ctx);
   IniName = ini_name;
   std::string file = ini_name;
