@@ -113,7 +113,8 @@ const char* const kPageCaptions[kPrefsPageCount] = {
     "Copy settings", "Settings for security copies", "Log settings", "Printer settings",
     "Directories", "Other settings"};
 
-const char* const kBuiltInNoCompress = TSvCopySettings{}.NoCompress.c_str();
+// The built-in list of file types never compressed.
+std::string BuiltInNoCompress() { return TSvCopySettings{}.NoCompress; }
 
 }  // namespace
 
@@ -850,7 +851,7 @@ void TPrefsDialog::DefaultFileTypes() {
   const std::string q = _("File types not to be compressed") + std::string("|") + _("Reset to default values?");
   if (!ConfirmDialogAt(ControlBottomLeft(*btnTypeDefault), q, TMsgDlgBtn::mbNo)) return;
   lbNoCompress->clear();
-  for (const std::string& t : NoCompressTypes(kBuiltInNoCompress)) lbNoCompress->addItem(Q(t));
+  for (const std::string& t : NoCompressTypes(BuiltInNoCompress())) lbNoCompress->addItem(Q(t));
 }
 
 bool TPrefsDialog::DefaultTaskExists() const {

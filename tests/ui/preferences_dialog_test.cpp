@@ -27,6 +27,8 @@
 #include "main/windows/edit_settings.h"
 #include "main/windows/preferences_dialog.h"
 #include "tests/support/test_support.h"
+#include "ui/msg_dialog_rules.h"
+#include "ui/show_msg_dialog.h"
 #include "ui/zk_buttons.h"
 
 namespace sv {
@@ -308,6 +310,22 @@ TEST_F(PrefsDialogTest, ChangedControlsStoreTheirValues) {
     d.Collect(out);
     c.check(out);
   }
+}
+
+// "Default" of the copy page brings back the built-in list after its
+// question.
+TEST_F(PrefsDialogTest, DefaultFileTypes) {
+  TPrefsDialog d(ctx);
+  d.Prepare(ppCopy, s);
+  ASSERT_EQ(d.lbNoCompress->count(), 2);
+  QTimer::singleShot(50, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<TShowMsgDialog*>(w); box && box->isVisible()) box->done(mrYes);
+  });
+  d.btnTypeDefault->click();
+  TSvSettings out = s;
+  d.Collect(out);
+  EXPECT_EQ(out.CopySettings.NoCompress, TSvCopySettings{}.NoCompress);
 }
 
 TEST_F(PrefsDialogTest, OkStoresCancelKeeps) {
