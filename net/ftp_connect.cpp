@@ -21,6 +21,13 @@ std::string FtpProxyPasswordPromptText(const TFtpParams& FtpPar) {
                 {FtpPar.Proxy.Server, FtpPar.Proxy.Port, FtpPar.Proxy.Username});
 }
 
+TConfirmPeerCert PinnedOrConfirmedCert(const std::string& pin, const TConfirmPeerCert& confirm) {
+  return [pin, confirm](const TCerticateInfo& info) {
+    if (!pin.empty() && SameText(info.Fingerprint, pin)) return true;
+    return confirm && confirm(info);
+  };
+}
+
 std::unique_ptr<TExtFtp> ConnectToFtpServer(const TFtpParams& FtpPar, const TFtpPasswordPrompt& prompt,
                                             std::string& error, const TConfirmPeerCert& confirm) {
   error.clear();
@@ -30,10 +37,7 @@ std::unique_ptr<TExtFtp> ConnectToFtpServer(const TFtpParams& FtpPar, const TFtp
   ftp->SetTempDir(GetWorkTempDir());
   ftp->SetLogname(AddPathDelimiter(GetLogDir()) + "SvFtp.log");
   ftp->SetParams(FtpPar);
-  ftp->OnConfirmCert = [pin = FtpPar.Fingerprint, confirm](const TCerticateInfo& info) {
-    if (!pin.empty() && SameText(info.Fingerprint, pin)) return true;
-    return confirm && confirm(info);
-  };
+  ftp->OnConfirmCert = PinnedOrConfirmedCert(FtpPar.Fingerprint, confirm);
   std::string password = FtpPar.Password;
   if (password.empty() && !(prompt && prompt(_("FTP connection"), FtpPasswordPromptText(FtpPar), password)))
     return nullptr;

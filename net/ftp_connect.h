@@ -33,6 +33,12 @@ std::unique_ptr<TExtFtp> ConnectToFtpServer(const TFtpParams& FtpPar, const TFtp
                                             std::string& error,
                                             const TConfirmPeerCert& confirm = nullptr);
 
+// The certificate judgement of a client with CertVerify 1 (its
+// OnConfirmCert): a certificate whose fingerprint is `pin` (the one the user
+// accepted before) is trusted without a question; any other goes to
+// `confirm`, and without one it is refused.
+TConfirmPeerCert PinnedOrConfirmedCert(const std::string& pin, const TConfirmPeerCert& confirm);
+
 // The texts of the two password prompts.
 std::string FtpPasswordPromptText(const TFtpParams& FtpPar);
 std::string FtpProxyPasswordPromptText(const TFtpParams& FtpPar);

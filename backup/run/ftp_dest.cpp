@@ -18,6 +18,7 @@
 #include "foundation/translate.h"
 #include "net/client_certificates.h"
 #include "net/ext_ftp.h"
+#include "net/ftp_connect.h"
 #include "net/ftp_params.h"
 
 namespace sv {
@@ -67,6 +68,11 @@ bool TBackupRun::PrepareFtpDestination(std::string& Folder, bool Prompt) {
   Ftp->SetTempDir(GetWorkTempDir());
   Ftp->SetLogname(AddPathDelimiter(GetLogDir()) + "SvFtp.log");
   Ftp->SetParams(par);
+  // A certificate that is not the stored pin is put to the user of a run
+  // that may ask (a run without a window refuses it).
+  Ftp->OnConfirmCert = PinnedOrConfirmedCert(par.Fingerprint, [this, Prompt](const TCerticateInfo& info) {
+    return Prompt && ui_.ConfirmCertificate(info);
+  });
   const auto not_ready = [this] {
     exit_state_ = kExitDestNotFound;
     Mail1("  ==> " + Format(_("FTP server: %s"), {BaseDest}));
@@ -74,9 +80,8 @@ bool TBackupRun::PrepareFtpDestination(std::string& Folder, bool Prompt) {
   };
   std::string password = par.Password;
   if (!par.Username.empty() && password.empty()) {
-    const std::string text = Format(_("Connection to FTP server: %s:%u\r\nfor user: %s\r\nrequires a password!"),
-                                    {par.Host, std::to_string(par.Port), par.Username});
-    if (!Prompt || !ui_.InputPassword(_("FTP connection"), text, password)) return not_ready();
+    if (!Prompt || !ui_.InputPassword(_("FTP connection"), FtpPasswordPromptText(par), password))
+      return not_ready();
   }
   Ftp->SetPassword(password);
   if (par.Proxy.Mode != 0) {
@@ -86,10 +91,8 @@ bool TBackupRun::PrepareFtpDestination(std::string& Folder, bool Prompt) {
     Ftp->ProxySettings.UserName = par.Proxy.Username;
     std::string proxy_password = par.Proxy.Password;
     if (!par.Proxy.Username.empty() && proxy_password.empty()) {
-      const std::string text =
-          Format(_("Connection to FTP proxy server: %s:%u\r\nfor user: %s\r\nrequires a password!"),
-                 {par.Proxy.Server, std::to_string(par.Proxy.Port), par.Proxy.Username});
-      if (!Prompt || !ui_.InputPassword(_("FTP connection"), text, proxy_password)) return not_ready();
+      if (!Prompt || !ui_.InputPassword(_("FTP connection"), FtpProxyPasswordPromptText(par), proxy_password))
+        return not_ready();
     }
     Ftp->ProxySettings.Password = proxy_password;
   }

@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 
+#include "net/forms/ftp_settings_dialog.h"
 #include "ui/show_msg_dialog.h"
 #include "ui/text_input_dialogs.h"
 #include "ui/win_utils.h"
@@ -44,6 +45,10 @@ bool TDialogTaskPrompts::QueryPassword(const std::string& title, const std::stri
   password = dialog.TextFeld->text().toStdString();
   dialog.TextFeld->clear();
   return true;
+}
+
+bool TDialogTaskPrompts::EditFtpParams(TFtpParams& params) {
+  return sv::EditFtpParams(params, true, TFtpDialog::pgGeneral);
 }
 
 }  // namespace sv

@@ -16,6 +16,7 @@ class TDialogTaskPrompts : public TTaskPrompts {
                     std::string& folder) override;
   bool QueryPassword(const std::string& title, const std::string& text,
                      std::string& password) override;
+  bool EditFtpParams(TFtpParams& params) override;
 };
 
 }  // namespace sv

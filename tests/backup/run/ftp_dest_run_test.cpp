@@ -1,0 +1,160 @@
+// A run to an FTP server asks its interface for what the task leaves open:
+// a missing server or proxy password, and whether a server certificate
+// that is not the stored one is trusted. A run without a window refuses.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/backup/run/run_test_support.h"
+#include "tests/net/ftp_test_servers.h"
+
+namespace sv::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the password prompts from a list (an empty answer list refuses)
+// and every certificate question with `trust`, recording what it was asked.
+class AnsweringInterface : public THeadlessRunInterface {
+ public:
+  bool InputPassword(const std::string& /*title*/, const std::string& text, std::string& password) override {
+    prompts.push_back(text);
+    if (answers.empty()) return false;
+    password = answers.front();
+    answers.erase(answers.begin());
+    return true;
+  }
+  bool ConfirmCertificate(const TCerticateInfo& info) override {
+    certificates.push_back(info.Fingerprint);
+    return trust;
+  }
+  std::vector<std::string> answers;
+  bool trust = false;
+  std::vector<std::string> prompts;
+  std::vector<std::string> certificates;
+};
+
+class FtpDestRunTest : public BackupRunFixture {
+ protected:
+  void SetUp() override {
+    SV_REQUIRE_PACKAGE(HavePyftpdlib(), "python3-pyftpdlib");
+    root_ = fs::path(tmp_ / "ftproot");
+    fs::create_directories(root_);
+    WriteSourceTree();
+  }
+
+  void StartServer(const std::vector<std::string>& options = {}) {
+    ASSERT_TRUE(server_.StartPyftpd(tmp_.path(), root_, options)) << "pyftpdlib did not start";
+  }
+
+  void WriteFtpTask(const TaskChange& change) {
+    WritePlainTask({src_}, [&](TBackupTaskData& t) {
+      t.BuFtp = true;
+      t.FtpPar.Host = "127.0.0.1";
+      t.FtpPar.Port = server_.Port();
+      t.FtpPar.Username = "tester";
+      t.FtpPar.Password = "secret";
+      t.FtpPar.Directory = "/bak";
+      t.FtpPar.ConnTimeout = 15000;
+      t.FtpPar.ResponseTimeOut = 15000;
+      if (change) change(t);
+    });
+  }
+
+  // Whether the source's a.txt reached the server's /bak.
+  bool Uploaded() const {
+    std::error_code ec;
+    if (!fs::exists(root_ / "bak", ec)) return false;
+    for (const auto& e : fs::recursive_directory_iterator(root_ / "bak"))
+      if (e.path().filename() == "a.txt" && ReadFile(e.path()) == "alpha") return true;
+    return false;
+  }
+
+  fs::path root_;
+  TTestFtpServer server_;
+};
+
+TEST_F(FtpDestRunTest, PasswordPromptsNameServerPortAndUser) {
+  StartServer();
+  // The server's password is asked for and used.
+  WriteFtpTask([](TBackupTaskData& t) { t.FtpPar.Password.clear(); });
+  AnsweringInterface ui;
+  ui.answers = {"secret"};
+  EXPECT_EQ(RunTask(ui, iaPrompt), 0) << Log();
+  ASSERT_EQ(ui.prompts.size(), 1u);
+  EXPECT_EQ(ui.prompts[0], "Connection to FTP server: 127.0.0.1:" + std::to_string(server_.Port()) +
+                               "\r\nfor user: tester\r\nrequires a password!");
+  EXPECT_TRUE(Uploaded()) << Log();
+
+  // The proxy's password: refused, the run goes nowhere.
+  fs::remove_all(root_ / "bak");
+  WriteFtpTask([](TBackupTaskData& t) {
+    t.FtpPar.Proxy = {"127.0.0.1", "proxy user", "", 3128, 1};
+  });
+  AnsweringInterface refusing;
+  EXPECT_EQ(RunTask(refusing, iaPrompt), kExitDestNotFound) << Log();
+  ASSERT_EQ(refusing.prompts.size(), 1u);
+  EXPECT_EQ(refusing.prompts[0],
+            "Connection to FTP proxy server: 127.0.0.1:3128\r\nfor user: proxy user\r\nrequires a password!");
+  EXPECT_FALSE(Uploaded());
+}
+
+TEST_F(FtpDestRunTest, UnknownCertificateIsPutToTheRunsUser) {
+  SV_REQUIRE_PACKAGE(HavePyOpenSsl(), "python3-openssl");
+  TTestCertificate cert;
+  ASSERT_TRUE(cert.Make(tmp_.path()));
+  StartServer({"--cert", cert.Cert, "--key", cert.Key});
+  const auto ask_user = [](TBackupTaskData& t) {
+    t.FtpPar.SecureMode = 2;
+    t.FtpPar.CertVerify = 1;
+  };
+  struct Case {
+    const char* name;
+    bool window;
+    bool trust;
+    bool uploaded;
+  } cases[] = {
+      {"accepted", true, true, true},
+      {"refused", true, false, false},
+      {"no window", false, true, false},
+  };
+  std::string fingerprint;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_ / "bak");
+    fs::remove(log_);
+    WriteFtpTask(ask_user);
+    AnsweringInterface window;
+    window.trust = c.trust;
+    THeadlessRunInterface headless;
+    const int state = c.window ? RunTask(window, iaPrompt) : RunTask(headless);
+    EXPECT_EQ(window.certificates.size(), c.window ? 1u : 0u);
+    EXPECT_EQ(Uploaded(), c.uploaded) << Log();
+    if (c.uploaded) {
+      EXPECT_EQ(state, 0) << Log();
+      fingerprint = window.certificates[0];
+    } else {
+      EXPECT_EQ(state, kExitDestNotFound) << Log();
+      EXPECT_TRUE(Has(Log(), "Connection to FTP server failed")) << Log();
+      EXPECT_FALSE(fs::exists(root_ / "bak")) << Log();
+    }
+  }
+
+  // The certificate the user accepted, stored as the task's pin, is trusted
+  // without a question, also by a run without a window.
+  ASSERT_EQ(fingerprint.size(), 47u);
+  fs::remove_all(root_ / "bak");
+  WriteFtpTask([&](TBackupTaskData& t) {
+    ask_user(t);
+    t.FtpPar.Fingerprint = fingerprint;
+  });
+  AnsweringInterface window;
+  EXPECT_EQ(RunTask(window, iaPrompt), 0) << Log();
+  EXPECT_TRUE(window.certificates.empty());
+  THeadlessRunInterface headless;
+  EXPECT_EQ(RunTask(headless), 0) << Log();
+  EXPECT_TRUE(Uploaded());
+}
+
+}  // namespace
+}  // namespace sv::test

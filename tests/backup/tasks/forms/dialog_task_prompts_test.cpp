@@ -1,0 +1,65 @@
+// The task routines' FTP question from a window: the settings dialog with
+// the backup options on its first page; OK takes the entries, Cancel keeps
+// the record.
+#include <functional>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "backup/tasks/forms/dialog_task_prompts.h"
+#include "net/forms/ftp_settings_dialog.h"
+#include "ui/history_combo.h"
+
+namespace sv {
+namespace {
+
+void WhenFtpDialogShows(const std::function<void(TFtpDialog&)>& act) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TFtpDialog*>(w); d && d->isVisible()) {
+        poll->stop();
+        poll->deleteLater();
+        act(*d);
+        return;
+      }
+  });
+  poll->start();
+}
+
+TEST(DialogTaskPromptsTest, FtpQuestionOpensTheSettingsDialog) {
+  TFtpParams params;
+  InitFtpParams(params);
+  params.Host = "ftp.example.org";
+  TDialogTaskPrompts prompts;
+
+  bool backup_options = false;
+  std::string shown;
+  WhenFtpDialogShows([&](TFtpDialog& d) {
+    backup_options = !d.btnPlaceholder->isHidden();
+    shown = d.cbServer->currentText().toStdString();
+    d.cbServer->setEditText("other.example.org");
+    d.cbUser->setEditText("anna");
+    d.btnOk->click();
+  });
+  EXPECT_TRUE(prompts.EditFtpParams(params));
+  EXPECT_TRUE(backup_options);
+  EXPECT_EQ(shown, "ftp.example.org");
+  EXPECT_EQ(params.Host, "other.example.org");
+  EXPECT_EQ(params.Username, "anna");
+
+  WhenFtpDialogShows([&](TFtpDialog& d) {
+    d.cbServer->setEditText("third.example.org");
+    d.btnCancel->click();
+  });
+  EXPECT_FALSE(prompts.EditFtpParams(params));
+  EXPECT_EQ(params.Host, "other.example.org");
+}
+
+}  // namespace
+}  // namespace sv
