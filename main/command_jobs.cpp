@@ -539,6 +539,7 @@ int TCommandJobs::Run() {
     for (const std::string& e : cl_.Errors) prompts_.Message(e);
     return kExitInvalidTask;
   }
+  prompts_.ErrActions = cl_.NoActionOnError;
   if (cl_.ProtTask) {
     ShowLogJob();
   } else if (cl_.CleanTask) {

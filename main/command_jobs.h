@@ -67,6 +67,9 @@ class TJobPrompts {
   // it closes; returns the exit code, or -1 when there is no main window
   // (no display).
   virtual int RunMainWindow(TProgramSettings& /*settings*/) { return -1; }
+  // The command line's error mask ("erractions"), for the main window's
+  // end actions; set before RunMainWindow.
+  int ErrActions = 0;
 };
 
 // What the jobs know of the program around them.

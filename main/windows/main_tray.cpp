@@ -26,7 +26,6 @@
 #include "ui/dialog_support.h"
 #include "ui/info_dialog.h"
 #include "ui/msg_dialog_rules.h"
-#include "ui/power_actions.h"
 #include "ui/show_msg_dialog.h"
 
 namespace sv {
@@ -148,6 +147,28 @@ void TMainTray::BuildMenu() {
     });
   }
   m->addSeparator();
+  // Standby, shutdown and logoff, with or without the logoff schedules
+  // before; the error mask decides after a backup whether the action follows.
+  auto item = [this](QMenu* sub, const char* text, const char* name, std::function<void()> f) {
+    QAction* a = sub->addAction(T(text));
+    a->setObjectName(QString::fromLatin1(name));
+    QObject::connect(a, &QAction::triggered, &form_, std::move(f));
+  };
+  QMenu* standby = m->addMenu(T("Standby"));
+  item(standby, "with backup", "itStandbyBackup", [this] { form_.BackupThenSuspend(smStandby); });
+  item(standby, "without backup", "itStandby", [this] { form_.DoSuspend(smStandby); });
+  QMenu* down = m->addMenu(T("Shutdown"));
+  item(down, "with backup", "itShutdownBackup", [this] { form_.BackupThenDown(dmShutdown); });
+  item(down, "with backup then hybrid sleep", "itHybridBackup",
+       [this] { form_.BackupThenDown(dmHybrid); });
+  item(down, "with backup then restart", "itRestartBackup", [this] { form_.BackupThenDown(dmRestart); });
+  item(down, "without backup", "itShutdown", [this] { form_.ShutdownWithoutBackup(dmPowerOff); });
+  item(down, "and allow hybrid sleep", "itHybrid", [this] { form_.ShutdownWithoutBackup(dmHybrid); });
+  item(down, "and restart", "itRestart", [this] { form_.ShutdownWithoutBackup(dmRestart); });
+  QMenu* logoff = m->addMenu(T("Logoff"));
+  item(logoff, "with backup", "itLogoffBackup", [this] { form_.BackupThenDown(dmLogOff); });
+  item(logoff, "without backup", "itLogoff", [this] { form_.ShutdownWithoutBackup(dmLogOff); });
+  m->addSeparator();
   QMenu* show = m->addMenu(T("Show"));
   QObject::connect(show->addAction(T("Version info")), &QAction::triggered, &form_, [] {
     InfoDialog(GetProgramTitle(3) + "\r\n" + GetOwnerLine());
@@ -218,15 +239,20 @@ void TMainTray::StartBackups(int tag) {
   }
   const int answer = ShowStartNowDialog(QCursor::pos(), name);
   if (answer == kStartNowCancel) return;
+  TBuResult result = brOK;
+  int state = 0;
   for (const std::string& task : tasks) {
     TZeigFortschritt window(&form_, DialogIcons());
     TTrayRunInterface ui(window, form_, RemoveExt(ExtractFileName(task)));
-    const TBuResult result = StartDirectBackupInWindow(ui, task);
+    const TBuResult r =
+        form_.RunInWindow(ui, [&ui, &task] { return StartDirectBackupInWindow(ui, task); }, &state);
     form_.ClearProgressInfo();
-    if (result == brError || ui.CancelAll()) break;
+    if (r == brError) result = brError;
+    if (r == brError || ui.CancelAll()) break;
   }
-  if (answer == kStartNowStandby) StandbyOrHibernate(false);
-  else if (answer == kStartNowHibernate) StandbyOrHibernate(true);
+  // The start-now dialog's standby or hibernation under the error mask.
+  if (answer == kStartNowStandby) form_.EndActions().BackupThenSuspend(smStandby, result, state);
+  else if (answer == kStartNowHibernate) form_.EndActions().BackupThenSuspend(smHibernate, result, state);
 }
 
 void TMainTray::Clicked() {

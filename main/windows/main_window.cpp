@@ -16,11 +16,14 @@
 #include <filesystem>
 
 #include "foundation/format.h"
+#include "foundation/program_identity.h"
 #include "foundation/path_utils.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/shared_texts.h"
+#include "main/desktop_integration.h"
 #include "main/mount_watch.h"
+#include "main/session_end.h"
 #include "main/tray_texts.h"
 #include "main/windows/main_menu.h"
 #include "main/windows/main_tray.h"
@@ -92,6 +95,11 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
   const int ch = fontMetrics().averageCharWidth();
   resize(ch * 140, fontMetrics().height() * 34);
   WatchVolumes();
+  session_end_ = std::make_unique<TSessionEnd>(end_actions_, reinterpret_cast<uintptr_t>(this));
+  session_end_->LogOffActive = settings_.LogOffActive;
+  end_actions_.Report.ShowError = [this](const std::string& text) {
+    Error(nullptr, QString::fromStdString(text));
+  };
   tray_ = std::make_unique<TMainTray>(*this);
   if (QApplication::windowIcon().isNull()) setWindowIcon(TMainTray::StyleIcon(settings_.OldIcon, false));
   ShowBackupPage();
@@ -370,7 +378,17 @@ void TBuMainForm::showEvent(QShowEvent* event) {
 }
 
 void TBuMainForm::closeEvent(QCloseEvent* event) {
+  const bool was_visible = isVisible();
   QMainWindow::closeEvent(event);
+  // The entry that starts the program at login follows the own schedules
+  // and "Keep running in background".
+  if (was_visible && UpdatesAutostart) {
+    TAutostartState state;
+    state.Program = AppPath() + AppName();
+    state.AutoActive = settings_.AutoActive;
+    state.KeepRunning = settings_.SysTray;
+    UpdateAutostartLink(state);
+  }
   // Without a tray icon, or unless the user keeps it running there,
   // closing the window ends the program.
   if (!tray_->Available() || !settings_.SysTray) QApplication::quit();

@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include "main/end_actions.h"
 #include "main/program_settings.h"
 #include "main/single_instance.h"
 #include "main/task_list_model.h"
@@ -29,6 +30,10 @@ class QTabWidget;
 namespace sv {
 
 class TBackupTaskPanel;
+class TRunInhibitor;
+class TSessionEnd;
+class TWindowRunInterface;
+struct LogindEvent;
 class TMainTray;
 class TMountWatch;
 class TToolTaskPanel;
@@ -91,6 +96,42 @@ class TBuMainForm : public QMainWindow {
   void SetProgressInfo(const std::string& action, const std::string& name, double progress);
   void ClearProgressInfo();
 
+  // ---- End actions and the end of the session ----------------------------
+  // What runs, the tray and the program's end ask of the machine.
+  TEndActions& EndActions() { return end_actions_; }
+  TSessionEnd& SessionEnd() { return *session_end_; }
+  // The tray's items without backup: the program ends and then performs
+  // `mode` (power off, hybrid sleep, restart, log off).
+  void ShutdownWithoutBackup(TDownMode mode);
+  // Standby or hibernation at once.
+  void DoSuspend(TSuspendMode mode);
+  // The logoff schedules, then `mode` when they did not fail and the error
+  // mask does not name their state; true when the program is to end.
+  bool BackupThenDown(TDownMode mode);
+  // The logoff schedules, then the suspend under the same rule.
+  bool BackupThenSuspend(TSuspendMode mode);
+  // Runs the own schedules that run at logoff, one after the other in the
+  // progress window; `exit_state` receives the worst state. Tests set
+  // RunLogoffTasksHook instead.
+  TBuResult RunLogoffTasks(int* exit_state);
+  std::function<TBuResult(int* exit_state)> RunLogoffTasksHook;
+  // A run in this window: holds the run inhibitor meanwhile, so that logind
+  // announces a shutdown or sleep, which the run answers (OnLogindEvent);
+  // the run's own end action follows through EndActions().
+  TBuResult RunInWindow(TWindowRunInterface& ui, const std::function<TBuResult()>& run,
+                        int* exit_state = nullptr);
+  // An announcement of logind, on the window thread: cancels the running
+  // backup before a shutdown, pauses it (lock let go) before a sleep and
+  // resumes it afterwards.
+  void OnLogindEvent(const LogindEvent& event);
+  // Ends the program (the pending down mode follows at exit). Tests set
+  // EndProgramHook instead.
+  void EndProgram();
+  std::function<void()> EndProgramHook;
+  // Closing the visible window updates the autostart entry (the program
+  // sets it; tests leave the user's autostart folder alone).
+  bool UpdatesAutostart = false;
+
   // When set, questions (true: Yes) and messages (the answer is ignored)
   // go here instead of dialogs: tests drive the window without a user.
   std::function<bool(const QString& text)> Answer;
@@ -150,6 +191,10 @@ class TBuMainForm : public QMainWindow {
   std::unique_ptr<TMountWatch> mounts_;
   std::unique_ptr<TMainTray> tray_;
   bool opening_ = false;  // a task editor or tool window is open
+  TEndActions end_actions_;
+  std::unique_ptr<TSessionEnd> session_end_;
+  TWindowRunInterface* run_ui_ = nullptr;  // the run going on in this window
+  TRunInhibitor* run_lock_ = nullptr;
 };
 
 }  // namespace sv

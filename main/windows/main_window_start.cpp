@@ -15,6 +15,7 @@
 #include "foundation/settings_location.h"
 #include "foundation/shared_texts.h"
 #include "main/windows/main_window.h"
+#include "platform/logind_watch.h"
 #include "main/windows/start_dialogs.h"
 #include "foundation/bu_consts.h"
 #include "ui/show_msg_dialog.h"
@@ -79,7 +80,8 @@ TStartAnswer ShowStartDialog(const std::string& title, const std::string& task_f
   }
 }
 
-int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, const THandOver& initial) {
+int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, const THandOver& initial,
+                      int err_actions) {
   TBuMainForm form(settings);
   std::unique_ptr<QSocketNotifier> notifier;
   if (instance) {
@@ -90,6 +92,14 @@ int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, cons
       if (instance->Receive(msg, 0)) form.ReceiveHandOver(msg);
     });
   }
+  form.UpdatesAutostart = true;
+  form.EndActions().ErrActions = err_actions;
+  // logind announces shutdowns and sleeps to the run's delay lock; the
+  // window answers on its own thread. Without gdbus the runs go on unwarned.
+  LogindWatch watch;
+  watch.Start([&form](const LogindEvent& e) {
+    QMetaObject::invokeMethod(&form, [&form, e] { form.OnLogindEvent(e); }, Qt::QueuedConnection);
+  });
   TQuitSignals quit_signals;
   // The splash stands alone for a moment, unless the start came with a
   // task or the user switched it off.
@@ -114,6 +124,9 @@ int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, cons
     ErrorDialog(e.what());
     return kExitAborted;
   }
+  watch.Stop();
+  // A shutdown, restart or logoff the user asked for follows the end.
+  form.EndActions().PerformAtExit();
   return kExitOK;
 }
 

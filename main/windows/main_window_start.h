@@ -19,7 +19,10 @@ TStartAnswer ShowStartDialog(const std::string& title, const std::string& task_f
 // Runs the main window on `settings` until it closes. `instance` (may be
 // null) receives later starts' hand-overs; `initial` is what this start
 // itself was given (a task file opened or selected at once). The task lists
-// go back into the settings file on close. Returns the exit code.
-int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, const THandOver& initial);
+// go back into the settings file on close; a down mode asked for meanwhile
+// (tray, a run's end action) is performed then, unless `err_actions` (the
+// command line's mask) suppresses it after a run. Returns the exit code.
+int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, const THandOver& initial,
+                      int err_actions = 0);
 
 }  // namespace sv

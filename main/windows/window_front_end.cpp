@@ -61,7 +61,7 @@ bool TWindowJobPrompts::EditTask(const std::string& task_file, const std::string
 }
 
 int TWindowJobPrompts::RunMainWindow(TProgramSettings& settings) {
-  return RunMainWindowLoop(settings, Instance, Initial);
+  return RunMainWindowLoop(settings, Instance, Initial, ErrActions);
 }
 
 void TWindowJobPrompts::ShowLog(const std::string& file_name, const std::string& text) {
