@@ -27,6 +27,7 @@
 #include "backup/tasks/backup_form.h"
 #include "backup/tasks/editor_host.h"
 #include "backup/tasks/editor_state.h"
+#include "backup/tasks/forms/log_view.h"
 #include "backup/tasks/task_commands.h"
 #include "backup/tasks/sub_dir_tree.h"
 
@@ -132,6 +133,13 @@ class TBackupFormView : public QDialog {
   THelpContext HelpContext() const;
   void ShowMainMenu();
   void ShowNavigationMenu();
+  // The task's run log: "Show log" (offering to switch logging on first),
+  // "Show other ..." and "Delete ...".
+  void ShowLogCommand();
+  void ShowOtherLogCommand();
+  void DeleteLogCommand();
+  // The windows of the log commands (replaceable for tests).
+  TLogViewUi LogViewUi;
   // Dialogs of the commands (replaceable for tests).
   std::function<int(TBackupTask&)> RunWizard;
   std::function<int(const std::string&, const std::string&)> ChoosePassword;
@@ -147,6 +155,9 @@ class TBackupFormView : public QDialog {
   std::function<std::string()> AskExportFile;
   QMenu* pmMain = nullptr;
   QMenu* pmHelper = nullptr;
+  // "Show ...", "Show other ...", "Delete ...": the menu of "Show log" and
+  // the main menu's "Log".
+  QMenu* pmLog = nullptr;
   QPushButton* btnMenu = nullptr;
   QPushButton* btnStartBackup = nullptr;
 

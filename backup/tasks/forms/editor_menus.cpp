@@ -26,6 +26,7 @@
 #include "backup/run/forms/window_run_interface.h"
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/encryption_options.h"
+#include "backup/tasks/forms/other_options_page.h"
 #include "backup/tasks/forms/shortcut_dialog.h"
 #include "backup/tasks/forms/task_wizard.h"
 #include "backup/tasks/forms/view_support.h"
@@ -67,6 +68,12 @@ void Choose(QWidget* w) {
 
 void Focus(QWidget* w) {
   if (w && w->isVisible() && w->isEnabled()) w->setFocus(Qt::ShortcutFocusReason);
+}
+
+TOtherOptionsPage* OtherOptions(const std::vector<TOptionPage*>& pages) {
+  for (TOptionPage* p : pages)
+    if (auto* other = dynamic_cast<TOtherOptionsPage*>(p)) return other;
+  return nullptr;
 }
 
 }  // namespace
@@ -272,6 +279,21 @@ void TBackupFormView::ShowHelp(const std::string& topic) {
   if (OpenHelpTopic) OpenHelpTopic(page);
 }
 
+void TBackupFormView::ShowLogCommand() {
+  if (!ShowTaskLog(form_, LogViewUi)) return;
+  // Logging was switched on: the log pages show the new settings.
+  TOtherOptionsPage* other = OtherOptions(OptionPages);
+  if (other && (other->ShownPage() == TOtherOptionsPage::opLogSettings ||
+                other->ShownPage() == TOtherOptionsPage::opLogFile))
+    other->ShowOptionsPage(other->ShownPage());
+  UpdateDestinationView();
+  Changed();
+}
+
+void TBackupFormView::ShowOtherLogCommand() { ShowOtherLog(LogViewUi); }
+
+void TBackupFormView::DeleteLogCommand() { DeleteTaskLog(form_, LogViewUi); }
+
 void TBackupFormView::ShowMainMenu() {
   pmMain->popup(btnMenu->mapToGlobal(QPoint(0, btnMenu->height())));
 }
@@ -372,6 +394,8 @@ void TBackupFormView::BuildMenus() {
     return S(name);
   };
 
+  LogViewUi = DialogLogViewUi(this);
+
   pmMain = new QMenu(this);
   pmMain->setObjectName("pmMain");
   auto add = [this](QMenu* menu, const char* name, const char* text,
@@ -381,6 +405,16 @@ void TBackupFormView::BuildMenus() {
     connect(a, &QAction::triggered, this, f);
     return a;
   };
+  // One log menu for the main menu and the "Show log" button.
+  pmLog = new QMenu(Tr("Log"), this);
+  pmLog->setObjectName("pmLog");
+  add(pmLog, "ProtViewItem", "Show ...", [this] { ShowLogCommand(); });
+  add(pmLog, "ViewLogFileItem", "Show other ...", [this] { ShowOtherLogCommand(); });
+  add(pmLog, "ProtDelItem", "Delete ...", [this] { DeleteLogCommand(); });
+  if (TOtherOptionsPage* other = OtherOptions(OptionPages)) {
+    other->ProtBtn->setMenu(pmLog);
+    connect(other->ProtBtn, &QToolButton::clicked, this, [this] { ShowLogCommand(); });
+  }
   add(pmMain, "itmNew", "New ...", [this] { NewTaskCommand(); });
   add(pmMain, "itmTbTask", "New for Thunderbird ...", [this] { TbTaskCommand(); });
   add(pmMain, "itmOpen", "Open ...", [this] { OpenTaskDialog(); });
@@ -406,6 +440,7 @@ void TBackupFormView::BuildMenus() {
     }
     CreateMultiShortcut(ProposedShortcutName(files.front()), desc, names);
   });
+  pmMain->addMenu(pmLog);
   add(pmMain, "itmStart", "Start backup", [this] { StartBackupCommand(); });
   QAction* schedule = add(pmMain, "itmSchedule", "Time schedule ...", [this] { TimeScheduleCommand(); });
   connect(pmMain, &QMenu::aboutToShow, this,
@@ -679,9 +714,9 @@ QMenu* TBackupFormView::BuildNavigationMenu() {
   for (int i = 0; i < 15; ++i) {
     add(misc, pages[i][0], pages[i][1], [this, s6, i] {
       s6();
-      if (auto* list = findChild<QListWidget*>("lbOptions"); list && i < list->count()) {
-        list->setCurrentRow(i);
-        Focus(list);
+      if (TOtherOptionsPage* other = OtherOptions(OptionPages)) {
+        other->ShowOptionsPage(i);
+        Focus(other->lbOptions);
       }
     });
   }

@@ -75,6 +75,15 @@ QWidget* TOtherOptionsPage::BuildLogFilePage() {
   lbLogDir->setObjectName("lbLogDir");
   lbLogDir->setWordWrap(true);
   v->addWidget(lbLogDir);
+  auto* show_row = new QHBoxLayout;
+  ProtBtn = new QToolButton;
+  ProtBtn->setObjectName("ProtBtn");
+  ProtBtn->setText(Tr("Show log"));
+  ProtBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  ProtBtn->setPopupMode(QToolButton::MenuButtonPopup);
+  show_row->addWidget(ProtBtn);
+  show_row->addStretch(1);
+  v->addLayout(show_row);
   v->addStretch(1);
 
   connect(rbDefLog, &QRadioButton::clicked, this, [this] { SetLogKind(false); });

@@ -114,6 +114,8 @@ class TOtherOptionsPage : public TOptionPage {
   QToolButton* btLogReset;
   QCheckBox* cbDelLog;
   QLabel* lbLogDir;
+  // "Show log", with the log menu beside it (the editor attaches both).
+  QToolButton* ProtBtn;
   // "Log settings".
   QWidget* tsLogSettings;
   QGroupBox* rgMode;
