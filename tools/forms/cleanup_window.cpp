@@ -14,8 +14,10 @@
 #include <QSpinBox>
 #include <QToolButton>
 
+#include "backup/tasks/forms/rest_bak_dialog.h"
 #include "foundation/translate.h"
 #include "tools/forms/age_selector.h"
+#include "tools/verify_task.h"
 
 namespace sv {
 
@@ -71,6 +73,18 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   tg->addWidget(types_mode_);
   tg->addWidget(types_);
   row1->addWidget(types_group_, 1);
+  copies_group_ = new QGroupBox;
+  auto* cg = new QGridLayout(copies_group_);
+  bak_label_ = new QLabel;
+  sync_label_ = new QLabel;
+  cg->addWidget(new QLabel(Q(_("from backup:"))), 0, 0, Qt::AlignTop);
+  cg->addWidget(bak_label_, 0, 1, Qt::AlignTop);
+  cg->addWidget(new QLabel(Q(_("from synchronization:"))), 1, 0, Qt::AlignTop);
+  cg->addWidget(sync_label_, 1, 1, Qt::AlignTop);
+  sec_button_ = SecCopiesButton(std::string());
+  cg->addWidget(sec_button_, 2, 1, Qt::AlignRight);
+  cg->setColumnStretch(1, 1);
+  row1->addWidget(copies_group_, 1);
   layout->addLayout(row1);
 
   auto* row2 = new QHBoxLayout;
@@ -122,6 +136,7 @@ TCleanupWindow::TCleanupWindow(TCleanupDialog& core, QWidget* parent)
   layout->addWidget(filter_group_);
 
   connect(dir_button_, &QToolButton::clicked, this, &TCleanupWindow::PickDir);
+  connect(sec_button_, &QPushButton::clicked, this, &TCleanupWindow::EditSecCopies);
   connect(ftp_source_.Local, &QRadioButton::clicked, this, [this] { SourceKindClicked(false); });
   connect(ftp_source_.Ftp, &QRadioButton::clicked, this, [this] { SourceKindClicked(true); });
   connect(sync_button, &QToolButton::clicked, this, [this] {
@@ -177,10 +192,28 @@ void TCleanupWindow::ShowTask() {
   unpack_->setChecked(t.Unpack);
   consider_enc_->setChecked(t.ConsiderEnc);
   ShowFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText);
+  ShowSecCopies();
   ftp_source_.Show(t.FtpBackup, t.FtpPar);
   dir_button_->setToolTip(Q(t.FtpBackup ? _("Select FTP server directory to be cleaned up")
                                         : _("Select directory to be cleaned up")));
   UpdateView();
+}
+
+void TCleanupWindow::ShowSecCopies() {
+  bak_label_->setText(Q(SecCopyLabel(core_.Task.BakSec)));
+  sync_label_->setText(Q(SecCopyLabel(core_.Task.SyncSec)));
+}
+
+void TCleanupWindow::EditSecCopies() {
+  TCleanupTask& t = core_.Task;
+  if (!ShowRestBakDialog(taCleanup, copies_group_->title().toStdString(), t.BakSec, t.SyncSec,
+                         core_.BuJobName, this))
+    return;
+  // The age of a copy is read after the date in its name.
+  SetBDateSeparator(t.BakSec);
+  SetBDateSeparator(t.SyncSec);
+  ShowSecCopies();
+  Changed();
 }
 
 void TCleanupWindow::PickDir() {
@@ -250,6 +283,12 @@ void TCleanupWindow::UpdateView() {
   retain_empty_->setVisible(v.ShowTypes);
   sync_group_->setVisible(v.ShowSyncPage);
   sec_group_->setVisible(v.ShowSecOptionPage);
+  copies_group_->setTitle(Q(v.SecGroupCaption));
+  copies_group_->setVisible(v.ShowSecGroup);
+  sec_button_->setToolTip(
+      Q(probe.Subject == csSecCopies
+            ? _("Settings to select security copies created at backup and/or synchronization")
+            : _("Settings to exclude security copies created at backup and/or synchronization")));
   recycler_->setVisible(v.ShowRecycleAndFreeSpace);
   const bool free_space = v.ShowRecycleAndFreeSpace && v.ShowSyncPage;
   free_space_->setVisible(free_space);

@@ -14,7 +14,9 @@ class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolButton;
@@ -53,6 +55,8 @@ class TCleanupWindow : public TToolWindowOf<TCleanupDialog> {
   void UpdateView();
   void PickDir();
   void SourceKindClicked(bool ftp);
+  void EditSecCopies();
+  void ShowSecCopies();
 
   QComboBox* dir_;
   QToolButton* dir_button_;
@@ -73,6 +77,11 @@ class TCleanupWindow : public TToolWindowOf<TCleanupDialog> {
   QSpinBox* space_mib_;
   QGroupBox* sec_group_;
   QCheckBox* sec_on_;
+  // "Preserve security copies" / "Delete security copies".
+  QGroupBox* copies_group_;
+  QLabel* bak_label_;
+  QLabel* sync_label_;
+  QPushButton* sec_button_;
   QSpinBox* sec_count_;
   QComboBox* sec_unit_;
   QCheckBox* recycler_;

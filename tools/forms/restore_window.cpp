@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QSpinBox>
 
+#include "backup/tasks/forms/rest_bak_dialog.h"
 #include "foundation/destinations.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
@@ -113,6 +114,8 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
   scg->addWidget(bak_label_, 0, 1);
   scg->addWidget(new QLabel(Q(_("from synchronization:"))), 1, 0, Qt::AlignTop);
   scg->addWidget(sync_label_, 1, 1);
+  sec_button_ = SecCopiesButton(_("Take security copies into account on restore"));
+  scg->addWidget(sec_button_, 2, 1, Qt::AlignRight);
   scg->setColumnStretch(1, 1);
   options->addWidget(sec_group_, 1);
   layout->addLayout(options);
@@ -130,6 +133,7 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
     bak_label_->setText(Q(SecLine(on, core_.Task.BakSec)));
     sync_label_->setText(Q(SecLine(on, core_.Task.SyncSec)));
   });
+  connect(sec_button_, &QPushButton::clicked, this, &TRestoreWindow::EditSecCopies);
   connect(loc_.Source, &QComboBox::currentTextChanged, this, [this] {
     if (!filling_) UpdateOptions();
   });
@@ -262,6 +266,15 @@ void TRestoreWindow::UpdateOptions() {
   const bool older = overwrite_[roOlder]->isChecked();
   tolerance_->setEnabled(older);
   ignore_dst_->setEnabled(older);
+}
+
+void TRestoreWindow::EditSecCopies() {
+  TRestoreTask& t = core_.Task;
+  if (!ShowRestBakDialog(taRestore, std::string(), t.BakSec, t.SyncSec, core_.BuJobName, this))
+    return;
+  bak_label_->setText(Q(SecLine(sec_group_->isChecked(), t.BakSec)));
+  sync_label_->setText(Q(SecLine(sec_group_->isChecked(), t.SyncSec)));
+  Changed();
 }
 
 void TRestoreWindow::PickSource() {

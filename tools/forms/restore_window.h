@@ -46,6 +46,7 @@ class TRestoreWindow : public TToolWindowOf<TRestoreDialog> {
   void UpdateOptions();
   void PickSource();
   void SourceKindClicked(bool ftp);
+  void EditSecCopies();
 
   TLocationControls loc_;
   QRadioButton* overwrite_[3];
@@ -65,6 +66,7 @@ class TRestoreWindow : public TToolWindowOf<TRestoreDialog> {
   QGroupBox* sec_group_;
   QLabel* bak_label_;
   QLabel* sync_label_;
+  QPushButton* sec_button_;
   TAgeSelector* age_;
   TFilterControls filter_;
 };

@@ -257,6 +257,13 @@ void FillHistoryCombo(QComboBox* combo, const std::vector<std::string>& history,
 
 std::string ComboText(const QComboBox* combo) { return combo->currentText().toStdString(); }
 
+QPushButton* SecCopiesButton(const std::string& hint) {
+  auto* b = new QPushButton(QString::fromStdString(_("Settings")) + " ...");
+  b->setObjectName("btnSecCopies");
+  b->setToolTip(QString::fromStdString(hint));
+  return b;
+}
+
 QToolButton* BrowseButton() {
   auto* b = new QToolButton;
   b->setText("...");

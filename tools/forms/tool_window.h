@@ -189,6 +189,10 @@ std::string ComboText(const QComboBox* combo);
 // The small "..." button beside a path.
 QToolButton* BrowseButton();
 
+// The button of a security-copy group that opens the dialog of the
+// security copies a task takes into account.
+QPushButton* SecCopiesButton(const std::string& hint);
+
 // A folder picker behind a combo box's button: the chosen folder goes on
 // top of the combo's list.
 void PickFolderInto(QWidget* parent, QComboBox* combo, const std::string& title);

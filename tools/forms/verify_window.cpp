@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include "backup/tasks/forms/rest_bak_dialog.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/unicode.h"
@@ -61,6 +62,9 @@ TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
   sgl->addWidget(bak_label_, 0, 1);
   sgl->addWidget(new QLabel(Q(_("from synchronization:"))), 1, 0, Qt::AlignTop);
   sgl->addWidget(sync_label_, 1, 1);
+  sec_button_ = SecCopiesButton(_("Settings to exclude security copies created at backup and/or "
+                                  "synchronization"));
+  sgl->addWidget(sec_button_, 2, 1, Qt::AlignRight);
   sgl->setColumnStretch(1, 1);
   options->addWidget(sec_group_, 1);
   layout->addLayout(options);
@@ -72,6 +76,7 @@ TVerifyWindow::TVerifyWindow(TVerifyDialog& core, QWidget* parent)
   connect(loc_.Origin, &QRadioButton::toggled, this, [this] { UpdateModeControls(); });
   connect(password_, &QPushButton::clicked, this, &TVerifyWindow::EditPassword);
   connect(drive_button_, &QPushButton::clicked, this, &TVerifyWindow::EditDriveIdent);
+  connect(sec_button_, &QPushButton::clicked, this, &TVerifyWindow::EditSecCopies);
   WatchChanges(Controls());
   ShowTask();
   RefreshState();
@@ -167,6 +172,16 @@ void TVerifyWindow::PickSource() {
   if (loc_.Mode() == 1) core_.Task.ZipBase = ExtractFilePath(chosen.toStdString());
   AddToToolHistory(core_.SourceHistory, chosen.toStdString());
   loc_.PutSource(chosen);
+  Changed();
+}
+
+void TVerifyWindow::EditSecCopies() {
+  TVerifyTask& t = core_.Task;
+  if (!ShowRestBakDialog(taVerify, sec_group_->title().toStdString(), t.BakSec, t.SyncSec,
+                         core_.BuJobName, this))
+    return;
+  bak_label_->setText(Q(SecCopyLabel(t.BakSec)));
+  sync_label_->setText(Q(SecCopyLabel(t.SyncSec)));
   Changed();
 }
 

@@ -45,6 +45,7 @@ class TVerifyWindow : public TToolWindowOf<TVerifyDialog> {
   void SourceKindClicked(bool ftp);
   void EditPassword();
   void EditDriveIdent();
+  void EditSecCopies();
 
   TLocationControls loc_;
   QPushButton* drive_button_;
@@ -54,6 +55,7 @@ class TVerifyWindow : public TToolWindowOf<TVerifyDialog> {
   QGroupBox* sec_group_;
   QLabel* bak_label_;
   QLabel* sync_label_;
+  QPushButton* sec_button_;
   QPushButton* password_;
   TFilterControls filter_;
 };
