@@ -6,12 +6,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "backup/tasks/forms/log_controls.h"
 #include "backup/tasks/forms/view_support.h"
 #include "foundation/bu_consts.h"
 #include "foundation/settings_location.h"
@@ -30,27 +30,18 @@ TLogDialog::TLogDialog(QWidget* parent) : TOkCancelDialog(parent) {
 
   auto* gbMode = new QGroupBox(Tr("Mode:"));
   gbMode->setObjectName("rgMode");
-  auto* levels = new QHBoxLayout(gbMode);
-  const char* names[] = {"Off", "Short", "Long", "Verbose"};
-  for (int i = 0; i < 4; ++i) {
-    rbLevel[i] = new QRadioButton(Tr(names[i]));
-    rbLevel[i]->setObjectName(QString("rbLevel%1").arg(i));
-    levels->addWidget(rbLevel[i]);
+  AddLogLevelButtons(*gbMode, rbLevel);
+  for (int i = 0; i < 4; ++i)
     connect(rbLevel[i], &QRadioButton::clicked, this, [this, i] { ShowLevel(i, false); });
-  }
-  levels->addStretch(1);
   box->addWidget(gbMode);
 
   gbOptions = new QGroupBox(Tr("Options:"));
   gbOptions->setObjectName("gbOptions");
   auto* options = new QVBoxLayout(gbOptions);
-  cbWarning = new QCheckBox;
-  cbWarning->setObjectName("cbWarning");
-  cbPrint = new QCheckBox(Tr("Print automatically after action"));
-  cbPrint->setObjectName("cbPrint");
-  cbErrSummary = new QCheckBox(Tr("Error summary"));
-  cbErrSummary->setObjectName("cbErrSummary");
-  for (QCheckBox* b : {cbWarning, cbPrint, cbErrSummary}) options->addWidget(b);
+  const TLogOptionBoxes boxes = AddLogOptionBoxes(*options, Tr("Print automatically after action"));
+  cbWarning = boxes.cbWarning;
+  cbPrint = boxes.cbPrint;
+  cbErrSummary = boxes.cbErrSummary;
   box->addWidget(gbOptions);
   // Asking for warnings asks for a log.
   connect(cbWarning, &QCheckBox::clicked, this, [this](bool on) {
@@ -63,43 +54,17 @@ TLogDialog::TLogDialog(QWidget* parent) : TOkCancelDialog(parent) {
   gbLogFile = new QGroupBox(Tr("Log file"));
   gbLogFile->setObjectName("gbLogFile");
   auto* file = new QVBoxLayout(gbLogFile);
-  rbDefLog = new QRadioButton(Tr("Use default log file"));
-  rbDefLog->setObjectName("rbDefLog");
-  rbTaskLog = new QRadioButton(Tr("Use following log file for current task"));
-  rbTaskLog->setObjectName("rbTaskLog");
-  file->addWidget(rbDefLog);
-  file->addWidget(rbTaskLog);
-  auto* name_row = new QHBoxLayout;
-  edLogname = new QLineEdit;
-  edLogname->setObjectName("edLogname");
-  edLogname->setToolTip(Tr("Name of log file"));
+  const TLogFileControls c = AddLogFileControls(*file, [this] {
+    edLogname->setFocus();
+    ShowFolderLine();
+  });
+  rbDefLog = c.rbDefLog;
+  rbTaskLog = c.rbTaskLog;
+  edLogname = c.edLogname;
   edLogname->setMinimumWidth(edLogname->fontMetrics().horizontalAdvance(QString(40, 'x')));
-  btLogPh = new QToolButton;
-  btLogPh->setObjectName("btLogPh");
-  btLogPh->setText("%");
-  btLogPh->setToolTip(Tr("Insert placeholder"));
-  btLogPh->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(btLogPh);
-  for (std::string_view p : LogPlaceholders) {
-    QAction* a = menu->addAction(Q(std::string(p)));
-    connect(a, &QAction::triggered, this, [this, p] {
-      edLogname->insert(Q(std::string(p)));
-      edLogname->setFocus();
-      ShowFolderLine();
-    });
-  }
-  btLogPh->setMenu(menu);
-  btLogReset = new QToolButton;
-  btLogReset->setObjectName("btLogReset");
-  btLogReset->setText("T");
-  btLogReset->setToolTip(Tr("Set to name of task"));
-  name_row->addWidget(edLogname, 1);
-  name_row->addWidget(btLogPh);
-  name_row->addWidget(btLogReset);
-  file->addLayout(name_row);
-  cbDelLog = new QCheckBox(Tr("Delete previous log entries"));
-  cbDelLog->setObjectName("cbDelLog");
-  file->addWidget(cbDelLog);
+  btLogPh = c.btLogPh;
+  btLogReset = c.btLogReset;
+  cbDelLog = c.cbDelLog;
   box->addWidget(gbLogFile);
 
   auto* dir_row = new QHBoxLayout;
@@ -145,16 +110,12 @@ TLogDialog::TLogDialog(QWidget* parent) : TOkCancelDialog(parent) {
 }
 
 void TLogDialog::ShowLevel(int32_t mode, bool checks_from_mode) {
-  const TLogLevelView v = LogLevelView(mode, lk_, checks_from_mode);
-  rbLevel[v.Level]->setChecked(true);
-  gbOptions->setVisible(v.OptionsVisible);
-  cbPrint->setChecked(v.PrintChecked);
-  cbWarning->setText(v.WarningIsSkipped ? Tr("Show skipped files in log")
-                                        : Tr("Show warnings and detailed error messages"));
-  cbWarning->setVisible(v.WarningVisible);
-  cbWarning->setChecked(v.WarningChecked);
-  cbErrSummary->setVisible(v.SummaryVisible);
-  cbErrSummary->setChecked(v.SummaryChecked);
+  ShowLogLevelView(LogLevelView(mode, lk_, checks_from_mode), rbLevel, *gbOptions,
+                   {cbWarning, cbPrint, cbErrSummary});
+}
+
+TLogFileControls TLogDialog::FileControls() const {
+  return {rbDefLog, rbTaskLog, edLogname, btLogPh, btLogReset, cbDelLog};
 }
 
 void TLogDialog::ShowName(const std::string& name, bool delete_log) {
@@ -162,9 +123,7 @@ void TLogDialog::ShowName(const std::string& name, bool delete_log) {
   rbTaskLog->setChecked(own);
   rbDefLog->setChecked(!own);
   edLogname->setText(Q(name));
-  edLogname->setEnabled(own);
-  btLogPh->setEnabled(own);
-  cbDelLog->setEnabled(own);
+  EnableOwnLog(FileControls(), own);
   cbDelLog->setChecked(own && delete_log);
   ShowFolderLine();
 }
@@ -175,9 +134,7 @@ void TLogDialog::SetOwnLog(bool own) {
     return;
   }
   rbTaskLog->setChecked(true);
-  edLogname->setEnabled(true);
-  btLogPh->setEnabled(true);
-  cbDelLog->setEnabled(true);
+  EnableOwnLog(FileControls(), true);
   if (edLogname->text().isEmpty()) edLogname->setText(Q(TaskLogNameTemplate(lk_)));
   ShowFolderLine();
 }

@@ -10,6 +10,7 @@
 
 #include <QPoint>
 
+#include "backup/tasks/forms/log_controls.h"
 #include "backup/tasks/log_options.h"
 #include "ui/text_input_dialogs.h"
 
@@ -63,6 +64,7 @@ class TLogDialog : public TOkCancelDialog {
   void ShowName(const std::string& name, bool delete_log);
   void SetOwnLog(bool own);
   void ShowFolderLine();
+  TLogFileControls FileControls() const;
 
   TLogKind lk_ = lkBackup;
   bool file_select_ = true;

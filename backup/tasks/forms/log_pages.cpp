@@ -4,13 +4,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/forms/log_controls.h"
 #include "backup/tasks/forms/other_options_page.h"
 #include "backup/tasks/forms/view_support.h"
 #include "backup/tasks/log_options.h"
@@ -35,42 +35,16 @@ QWidget* TOtherOptionsPage::BuildLogFilePage() {
   tsLogFile = new QWidget;
   tsLogFile->setObjectName("tsLogFile");
   auto* v = new QVBoxLayout(tsLogFile);
-  rbDefLog = new QRadioButton(Tr("Use default log file"));
-  rbDefLog->setObjectName("rbDefLog");
-  rbTaskLog = new QRadioButton(Tr("Use following log file for current task"));
-  rbTaskLog->setObjectName("rbTaskLog");
-  v->addWidget(rbDefLog);
-  v->addWidget(rbTaskLog);
-  auto* name_row = new QHBoxLayout;
-  edLogname = new QLineEdit;
-  edLogname->setObjectName("edLogname");
-  edLogname->setToolTip(Tr("Name of log file"));
-  btLogPh = new QToolButton;
-  btLogPh->setObjectName("btLogPh");
-  btLogPh->setText("%");
-  btLogPh->setToolTip(Tr("Insert placeholder"));
-  btLogPh->setPopupMode(QToolButton::InstantPopup);
-  auto* menu = new QMenu(btLogPh);
-  for (std::string_view p : LogPlaceholders) {
-    QAction* a = menu->addAction(Q(std::string(p)));
-    connect(a, &QAction::triggered, this, [this, p] {
-      edLogname->insert(Q(std::string(p)));
-      if (edLogname->isVisible()) edLogname->setFocus();
-      OptionsChange();
-    });
-  }
-  btLogPh->setMenu(menu);
-  btLogReset = new QToolButton;
-  btLogReset->setObjectName("btLogReset");
-  btLogReset->setText("T");
-  btLogReset->setToolTip(Tr("Set to name of task"));
-  name_row->addWidget(edLogname, 1);
-  name_row->addWidget(btLogPh);
-  name_row->addWidget(btLogReset);
-  v->addLayout(name_row);
-  cbDelLog = new QCheckBox(Tr("Delete previous log entries"));
-  cbDelLog->setObjectName("cbDelLog");
-  v->addWidget(cbDelLog);
+  const TLogFileControls c = AddLogFileControls(*v, [this] {
+    if (edLogname->isVisible()) edLogname->setFocus();
+    OptionsChange();
+  });
+  rbDefLog = c.rbDefLog;
+  rbTaskLog = c.rbTaskLog;
+  edLogname = c.edLogname;
+  btLogPh = c.btLogPh;
+  btLogReset = c.btLogReset;
+  cbDelLog = c.cbDelLog;
   lbLogDir = new QLabel;
   lbLogDir->setObjectName("lbLogDir");
   lbLogDir->setWordWrap(true);
@@ -102,9 +76,7 @@ QWidget* TOtherOptionsPage::BuildLogFilePage() {
 void TOtherOptionsPage::SetLogKind(bool own) {
   rbTaskLog->setChecked(own);
   rbDefLog->setChecked(!own);
-  edLogname->setEnabled(own);
-  btLogPh->setEnabled(own);
-  cbDelLog->setEnabled(own);
+  EnableOwnLog({rbDefLog, rbTaskLog, edLogname, btLogPh, btLogReset, cbDelLog}, own);
   if (!own) {
     edLogname->clear();
     cbDelLog->setChecked(false);
@@ -120,9 +92,7 @@ void TOtherOptionsPage::ShowLogFilePage() {
   rbTaskLog->setChecked(own);
   rbDefLog->setChecked(!own);
   edLogname->setText(Q(t.TaskLogName));
-  edLogname->setEnabled(own);
-  btLogPh->setEnabled(own);
-  cbDelLog->setEnabled(own);
+  EnableOwnLog({rbDefLog, rbTaskLog, edLogname, btLogPh, btLogReset, cbDelLog}, own);
   cbDelLog->setChecked(own && (t.TaskProtMode & lmDeleteLog) != 0);
   const std::string dir = own && IsAbsolutePath(t.TaskLogName)
                               ? ExtractFilePath(t.TaskLogName)
@@ -153,32 +123,23 @@ QWidget* TOtherOptionsPage::BuildLogSettingsPage() {
   auto* v = new QVBoxLayout(tsLogSettings);
   rgMode = new QGroupBox(Tr("Log level"));
   rgMode->setObjectName("rgMode");
-  auto* levels = new QHBoxLayout(rgMode);
-  const char* names[] = {"Off", "Short", "Long", "Verbose"};
+  AddLogLevelButtons(*rgMode, rbLevel);
   for (int i = 0; i < 4; ++i) {
-    rbLevel[i] = new QRadioButton(Tr(names[i]));
-    rbLevel[i]->setObjectName(QString("rbLevel%1").arg(i));
-    levels->addWidget(rbLevel[i]);
     connect(rbLevel[i], &QRadioButton::clicked, this, [this, i] {
       ShowLevel(i, false, 0);
       OptionsChange();
     });
   }
-  levels->addStretch(1);
   v->addWidget(rgMode);
   gbLogOptions = new QGroupBox(Tr("Options"));
   gbLogOptions->setObjectName("gbLogOptions");
   auto* o = new QVBoxLayout(gbLogOptions);
-  cbWarning = new QCheckBox;
-  cbWarning->setObjectName("cbWarning");
-  cbPrint = new QCheckBox(Tr("Print automatically after backup"));
-  cbPrint->setObjectName("cbPrint");
-  cbErrSummary = new QCheckBox(Tr("Error summary"));
-  cbErrSummary->setObjectName("cbErrSummary");
-  for (QCheckBox* b : {cbWarning, cbPrint, cbErrSummary}) {
-    o->addWidget(b);
+  const TLogOptionBoxes boxes = AddLogOptionBoxes(*o, Tr("Print automatically after backup"));
+  cbWarning = boxes.cbWarning;
+  cbPrint = boxes.cbPrint;
+  cbErrSummary = boxes.cbErrSummary;
+  for (QCheckBox* b : {cbWarning, cbPrint, cbErrSummary})
     connect(b, &QCheckBox::clicked, this, [this] { OptionsChange(); });
-  }
   v->addWidget(gbLogOptions);
   auto* reset_row = new QHBoxLayout;
   bbLogReset = new QPushButton(Tr("Set values to global preferences"));
@@ -198,16 +159,8 @@ QWidget* TOtherOptionsPage::BuildLogSettingsPage() {
 }
 
 void TOtherOptionsPage::ShowLevel(int level, bool checks_from_mode, int mode) {
-  const TLogLevelView v = LogLevelView((mode & ~lmLevelMask) | level, lkBackup, checks_from_mode);
-  rbLevel[v.Level]->setChecked(true);
-  gbLogOptions->setVisible(v.OptionsVisible);
-  cbPrint->setChecked(v.PrintChecked);
-  cbWarning->setText(v.WarningIsSkipped ? Tr("Show skipped files in log")
-                                        : Tr("Show warnings and detailed error messages"));
-  cbWarning->setVisible(v.WarningVisible);
-  cbWarning->setChecked(v.WarningChecked);
-  cbErrSummary->setVisible(v.SummaryVisible);
-  cbErrSummary->setChecked(v.SummaryChecked);
+  ShowLogLevelView(LogLevelView((mode & ~lmLevelMask) | level, lkBackup, checks_from_mode), rbLevel,
+                   *gbLogOptions, {cbWarning, cbPrint, cbErrSummary});
 }
 
 void TOtherOptionsPage::ShowLogOptions(int mode) { ShowLevel(mode & 3, true, mode); }
