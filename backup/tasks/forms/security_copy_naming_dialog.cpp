@@ -1,6 +1,7 @@
 #include "backup/tasks/forms/security_copy_naming_dialog.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -36,7 +37,7 @@ const std::string& ProgramBakSuffix() {
 
 }  // namespace
 
-TSuffixDialog::TSuffixDialog(QWidget* parent) : QDialog(parent) {
+TSuffixDialog::TSuffixDialog(QWidget* parent) : TNamingDialog(parent) {
   setObjectName("SuffixDialog");
   setWindowTitle(Tr("Security copies during backups"));
   auto* main = new QVBoxLayout(this);
@@ -49,35 +50,13 @@ TSuffixDialog::TSuffixDialog(QWidget* parent) : QDialog(parent) {
   suffix_label->setBuddy(edtSuffix);
   files->addWidget(suffix_label);
   files->addWidget(edtSuffix, 1);
-  btnFDate = PlaceholderButton("btnFDate", FDatePlaceholder, Tr("Insert placeholder for file timestamp"), edtSuffix);
-  btnBDate = PlaceholderButton("btnBDate", BDatePlaceholder, Tr("Insert placeholder for backup date"), edtSuffix);
-  btnBTime = PlaceholderButton("btnBTime", BTimePlaceholder, Tr("Insert placeholder for backup time"), edtSuffix);
+  std::tie(btnFDate, btnBDate, btnBTime) =
+      DateButtons("btn", Tr("Insert placeholder for file timestamp"), edtSuffix);
   for (QToolButton* b : {btnFDate, btnBDate, btnBTime}) files->addWidget(b);
   main->addWidget(gbFiles);
 
-  gbLocation = new QGroupBox(Tr("Location for older file versions"));
-  gbLocation->setObjectName("gbLocation");
-  auto* location = new QVBoxLayout(gbLocation);
-  rbOrg = NamingRadio("rbOrg", Tr("Leave in original directory"));
-  rbDir = NamingRadio("rbDir", Tr("Move to subdirectory"));
-  rbSepDir = NamingRadio("rbSepDir", Tr("Move to separate directory"));
-  rbRoot = NamingRadio("rbRoot", Tr("Move to subdirectory in root"));
-  for (QRadioButton* b : {rbOrg, rbDir, rbSepDir, rbRoot}) location->addWidget(b);
-  auto* prefix_row = new QHBoxLayout;
-  lbPrefix = new QLabel(Tr("Directory prefix:"));
-  edPrefix = NamingEdit("edPrefix", Tr("Prefix"));
-  edPrefix->setAlignment(Qt::AlignRight);
-  // Room for the cursor after a closing "_".
-  edPrefix->setTextMargins(0, 0, 4, 0);
-  lbPrefix->setBuddy(edPrefix);
-  edtDir = new QLineEdit;
-  edtDir->setObjectName("edtDir");
-  edtDir->setReadOnly(true);
-  edtDir->setFocusPolicy(Qt::NoFocus);
-  prefix_row->addWidget(lbPrefix);
-  prefix_row->addWidget(edPrefix, 1);
-  prefix_row->addWidget(edtDir, 1);
-  location->addLayout(prefix_row);
+  QVBoxLayout* location = AddLocationGroup(Tr("Location for older file versions"));
+  AddPrefixRow(*location);
   auto* root_row = new QHBoxLayout;
   cbUseBuDate = new QCheckBox(Tr("Separated by backup date"));
   cbUseBuDate->setObjectName("cbUseBuDate");
@@ -157,14 +136,9 @@ void TSuffixDialog::Prepare(TBakOptions Options, bool SepDrives, TSecSettings& B
     cbSepDrives->setVisible(false);
     cbSepDrives->setEnabled(true);
     cbSepDrives->setChecked(false);
-    QRadioButton* by_mode[] = {rbOrg, rbDir, rbSepDir, rbRoot};
-    const int mode = BakSec.DirMode >= sdNone && BakSec.DirMode <= sdRootDir ? BakSec.DirMode : 0;
-    by_mode[mode]->setChecked(true);
+    CheckLocation(BakSec.DirMode);
   }
-  const bool moved = !rbOrg->isChecked();
-  for (QWidget* w : {static_cast<QWidget*>(lbPrefix), static_cast<QWidget*>(edPrefix),
-                     static_cast<QWidget*>(edtDir)})
-    w->setVisible(moved);
+  ShowPrefixRow(!rbOrg->isChecked());
   edtSuffix->setText(Q(BakSuffixEditText(BakSec)));
   edMaxCounter->setValue(std::clamp(BakSec.MaxHist, 1, 99));
   edMinCounter->setMaximum(edMaxCounter->value());
@@ -219,10 +193,7 @@ QString TSuffixDialog::ExampleText() const {
 void TSuffixDialog::UpdateExample() { lbExample->setText(ExampleText()); }
 
 void TSuffixDialog::LocationClicked() {
-  const bool moved = !rbOrg->isChecked();
-  for (QWidget* w : {static_cast<QWidget*>(lbPrefix), static_cast<QWidget*>(edPrefix),
-                     static_cast<QWidget*>(edtDir)})
-    w->setVisible(moved);
+  ShowPrefixRow(!rbOrg->isChecked());
   cbUseBuDate->setVisible(rbRoot->isChecked());
   if (cbUseBuDate->isChecked()) UseBuDateClicked(false);
   cbUseBuDate->setChecked(false);

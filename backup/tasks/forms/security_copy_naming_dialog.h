@@ -6,9 +6,8 @@
 // prefix or suffix that would make a path is refused on OK.
 #pragma once
 
-#include <QDialog>
-
 #include "backup/tasks/backup_task_data.h"
+#include "backup/tasks/forms/naming_dialog_parts.h"
 #include "backup/tasks/security_copy_settings.h"
 
 class QCheckBox;
@@ -21,9 +20,7 @@ class QToolButton;
 
 namespace sv {
 
-class TZkButton;
-
-class TSuffixDialog : public QDialog {
+class TSuffixDialog : public TNamingDialog {
   Q_OBJECT
 
  public:
@@ -41,21 +38,7 @@ class TSuffixDialog : public QDialog {
   // Closes with OK only for a suffix and prefix the run can use.
   void accept() override;
 
-  QGroupBox* gbFiles;
-  QLineEdit* edtSuffix;
-  QToolButton* btnFDate;
-  QToolButton* btnBDate;
-  QToolButton* btnBTime;
-  QGroupBox* gbLocation;
-  QRadioButton* rbOrg;
-  QRadioButton* rbDir;
-  QRadioButton* rbSepDir;
-  QRadioButton* rbRoot;
-  QLabel* lbPrefix;
-  QLineEdit* edPrefix;
-  QLineEdit* edtDir;
   QCheckBox* cbUseBuDate;
-  QCheckBox* cbSepDrives;
   QGroupBox* gbAge;
   QSpinBox* edAge;
   QGroupBox* gbHistory;
@@ -63,9 +46,6 @@ class TSuffixDialog : public QDialog {
   QSpinBox* edMaxCounter;
   QLabel* lbMinCounter;
   QSpinBox* edMinCounter;
-  QLabel* lbExample;
-  TZkButton* OKBtn;
-  TZkButton* CancelBtn;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;

@@ -1,5 +1,7 @@
 #include "backup/tasks/forms/sync_naming_dialog.h"
 
+#include <tuple>
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -45,7 +47,7 @@ std::string CheckText(TSyncSuffixCheck check) {
 
 }  // namespace
 
-TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : QDialog(parent) {
+TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : TNamingDialog(parent) {
   setObjectName("SyncSuffixDialog");
   setWindowTitle(Tr("Security copies during synchronization"));
   auto* main = new QVBoxLayout(this);
@@ -57,12 +59,8 @@ TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : QDialog(parent) {
   edPrefix1 = NamingEdit("edPrefix1", Tr("Prefix"));
   lbPrefix1->setBuddy(edPrefix1);
   edDirSuffix = NamingEdit("edDirSuffix", Tr("Suffix"));
-  btnDirFDate = PlaceholderButton("btnDirFDate", FDatePlaceholder,
-                                  Tr("Insert placeholder for directory timestamp"), edDirSuffix);
-  btnDirBDate = PlaceholderButton("btnDirBDate", BDatePlaceholder,
-                                  Tr("Insert placeholder for backup date"), edDirSuffix);
-  btnDirBTime = PlaceholderButton("btnDirBTime", BTimePlaceholder,
-                                  Tr("Insert placeholder for backup time"), edDirSuffix);
+  std::tie(btnDirFDate, btnDirBDate, btnDirBTime) =
+      DateButtons("btnDir", Tr("Insert placeholder for directory timestamp"), edDirSuffix);
   auto* names = new QHBoxLayout;
   names->addWidget(lbPrefix1);
   names->addWidget(edPrefix1, 1);
@@ -80,43 +78,19 @@ TSyncSuffixDialog::TSyncSuffixDialog(QWidget* parent) : QDialog(parent) {
   auto* files = new QHBoxLayout(gbFiles);
   edtSuffix = NamingEdit("edtSuffix", Tr("Suffix"));
   edtSuffix->setToolTip(Tr("A suffix beginning with \"+\" is appended to the whole filename"));
-  btnFDate = PlaceholderButton("btnFDate", FDatePlaceholder,
-                               Tr("Insert placeholder for file timestamp"), edtSuffix);
-  btnBDate = PlaceholderButton("btnBDate", BDatePlaceholder,
-                               Tr("Insert placeholder for backup date"), edtSuffix);
-  btnBTime = PlaceholderButton("btnBTime", BTimePlaceholder,
-                               Tr("Insert placeholder for backup time"), edtSuffix);
+  std::tie(btnFDate, btnBDate, btnBTime) =
+      DateButtons("btn", Tr("Insert placeholder for file timestamp"), edtSuffix);
   files->addWidget(new QLabel(Tr("Suffix")));
   files->addWidget(edtSuffix, 1);
   for (QToolButton* b : {btnFDate, btnBDate, btnBTime}) files->addWidget(b);
   main->addWidget(gbFiles);
 
-  gbLocation = new QGroupBox(Tr("Location for files and directories to be deleted"));
-  gbLocation->setObjectName("gbLocation");
-  auto* location = new QVBoxLayout(gbLocation);
-  rbOrg = NamingRadio("rbOrg", Tr("Leave in original directory"));
-  rbDir = NamingRadio("rbDir", Tr("Move to subdirectory"));
-  rbSepDir = NamingRadio("rbSepDir", Tr("Move to separate directory"));
-  rbRoot = NamingRadio("rbRoot", Tr("Move to subdirectory in root"));
-  for (QRadioButton* b : {rbOrg, rbDir, rbSepDir, rbRoot}) location->addWidget(b);
+  QVBoxLayout* location =
+      AddLocationGroup(Tr("Location for files and directories to be deleted"));
   cbSepDrives = new QCheckBox(Tr("Separated by drive"));
   cbSepDrives->setObjectName("cbSepDrives");
   location->addWidget(cbSepDrives);
-  auto* prefix_row = new QHBoxLayout;
-  lbPrefix = new QLabel(Tr("Directory prefix:"));
-  edPrefix = NamingEdit("edPrefix", Tr("Prefix"));
-  edPrefix->setAlignment(Qt::AlignRight);
-  // Room for the cursor after a closing "_".
-  edPrefix->setTextMargins(0, 0, 4, 0);
-  lbPrefix->setBuddy(edPrefix);
-  edtDir = new QLineEdit;
-  edtDir->setObjectName("edtDir");
-  edtDir->setReadOnly(true);
-  edtDir->setFocusPolicy(Qt::NoFocus);
-  prefix_row->addWidget(lbPrefix);
-  prefix_row->addWidget(edPrefix, 1);
-  prefix_row->addWidget(edtDir, 1);
-  location->addLayout(prefix_row);
+  AddPrefixRow(*location);
   main->addWidget(gbLocation);
 
   lbExample = ExampleLabel(4);
@@ -148,9 +122,7 @@ void TSyncSuffixDialog::Prepare(bool IsFtp, bool SepDrives, TSecSettings& SyncSe
     cbSepDrives->setChecked(true);
   } else {
     cbSepDrives->setChecked(false);
-    QRadioButton* by_mode[] = {rbOrg, rbDir, rbSepDir, rbRoot};
-    const int mode = SyncSec.DirMode >= sdNone && SyncSec.DirMode <= sdRootDir ? SyncSec.DirMode : 0;
-    by_mode[mode]->setChecked(true);
+    CheckLocation(SyncSec.DirMode);
   }
   edPrefix->setText(Q(SyncSec.DirPrefix));
   edPrefix1->setText(Q(SyncSec.DirPrefix));
@@ -170,9 +142,7 @@ bool TSyncSuffixDialog::Execute(bool IsFtp, bool SepDrives, TSecSettings& SyncSe
 
 void TSyncSuffixDialog::UpdateView(bool clicked) {
   const bool moved = !rbOrg->isChecked();
-  for (QWidget* w : {static_cast<QWidget*>(lbPrefix), static_cast<QWidget*>(edPrefix),
-                     static_cast<QWidget*>(edtDir)})
-    w->setVisible(moved);
+  ShowPrefixRow(moved);
   lbPrefix1->setVisible(!moved);
   edPrefix1->setVisible(!moved);
   if (!moved && edtSuffix->text().isEmpty()) edtSuffix->setText(Q(Program().SyncSuffix));

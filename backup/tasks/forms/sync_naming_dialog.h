@@ -5,9 +5,8 @@
 // routines. A prefix or suffix that would make a path is refused on OK.
 #pragma once
 
-#include <QDialog>
-
 #include "backup/tasks/backup_task_data.h"
+#include "backup/tasks/forms/naming_dialog_parts.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -18,9 +17,7 @@ class QToolButton;
 
 namespace sv {
 
-class TZkButton;
-
-class TSyncSuffixDialog : public QDialog {
+class TSyncSuffixDialog : public TNamingDialog {
   Q_OBJECT
 
  public:
@@ -42,23 +39,6 @@ class TSyncSuffixDialog : public QDialog {
   QToolButton* btnDirFDate;
   QToolButton* btnDirBDate;
   QToolButton* btnDirBTime;
-  QGroupBox* gbFiles;
-  QLineEdit* edtSuffix;
-  QToolButton* btnFDate;
-  QToolButton* btnBDate;
-  QToolButton* btnBTime;
-  QGroupBox* gbLocation;
-  QRadioButton* rbOrg;
-  QRadioButton* rbDir;
-  QRadioButton* rbSepDir;
-  QRadioButton* rbRoot;
-  QCheckBox* cbSepDrives;
-  QLabel* lbPrefix;
-  QLineEdit* edPrefix;
-  QLineEdit* edtDir;
-  QLabel* lbExample;
-  TZkButton* OKBtn;
-  TZkButton* CancelBtn;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
