@@ -15,6 +15,7 @@
 #include "backup/tasks/backup_form.h"
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/default_task.h"
+#include "tests/backup/tasks/forms/sample_task.h"
 #include "tests/backup/tasks/task_test_support.h"
 #include "tests/support/test_support.h"
 
@@ -29,14 +30,8 @@ class EditorCommandsTest : public ::testing::Test {
     fs::create_directories(tmp_.path() / "src");
     fs::create_directories(tmp_.path() / "other");
     fs::create_directories(tmp_.path() / "dest");
-    TBackupForm f;
-    f.NewEmptyTask();
-    auto e = std::make_unique<TExtensionList>(f.NewPeriod, sdmNormal);
-    e->VPath = e->SPath = tmp_ / "src";
-    f.AddDir(std::move(e));
-    f.Task.Destination = tmp_ / "dest";
     task_ = tmp_ / "Task.buj";
-    ASSERT_TRUE(f.WriteTaskFile(task_));
+    ASSERT_TRUE(test::WriteSampleTask(task_, tmp_ / "src", tmp_ / "dest"));
     form_.SetPrompts(&prompts_);
   }
   test::TempDir tmp_;
@@ -118,13 +113,7 @@ TEST_F(EditorCommandsTest, SaveAsWithAFixedPasswordOffersTheChoice) {
 }
 
 TEST_F(EditorCommandsTest, ImportAppendsTheFoldersOfAnotherTask) {
-  TBackupForm other;
-  other.NewEmptyTask();
-  auto e = std::make_unique<TExtensionList>(other.NewPeriod, sdmNormal);
-  e->VPath = e->SPath = tmp_ / "other";
-  other.AddDir(std::move(e));
-  other.Task.Destination = tmp_ / "elsewhere";
-  ASSERT_TRUE(other.WriteTaskFile(tmp_ / "Other.buj"));
+  ASSERT_TRUE(test::WriteSampleTask(tmp_ / "Other.buj", tmp_ / "other", tmp_ / "elsewhere"));
   TBackupFormView view(form_);
   ASSERT_TRUE(view.OpenTask(task_));
   view.AskImportFile = [&] { return tmp_ / "Other.buj"; };

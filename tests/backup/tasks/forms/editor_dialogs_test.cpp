@@ -23,6 +23,7 @@
 #include "backup/tasks/forms/method_page.h"
 #include "foundation/text_filter.h"
 #include "tests/backup/tasks/forms/modal_answers.h"
+#include "tests/backup/tasks/forms/sample_task.h"
 #include "tests/support/test_support.h"
 #include "ui/account_dialog.h"
 #include "ui/password_dialogs.h"
@@ -302,15 +303,19 @@ class TaskSettingsProtection : public ::testing::Test {
     test::WriteFile(fs::path(src) / "ü file.txt", std::string(100, 'z'));
     fs::create_directories(tmp_.path() / "dest");
     task_ = tmp_ / "task.buj";
-    TBackupForm core;
-    core.NewEmptyTask();
-    core.Task.Destination = tmp_ / "dest";
-    core.Task.Encrypt = true;
-    core.Task.SyncMode = 1;
-    auto e = std::make_unique<TExtensionList>(TBackupForm::DefaultPeriod(), sdmNormal);
-    e->VPath = e->SPath = src;
-    core.AddDir(std::move(e));
-    ASSERT_TRUE(core.WriteTaskFile(task_));
+    ASSERT_TRUE(test::WriteSampleTask(task_, src, tmp_ / "dest", [](TBackupTaskData& t) {
+      t.Encrypt = true;
+      t.SyncMode = 1;
+    }));
+  }
+  // Opens the task in `view` on its "Task settings" page; null when the
+  // task or the page is not there.
+  TMethodPage* OpenSettingsPage(TBackupFormView& view) {
+    view.show();
+    if (!view.OpenTask(task_)) return nullptr;
+    auto* page = view.findChild<TMethodPage*>("tsSettings");
+    if (page) view.pcMain->setCurrentWidget(page);
+    return page;
   }
   test::TempDir tmp_;
   std::string task_;
@@ -321,11 +326,8 @@ void ClickBox(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(6, w
 TEST_F(TaskSettingsProtection, FixedPasswordAndSourceDeletion) {
   TBackupForm form;
   TBackupFormView view(form);
-  view.show();
-  ASSERT_TRUE(view.OpenTask(task_));
-  auto* page = view.findChild<TMethodPage*>("tsSettings");
+  TMethodPage* page = OpenSettingsPage(view);
   ASSERT_TRUE(page);
-  view.pcMain->setCurrentWidget(page);
   EXPECT_TRUE(page->cbFixPwd->isEnabled());
   EXPECT_TRUE(page->cbFixPwd->isVisibleTo(page));
   EXPECT_TRUE(page->gbOther->isVisibleTo(page));
@@ -464,10 +466,8 @@ namespace {
 TEST_F(TaskSettingsProtection, EncryptionOffAsksWhileAFixedPasswordIsSet) {
   TBackupForm form;
   TBackupFormView view(form);
-  view.show();
-  ASSERT_TRUE(view.OpenTask(task_));
-  auto* page = view.findChild<TMethodPage*>("tsSettings");
-  view.pcMain->setCurrentWidget(page);
+  TMethodPage* page = OpenSettingsPage(view);
+  ASSERT_TRUE(page);
   form.Task.FixPassword = true;
   form.Task.CryptPwd = "Pass phrase 2020";
   view.UpdateOptionStates();
@@ -496,10 +496,8 @@ TEST_F(TaskSettingsProtection, EncryptionOffAsksWhileAFixedPasswordIsSet) {
 TEST_F(TaskSettingsProtection, ComparisonSettingsStartFromTheFileSystems) {
   TBackupForm form;
   TBackupFormView view(form);
-  view.show();
-  ASSERT_TRUE(view.OpenTask(task_));
-  auto* page = view.findChild<TMethodPage*>("tsSettings");
-  view.pcMain->setCurrentWidget(page);
+  TMethodPage* page = OpenSettingsPage(view);
+  ASSERT_TRUE(page);
   ASSERT_TRUE(page->btnCompare->isVisible());
   form.Task.DstIgnore = 2;
   form.SourceType = fsNtfs;

@@ -21,6 +21,7 @@
 #include "backup/tasks/forms/other_options_page.h"
 #include "backup/tasks/forms/security_copy_naming_dialog.h"
 #include "tests/backup/tasks/forms/modal_answers.h"
+#include "tests/backup/tasks/forms/sample_task.h"
 #include "tests/backup/tasks/task_test_support.h"
 #include "tests/support/test_support.h"
 #include "ui/zk_buttons.h"
@@ -39,14 +40,8 @@ class LogPagesTest : public ::testing::Test {
     test::WriteFile(fs::path(src) / "a.txt", "x");
     fs::create_directories(tmp_.path() / "dest");
     task_ = tmp_ / "Tägliche Sicherung.buj";
-    TBackupForm core;
-    core.NewEmptyTask();
-    core.Task.Destination = tmp_ / "dest";
-    core.Task.TaskProtMode = 2 | 0x80;
-    auto e = std::make_unique<TExtensionList>(TBackupForm::DefaultPeriod(), sdmNormal);
-    e->VPath = e->SPath = src;
-    core.AddDir(std::move(e));
-    ASSERT_TRUE(core.WriteTaskFile(task_));
+    ASSERT_TRUE(test::WriteSampleTask(task_, src, tmp_ / "dest",
+                                      [](TBackupTaskData& t) { t.TaskProtMode = 2 | 0x80; }));
   }
 
   // The log name and mode of the task file as the core reads it.

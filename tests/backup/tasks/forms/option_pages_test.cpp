@@ -29,6 +29,7 @@
 #include "backup/tasks/forms/backup_form_view.h"
 #include "backup/tasks/forms/misc_pages.h"
 #include "backup/tasks/forms/other_options_page.h"
+#include "tests/backup/tasks/forms/sample_task.h"
 #include "tests/backup/tasks/task_test_support.h"
 #include "tests/support/test_support.h"
 #include "foundation/unicode.h"
@@ -86,21 +87,15 @@ class OptionPagesTest : public ::testing::Test {
     test::WriteFile(fs::path(src) / "a.txt", "x");
     fs::create_directories(tmp_.path() / "dest");
     task_ = tmp_ / "Tägliche Sicherung.buj";
-    TBackupForm core;
-    core.NewEmptyTask();
-    TBackupTaskData& t = core.Task;
-    t.Destination = tmp_ / "dest";
-    // Settings no page of the list shows, which every page must keep.
-    t.TaskProtMode = kLogMode;
-    t.TaskLogName = "own.log";
-    t.BuPreCmd = {"/usr/local/bin/mount-backup --all", 3, kPreWait};
-    t.BuPostCmd = {"\"/opt/my tools/after.sh\"", epSkipOnErrors | epIgnoreExitCode, kPostWait};
-    t.MailMode = mmError;
-    t.TaskNote = "old note";
-    auto e = std::make_unique<TExtensionList>(TBackupForm::DefaultPeriod(), sdmNormal);
-    e->VPath = e->SPath = src;
-    core.AddDir(std::move(e));
-    ASSERT_TRUE(core.WriteTaskFile(task_));
+    ASSERT_TRUE(test::WriteSampleTask(task_, src, tmp_ / "dest", [](TBackupTaskData& t) {
+      // Settings no page of the list shows, which every page must keep.
+      t.TaskProtMode = kLogMode;
+      t.TaskLogName = "own.log";
+      t.BuPreCmd = {"/usr/local/bin/mount-backup --all", 3, kPreWait};
+      t.BuPostCmd = {"\"/opt/my tools/after.sh\"", epSkipOnErrors | epIgnoreExitCode, kPostWait};
+      t.MailMode = mmError;
+      t.TaskNote = "old note";
+    }));
   }
 
   // The task's settings as a file would hold them, written aside (the

@@ -1,0 +1,29 @@
+// A task file for the editor tests: one source folder and a destination,
+// with whatever else a test sets before it is written.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "backup/tasks/backup_form.h"
+#include "backup/tasks/extension_list.h"
+
+namespace sv::test {
+
+// Writes a new task backing up `source` to `dest` into `file`; `adjust`
+// changes the task's settings first. True when the file was written.
+inline bool WriteSampleTask(const std::string& file, const std::string& source,
+                            const std::string& dest,
+                            const std::function<void(TBackupTaskData&)>& adjust = {}) {
+  TBackupForm core;
+  core.NewEmptyTask();
+  core.Task.Destination = dest;
+  if (adjust) adjust(core.Task);
+  auto e = std::make_unique<TExtensionList>(core.NewPeriod, sdmNormal);
+  e->VPath = e->SPath = source;
+  core.AddDir(std::move(e));
+  return core.WriteTaskFile(file);
+}
+
+}  // namespace sv::test
