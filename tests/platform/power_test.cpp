@@ -9,6 +9,7 @@
 #include "platform/fake_process_runner.h"
 #include "platform/held_child.h"
 #include "platform/system_services.h"
+#include "tests/platform/fake_inhibit.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -96,33 +97,16 @@ TEST(Power, FakeRecordsCallsAndIsCurrentOnlyInScope) {
 // that records when it is taken and let go: nested holders share one lock,
 // which goes with the last of them.
 TEST(Power, KeepAwakeLockNestsAndGoesWithTheLastHolder) {
-  test::TempDir dir;
-  const std::string record = dir / "record";
-  test::WriteFile(dir / "bin/systemd-inhibit",
-                  "#!/bin/sh\necho \"held $1\" >> '" + record +
-                      "'\ncat >/dev/null\necho released >> '" + record + "'\n");
-  std::filesystem::permissions(dir / "bin/systemd-inhibit", std::filesystem::perms(0755));
-  const char* old_path = std::getenv("PATH");
-  const std::string saved = old_path ? old_path : "/usr/bin:/bin";
-  setenv("PATH", (dir / "bin:" + saved).c_str(), 1);
-  {
-    LogindPower power;
-    EXPECT_EQ(power.SetKeepAwake(true, false, "backup"), 0);
-    EXPECT_EQ(power.SetKeepAwake(true, true, "verify"), 0);
-    EXPECT_EQ(power.SetKeepAwake(false, true, ""), 0);
-    // The holder writes its line once it runs.
-    const auto written = [&record] {
-      std::error_code ec;
-      const auto size = std::filesystem::file_size(record, ec);
-      return !ec && size >= 18;
-    };
-    for (int i = 0; i < 200 && !written(); ++i) usleep(10000);
-    EXPECT_EQ(test::ReadFile(record), "held --what=sleep\n");
-    EXPECT_EQ(power.SetKeepAwake(false, false, ""), 0);
-    EXPECT_EQ(test::ReadFile(record), "held --what=sleep\nreleased\n");
-    EXPECT_EQ(power.SetKeepAwake(false, false, ""), 0);  // nothing held: nothing to do
-  }
-  setenv("PATH", saved.c_str(), 1);
+  test::ScopedFakeInhibit inhibit("$1");
+  LogindPower power;
+  EXPECT_EQ(power.SetKeepAwake(true, false, "backup"), 0);
+  EXPECT_EQ(power.SetKeepAwake(true, true, "verify"), 0);
+  EXPECT_EQ(power.SetKeepAwake(false, true, ""), 0);
+  inhibit.WaitForRecord(18, 200);
+  EXPECT_EQ(inhibit.Record(), "held --what=sleep\n");
+  EXPECT_EQ(power.SetKeepAwake(false, false, ""), 0);
+  EXPECT_EQ(inhibit.Record(), "held --what=sleep\nreleased\n");
+  EXPECT_EQ(power.SetKeepAwake(false, false, ""), 0);  // nothing held: nothing to do
 }
 
 // The holder of inhibitor locks, with a harmless child in place of
