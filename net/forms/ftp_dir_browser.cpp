@@ -18,6 +18,7 @@
 #include "foundation/translate.h"
 #include "net/client_certificates.h"
 #include "net/ext_ftp.h"
+#include "net/forms/dialog_buttons.h"
 #include "net/forms/ftp_worker.h"
 #include "net/ftp_connect.h"
 #include "net/ftp_paths.h"
@@ -82,15 +83,8 @@ TFtpDirDialog::TFtpDirDialog(QWidget* parent) : QDialog(parent) {
   laStatus = new QLabel;
   laStatus->setObjectName("laStatus");
   box->addWidget(laStatus);
-  auto* buttons = new QDialogButtonBox;
-  btnOk = buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
-  btnCancel = buttons->addButton(T("Cancel"), QDialogButtonBox::RejectRole);
-  btnOk->setObjectName("btnOk");
-  btnCancel->setObjectName("btnCancel");
-  btnOk->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  box->addWidget(buttons);
+  box->addWidget(AcceptRejectButtons(*this, {T("OK"), "btnOk"}, {T("Cancel"), "btnCancel"}, btnOk,
+                                     btnCancel));
 
   connect(tvDirs, &QTreeWidget::itemExpanded, this, &TFtpDirDialog::NodeExpanded);
   connect(tvDirs, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* node) {

@@ -12,6 +12,7 @@
 
 #include "foundation/format.h"
 #include "foundation/translate.h"
+#include "net/forms/dialog_buttons.h"
 #include "ui/show_msg_dialog.h"
 
 namespace sv {
@@ -66,15 +67,8 @@ TFtpProxyDialog::TFtpProxyDialog(QWidget* parent) : QDialog(parent) {
   form->addRow(T("Port:"), edPort);
   box->addLayout(form);
 
-  auto* buttons = new QDialogButtonBox;
-  btnOk = buttons->addButton(T("OK"), QDialogButtonBox::AcceptRole);
-  btnCancel = buttons->addButton(T("Cancel"), QDialogButtonBox::RejectRole);
-  btnOk->setObjectName("btnOk");
-  btnCancel->setObjectName("btnCancel");
-  btnOk->setDefault(true);
-  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  box->addWidget(buttons);
+  box->addWidget(AcceptRejectButtons(*this, {T("OK"), "btnOk"}, {T("Cancel"), "btnCancel"}, btnOk,
+                                     btnCancel));
 
   // The password is readable when the dialog opens; the box masks it.
   connect(cbShowPwd, &QCheckBox::clicked, this, [this](bool show) {
