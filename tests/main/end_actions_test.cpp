@@ -197,25 +197,27 @@ TEST(EndActions, RefusedRequestIsReportedAndLogged) {
 
 // ---- Session end -----------------------------------------------------------------
 
-TEST(SessionEnd, WithoutLogoffBackupsTheSessionMayEnd) {
+// Fake system services and a fake power layer in place while it lives,
+// with the end actions a session end works on.
+struct FakeEnd {
   FakeSystemServices sys;
-  ScopedSystemServices scoped_sys(sys);
+  ScopedSystemServices scoped_sys{sys};
   FakePower power;
-  ScopedPower scoped(power);
+  ScopedPower scoped_power{power};
   TEndActions actions;
-  TSessionEnd session(actions, 7);
+};
+
+TEST(SessionEnd, WithoutLogoffBackupsTheSessionMayEnd) {
+  FakeEnd end;
+  TSessionEnd session(end.actions, 7);
   EXPECT_TRUE(session.QueryEndSession(TEndRequestKind::kLogOff));
-  EXPECT_FALSE(actions.DownTask);
-  EXPECT_TRUE(power.Calls.empty());
+  EXPECT_FALSE(end.actions.DownTask);
+  EXPECT_TRUE(end.power.Calls.empty());
 }
 
 TEST(SessionEnd, LogoffBackupsRunOnceThenTheProgramEndsAndLogsOff) {
-  FakeSystemServices sys;
-  ScopedSystemServices scoped_sys(sys);
-  FakePower power;
-  ScopedPower scoped(power);
-  TEndActions actions;
-  TSessionEnd session(actions, 7);
+  FakeEnd end;
+  TSessionEnd session(end.actions, 7);
   session.LogOffActive = true;
   session.LockComputer = true;
   session.ShutdownDelay = 3;
@@ -231,15 +233,15 @@ TEST(SessionEnd, LogoffBackupsRunOnceThenTheProgramEndsAndLogsOff) {
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(waited, 3);
   EXPECT_TRUE(session.QueryEndSession(TEndRequestKind::kLogOff));  // done: may end
-  actions.PerformAtExit();
-  ASSERT_EQ(power.Calls.size(), 4u);
-  EXPECT_EQ(power.Calls[0].rfind("block 7 is interrupting logoff process", 0), 0u)
-      << power.Calls[0];
-  EXPECT_EQ(power.Calls[1], "perform lock");
-  EXPECT_EQ(power.Calls[2], "unblock 7");
-  EXPECT_EQ(power.Calls[3], "perform logoff force");
-  ASSERT_EQ(sys.SyslogEntries.size(), 1u);  // one event per intercepted end
-  EXPECT_EQ(sys.SyslogEntries[0].Message, "logoff");
+  end.actions.PerformAtExit();
+  ASSERT_EQ(end.power.Calls.size(), 4u);
+  EXPECT_EQ(end.power.Calls[0].rfind("block 7 is interrupting logoff process", 0), 0u)
+      << end.power.Calls[0];
+  EXPECT_EQ(end.power.Calls[1], "perform lock");
+  EXPECT_EQ(end.power.Calls[2], "unblock 7");
+  EXPECT_EQ(end.power.Calls[3], "perform logoff force");
+  ASSERT_EQ(end.sys.SyslogEntries.size(), 1u);  // one event per intercepted end
+  EXPECT_EQ(end.sys.SyslogEntries[0].Message, "logoff");
 }
 
 // A restart request stays a restart when the session asks again without
@@ -281,12 +283,8 @@ TEST(SessionEnd, PendingRestartIsRememberedThroughASecondRequest) {
 // A backup running in the window is not cut off by a logout: the request
 // waits for the run, which holds a delay lock on shutdown and sleep.
 TEST(SessionEnd, RunningBackupHoldsOffTheEndUntilItFinishes) {
-  FakeSystemServices sys;
-  ScopedSystemServices scoped_sys(sys);
-  FakePower power;
-  ScopedPower scoped(power);
-  TEndActions actions;
-  TSessionEnd session(actions, 4);
+  FakeEnd end;
+  TSessionEnd session(end.actions, 4);
   {
     TRunInhibitor run(session, 9, "Backup in progress");
     EXPECT_EQ(run.Result(), 0);
@@ -296,13 +294,13 @@ TEST(SessionEnd, RunningBackupHoldsOffTheEndUntilItFinishes) {
   EXPECT_TRUE(session.RunFinished());
   EXPECT_FALSE(session.RunFinished());
   EXPECT_TRUE(session.QueryEndSession(TEndRequestKind::kLogOff));
-  actions.PerformAtExit();
-  ASSERT_EQ(power.Calls.size(), 5u);
-  EXPECT_EQ(power.Calls[0], "inhibit 9 shutdown:sleep delay Backup in progress");
-  EXPECT_EQ(power.Calls[1].rfind("block 4 ", 0), 0u);
-  EXPECT_EQ(power.Calls[2], "release 9");
-  EXPECT_EQ(power.Calls[3], "unblock 4");
-  EXPECT_EQ(power.Calls[4], "perform logoff force");
+  end.actions.PerformAtExit();
+  ASSERT_EQ(end.power.Calls.size(), 5u);
+  EXPECT_EQ(end.power.Calls[0], "inhibit 9 shutdown:sleep delay Backup in progress");
+  EXPECT_EQ(end.power.Calls[1].rfind("block 4 ", 0), 0u);
+  EXPECT_EQ(end.power.Calls[2], "release 9");
+  EXPECT_EQ(end.power.Calls[3], "unblock 4");
+  EXPECT_EQ(end.power.Calls[4], "perform logoff force");
 }
 
 TEST(SessionEnd, ScheduledShutdownKind) {
@@ -327,12 +325,8 @@ namespace {
 // logind's announcements while a backup runs: a shutdown cancels the run,
 // a sleep pauses it and lets its lock go until the machine is back.
 TEST(SessionEnd, LogindAnnouncementsDuringARun) {
-  FakeSystemServices sys;
-  ScopedSystemServices scoped_sys(sys);
-  FakePower power;
-  ScopedPower scoped(power);
-  TEndActions actions;
-  TSessionEnd session(actions, 4);
+  FakeEnd end;
+  TSessionEnd session(end.actions, 4);
   using R = TSessionEnd::TLogindReaction;
   const LogindEvent sleep{LogindEvent::kPrepareForSleep, true, ""};
   const LogindEvent wake{LogindEvent::kPrepareForSleep, false, ""};
@@ -347,9 +341,9 @@ TEST(SessionEnd, LogindAnnouncementsDuringARun) {
     EXPECT_EQ(run.Retake(), 0);
     EXPECT_EQ(session.OnLogindEvent(reboot), R::kCancelRun);
   }
-  EXPECT_EQ(power.Calls, (std::vector<std::string>{
-                             "inhibit 9 shutdown:sleep delay Backup in progress", "release 9",
-                             "inhibit 9 shutdown:sleep delay Backup in progress", "release 9"}));
+  EXPECT_EQ(end.power.Calls, (std::vector<std::string>{
+                                 "inhibit 9 shutdown:sleep delay Backup in progress", "release 9",
+                                 "inhibit 9 shutdown:sleep delay Backup in progress", "release 9"}));
 }
 
 }  // namespace
