@@ -239,6 +239,7 @@ void TMainTray::StartBackups(int tag) {
   }
   const int answer = ShowStartNowDialog(QCursor::pos(), name);
   if (answer == kStartNowCancel) return;
+  TBuMainForm::TBusy busy(form_);
   TBuResult result = brOK;
   int state = 0;
   for (const std::string& task : tasks) {

@@ -96,7 +96,6 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
   resize(ch * 140, fontMetrics().height() * 34);
   WatchVolumes();
   session_end_ = std::make_unique<TSessionEnd>(end_actions_, reinterpret_cast<uintptr_t>(this));
-  session_end_->LogOffActive = settings_.LogOffActive;
   end_actions_.Report.ShowError = [this](const std::string& text) {
     Error(nullptr, QString::fromStdString(text));
   };

@@ -124,10 +124,27 @@ class TBuMainForm : public QMainWindow {
   // backup before a shutdown, pauses it (lock let go) before a sleep and
   // resumes it afterwards.
   void OnLogindEvent(const LogindEvent& event);
-  // Ends the program (the pending down mode follows at exit). Tests set
+  // Ends the program (the pending down mode follows at exit) once no run
+  // or run sequence of the window is going on: quitting inside a run's
+  // event loop would leave the run's thread without its window. Tests set
   // EndProgramHook instead.
   void EndProgram();
   std::function<void()> EndProgramHook;
+  // Held while the window runs a sequence of tasks (its dialogs included).
+  class TBusy {
+   public:
+    explicit TBusy(TBuMainForm& form) : form_(form) { ++form_.busy_; }
+    ~TBusy() { --form_.busy_; }
+    TBusy(const TBusy&) = delete;
+    TBusy& operator=(const TBusy&) = delete;
+
+   private:
+    TBuMainForm& form_;
+  };
+  // The session is asked to end (SIGTERM, the session manager): true when
+  // it may end now; otherwise the running backup or the logoff schedules
+  // come first and the program then ends and performs the request.
+  bool QueryEndSession();
   // Closing the visible window updates the autostart entry (the program
   // sets it; tests leave the user's autostart folder alone).
   bool UpdatesAutostart = false;
@@ -195,6 +212,10 @@ class TBuMainForm : public QMainWindow {
   std::unique_ptr<TSessionEnd> session_end_;
   TWindowRunInterface* run_ui_ = nullptr;  // the run going on in this window
   TRunInhibitor* run_lock_ = nullptr;
+  int busy_ = 0;              // TBusy scopes and runs going on
+  bool idle_turn_ = false;    // the logoff schedules of a session end run
+  void QuitWhenIdle();
+  void IdleTurn();
 };
 
 }  // namespace sv

@@ -1,6 +1,8 @@
 // The main window's end actions (tray items, a run's own end action, the
 // program's end) and the runs' answers to logind's announcements.
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "backup/run/forms/progress_window.h"
 #include "backup/run/forms/window_run_interface.h"
@@ -28,8 +30,55 @@ void TBuMainForm::EndProgram() {
     EndProgramHook();
     return;
   }
+  QTimer::singleShot(0, this, [this] { QuitWhenIdle(); });
+}
+
+void TBuMainForm::QuitWhenIdle() {
+  if (busy_ > 0) {
+    // Asked again once the run or its sequence is over.
+    QTimer::singleShot(200, this, [this] { QuitWhenIdle(); });
+    return;
+  }
   // Not close(): with "Keep running in background" that only hides.
   QApplication::quit();
+}
+
+bool TBuMainForm::QueryEndSession() {
+  // The settings as they are now: the preferences may have changed them.
+  const TSvShutdownSettings& sd = settings_.Settings.ShutdownSettings;
+  session_end_->LogOffActive = settings_.LogOffActive;
+  session_end_->DownMode = sd.DownMode;
+  session_end_->LockComputer = sd.LockComputer;
+  session_end_->ShutdownDelay = sd.ShutdownDelay;
+  if (session_end_->QueryEndSession(ScheduledShutdownKind())) return true;
+  QTimer::singleShot(0, this, [this] { IdleTurn(); });
+  return false;
+}
+
+void TBuMainForm::IdleTurn() {
+  if (busy_ > 0) {
+    // After the run or its sequence; nothing when nothing is due then.
+    QTimer::singleShot(200, this, [this] { IdleTurn(); });
+    return;
+  }
+  TSessionEnd::TIdleHooks hooks;
+  hooks.BringToFront = [this] {
+    show();
+    raise();
+    activateWindow();
+  };
+  hooks.RunLogoffTasks = [this] {
+    idle_turn_ = true;
+    int state = 0;
+    RunLogoffTasks(&state);
+    idle_turn_ = false;
+  };
+  hooks.Wait = [](int seconds) {
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+  };
+  if (session_end_->PerformIdleBackup(hooks)) EndProgram();
 }
 
 void TBuMainForm::ShutdownWithoutBackup(TDownMode mode) {
@@ -61,6 +110,7 @@ bool TBuMainForm::BackupThenSuspend(TSuspendMode mode) {
 
 TBuResult TBuMainForm::RunLogoffTasks(int* exit_state) {
   if (RunLogoffTasksHook) return RunLogoffTasksHook(exit_state);
+  TBusy busy(*this);
   TBuResult worst = brOK;
   int worst_state = 0;
   for (const TAutoTask& a : settings_.AutoTasks) {
@@ -82,6 +132,7 @@ TBuResult TBuMainForm::RunInWindow(TWindowRunInterface& ui, const std::function<
                                    int* exit_state) {
   TBuResult result = brError;
   {
+    TBusy busy(*this);
     TRunInhibitor lock(*session_end_, reinterpret_cast<uintptr_t>(this), _("Backup in progress"));
     TWindowRunInterface* const outer_ui = run_ui_;
     TRunInhibitor* const outer_lock = run_lock_;
@@ -100,10 +151,14 @@ TBuResult TBuMainForm::RunInWindow(TWindowRunInterface& ui, const std::function<
   }
   const int state = WindowRunExitState(result, ui.CancelAll() || ui.Stopped());
   if (exit_state) *exit_state = state;
-  // A session end that waited for this run goes on now.
-  if (session_end_->RunFinished()) {
-    EndProgram();
-    return result;
+  // A session end that waited for this run goes on now: the program ends,
+  // or the logoff schedules it waits for run first.
+  if (!idle_turn_) {
+    if (session_end_->RunFinished()) {
+      EndProgram();
+      return result;
+    }
+    if (session_end_->IdleBackup) QTimer::singleShot(0, this, [this] { IdleTurn(); });
   }
   if (end_actions_.PerformAction(result, state) == TEndStep::kEndProgram) EndProgram();
   return result;

@@ -1,5 +1,7 @@
 #include "main/windows/main_window_start.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -28,15 +30,16 @@ namespace {
 // lists are stored.
 int g_quit_pipe = -1;
 
-void OnQuitSignal(int) {
-  const char c = 'q';
+void OnQuitSignal(int sig) {
+  const char c = sig == SIGTERM ? 't' : 'i';
   if (g_quit_pipe >= 0) (void)!::write(g_quit_pipe, &c, 1);
 }
 
 // Installs the handlers for its life.
 class TQuitSignals {
  public:
-  TQuitSignals() {
+  // `on_signal` receives true for SIGTERM, false for SIGINT.
+  explicit TQuitSignals(std::function<void(bool term)> on_signal) {
     if (::pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0) return;
     g_quit_pipe = fds_[1];
     struct sigaction sa {};
@@ -46,7 +49,11 @@ class TQuitSignals {
     ::sigaction(SIGTERM, &sa, &old_term_);
     ::sigaction(SIGINT, &sa, &old_int_);
     notifier_ = std::make_unique<QSocketNotifier>(fds_[0], QSocketNotifier::Read);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [] { QApplication::quit(); });
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated,
+                     [fd = fds_[0], on_signal = std::move(on_signal)] {
+                       char c = 0;
+                       while (::read(fd, &c, 1) == 1) on_signal(c == 't');
+                     });
   }
   ~TQuitSignals() {
     if (fds_[0] < 0) return;
@@ -100,7 +107,11 @@ int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, cons
   watch.Start([&form](const LogindEvent& e) {
     QMetaObject::invokeMethod(&form, [&form, e] { form.OnLogindEvent(e); }, Qt::QueuedConnection);
   });
-  TQuitSignals quit_signals;
+  // SIGTERM is how the session's end reaches the program: a running backup
+  // or the logoff schedules come first. Ctrl+C in a terminal just quits.
+  TQuitSignals quit_signals([&form](bool term) {
+    if (!term || form.QueryEndSession()) QApplication::quit();
+  });
   // The splash stands alone for a moment, unless the start came with a
   // task or the user switched it off.
   std::unique_ptr<TStartScreen> splash;

@@ -1,6 +1,9 @@
 // The main window's end actions and the runs' answers to logind, against
 // the power layer's fake: nothing here shuts down, suspends or logs off.
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <filesystem>
 
@@ -198,6 +201,46 @@ TEST_F(MainWindowEndTest, RunsOwnEndActionFollowsTheErrorMask) {
     EXPECT_EQ(form_->EndActions().DownTask, c.acts);
     EXPECT_EQ(form_->EndActions().LogOffMode, c.acts ? dmShutdown : dmNone);
   }
+}
+
+TEST_F(MainWindowEndTest, SessionEndWaitsForTheRunAndThenPerformsTheSettingsMode) {
+  const std::string owner = std::to_string(reinterpret_cast<uintptr_t>(form_.get()));
+  settings_.Settings.ShutdownSettings.DownMode = dmRestart;
+  // Nothing runs and no logoff schedule: the session may end at once.
+  EXPECT_TRUE(form_->QueryEndSession());
+  EXPECT_TRUE(power_.Calls.empty());
+  WindowRun run(form_.get());
+  bool refused = false;
+  form_->RunInWindow(run.ui, [&] {
+    refused = !form_->QueryEndSession();
+    // The run goes on; the program ends after it.
+    EXPECT_EQ(ended_, 0);
+    return brOK;
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(ended_, 1);
+  ASSERT_GE(power_.Calls.size(), 2u);
+  EXPECT_NE(std::find_if(power_.Calls.begin(), power_.Calls.end(),
+                         [&](const std::string& c) { return c.rfind("block " + owner + " ", 0) == 0; }),
+            power_.Calls.end());
+  EXPECT_NE(std::find(power_.Calls.begin(), power_.Calls.end(), "unblock " + owner), power_.Calls.end());
+  power_.Calls.clear();
+  EXPECT_EQ(AtExit(), std::vector<std::string>{"perform reboot force"});
+}
+
+TEST_F(MainWindowEndTest, SessionEndRunsTheLogoffSchedulesFirst) {
+  settings_.LogOffActive = true;
+  LogoffRunReturns(brOK, 0);
+  EXPECT_FALSE(form_->QueryEndSession());
+  EXPECT_EQ(logoff_runs_, 0);
+  // The next idle turn runs them and ends the program.
+  for (int i = 0; i < 500 && ended_ == 0; ++i) QTest::qWait(20);
+  EXPECT_EQ(logoff_runs_, 1);
+  EXPECT_EQ(ended_, 1);
+  EXPECT_EQ(form_->EndActions().LogOffMode, dmShutdown);
+  // Once done, a later request lets the session end.
+  EXPECT_TRUE(form_->QueryEndSession());
+  EXPECT_EQ(logoff_runs_, 1);
 }
 
 TEST(PreferencesFolderEntryTest, HookWritesTheDesktopFileIntoTheUsersDataFolder) {
