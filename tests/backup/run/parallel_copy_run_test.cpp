@@ -82,13 +82,17 @@ class ParallelCopyRunTest : public test::BackupRunFixture {
   }
 
   // The log without what differs from run to run: times, dates, durations,
-  // speeds and the random part of reserved names.
+  // speeds, the free space of the destination and the random part of
+  // reserved names.
   std::string MaskedLog() {
     std::string log = Log();
     fs::remove(log_);
     static const std::regex kTimes(R"(\d+[:./]\d+([:./]\d+)*(\s*(ms|s|sec|KB/s|MB/s|kB/s))?)");
     // The reserved names of the copies end in a random part.
     static const std::regex kReserved(R"(\.svtmp-[0-9a-z]+)");
+    // Other programs write to the same disk between the two runs.
+    static const std::regex kFreeSpace(R"(Destination volume: [^\n]*)");
+    log = std::regex_replace(log, kFreeSpace, "Destination volume: #");
     return std::regex_replace(std::regex_replace(log, kTimes, "#"), kReserved, ".svtmp-*");
   }
 
