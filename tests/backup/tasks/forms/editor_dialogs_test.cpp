@@ -308,14 +308,8 @@ class TaskSettingsProtection : public ::testing::Test {
       t.SyncMode = 1;
     }));
   }
-  // Opens the task in `view` on its "Task settings" page; null when the
-  // task or the page is not there.
   TMethodPage* OpenSettingsPage(TBackupFormView& view) {
-    view.show();
-    if (!view.OpenTask(task_)) return nullptr;
-    auto* page = view.findChild<TMethodPage*>("tsSettings");
-    if (page) view.pcMain->setCurrentWidget(page);
-    return page;
+    return test::OpenTaskOnPage<TMethodPage>(view, task_, "tsSettings");
   }
   test::TempDir tmp_;
   std::string task_;

@@ -60,11 +60,8 @@ TEST_F(LogPagesTest, LogFileAndLogSettingsRoundTrip) {
   TBackupForm form;
   form.SetPrompts(&prompts_);
   TBackupFormView view(form);
-  view.show();
-  ASSERT_TRUE(view.OpenTask(task_));
-  auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+  auto* page = test::OpenTaskOnPage<TOtherOptionsPage>(view, task_, "tsOther");
   ASSERT_TRUE(page);
-  view.pcMain->setCurrentWidget(page);
   page->ShowOptionsPage(TOtherOptionsPage::opLogFile);
   EXPECT_TRUE(page->rbDefLog->isChecked());
   EXPECT_FALSE(page->edLogname->isEnabled());
@@ -118,11 +115,8 @@ TEST_F(LogPagesTest, WarningsBoxFollowsTheLevel) {
   TBackupForm form;
   form.SetPrompts(&prompts_);
   TBackupFormView view(form);
-  view.show();
-  ASSERT_TRUE(view.OpenTask(task_));
-  auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+  auto* page = test::OpenTaskOnPage<TOtherOptionsPage>(view, task_, "tsOther");
   ASSERT_TRUE(page);
-  view.pcMain->setCurrentWidget(page);
   page->ShowOptionsPage(TOtherOptionsPage::opLogSettings);
   const struct {
     int mode;
@@ -158,11 +152,8 @@ TEST_F(LogPagesTest, SynchronisationAsksAndFollowsTheRules) {
   TBackupForm form;
   form.SetPrompts(&prompts_);
   TBackupFormView view(form);
-  view.show();
-  ASSERT_TRUE(view.OpenTask(task_));
-  auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+  auto* page = test::OpenTaskOnPage<TOtherOptionsPage>(view, task_, "tsOther");
   ASSERT_TRUE(page);
-  view.pcMain->setCurrentWidget(page);
   form.Task.DeleteSource = true;
   EXPECT_FALSE(page->rbSyncBefore->isEnabled());
 

@@ -249,11 +249,8 @@ TEST_F(OptionPagesTest, EveryPageStoresItsOwnSettingsAndNothingElse) {
     TBackupForm form;
     form.SetPrompts(&prompts_);
     TBackupFormView view(form);
-    view.show();
-    ASSERT_TRUE(view.OpenTask(task_));
-    auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
+    auto* page = test::OpenTaskOnPage<TOtherOptionsPage>(view, task_, "tsOther");
     ASSERT_TRUE(page);
-    view.pcMain->setCurrentWidget(page);
     page->lbOptions->setCurrentRow(c.page);
     ASSERT_EQ(page->ShownPage(), c.page);
     const std::string before = Snapshot(form);
@@ -301,11 +298,7 @@ class OtherOptionsGroupsTest : public OptionPagesTest {
  protected:
   TOtherOptionsPage* Open(TBackupForm& form, TBackupFormView& view) {
     form.SetPrompts(&prompts_);
-    view.show();
-    EXPECT_TRUE(view.OpenTask(task_));
-    auto* page = view.findChild<TOtherOptionsPage*>("tsOther");
-    view.pcMain->setCurrentWidget(page);
-    return page;
+    return test::OpenTaskOnPage<TOtherOptionsPage>(view, task_, "tsOther");
   }
   TBackupTaskData Reread() {
     TBackupForm back;
