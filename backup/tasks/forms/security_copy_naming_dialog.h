@@ -13,10 +13,7 @@
 class QCheckBox;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QRadioButton;
 class QSpinBox;
-class QToolButton;
 
 namespace sv {
 

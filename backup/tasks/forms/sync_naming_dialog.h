@@ -8,11 +8,9 @@
 #include "backup/tasks/backup_task_data.h"
 #include "backup/tasks/forms/naming_dialog_parts.h"
 
-class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QRadioButton;
 class QToolButton;
 
 namespace sv {
