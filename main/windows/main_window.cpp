@@ -21,7 +21,11 @@
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/shared_texts.h"
+#include "foundation/date_time.h"
+#include "foundation/settings_location.h"
+#include "main/date_selection.h"
 #include "main/desktop_integration.h"
+#include "main/log_files.h"
 #include "main/mount_watch.h"
 #include "main/session_end.h"
 #include "main/tray_texts.h"
@@ -373,7 +377,20 @@ void TBuMainForm::Error(QWidget* near, const QString& text) {
 
 void TBuMainForm::showEvent(QShowEvent* event) {
   QMainWindow::showEvent(event);
+  if (!shown_) {
+    shown_ = true;
+    DeleteOldLogsAtStart();
+  }
   if (pcMain->currentIndex() == 0) SelectCurrentTask();
+}
+
+int TBuMainForm::DeleteOldLogsAtStart() {
+  const TDateSelection& sel = settings_.Settings.LogSettings.LogDelSettings;
+  // Only an age counted back from now: a fixed day (the stored date is the
+  // day the settings were read) would take every log of the past unasked.
+  if (sel.Auto != 2 || sel.Mode < duDays || sel.Mode > duYears || sel.Count <= 0) return 0;
+  const std::string dir = settings_.LogDir.empty() ? GetLogDir() : settings_.LogDir;
+  return DeleteOldLogs(dir, sel, Now(), settings_.DefaultLogName);
 }
 
 void TBuMainForm::closeEvent(QCloseEvent* event) {

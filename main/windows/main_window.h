@@ -84,6 +84,11 @@ class TBuMainForm : public QMainWindow {
   // files deleted.
   std::vector<std::string> DeleteTaskFiles(const std::vector<std::string>& chosen);
 
+  // When the settings delete old logs automatically (an age in days,
+  // weeks, months or years), the logs older than that go: done once, when
+  // the window is first shown. Returns the number deleted.
+  int DeleteOldLogsAtStart();
+
   // The lists and current tasks back into the settings.
   void StoreLists();
 
@@ -208,6 +213,7 @@ class TBuMainForm : public QMainWindow {
   std::unique_ptr<TMountWatch> mounts_;
   std::unique_ptr<TMainTray> tray_;
   bool opening_ = false;  // a task editor or tool window is open
+  bool shown_ = false;    // the first show has been handled
   TEndActions end_actions_;
   std::unique_ptr<TSessionEnd> session_end_;
   TWindowRunInterface* run_ui_ = nullptr;  // the run going on in this window

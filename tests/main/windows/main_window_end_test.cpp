@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <filesystem>
 
 #include "backup/run/forms/progress_window.h"
 #include "backup/run/forms/window_run_interface.h"
 #include "foundation/desktop_entry.h"
+#include "main/date_selection.h"
 #include "main/session_end.h"
 #include "main/windows/edit_settings.h"
 #include "main/windows/main_window.h"
@@ -241,6 +243,50 @@ TEST_F(MainWindowEndTest, SessionEndRunsTheLogoffSchedulesFirst) {
   // Once done, a later request lets the session end.
   EXPECT_TRUE(form_->QueryEndSession());
   EXPECT_EQ(logoff_runs_, 1);
+}
+
+TEST(MainWindowLogsTest, FirstShowDeletesOldLogsOnlyWhenAutomaticWithAnAge) {
+  struct Case {
+    int mode, count, auto_;
+    bool deletes;
+  };
+  const Case cases[] = {
+      {duMonths, 6, 2, true},   // automatic, six months
+      {duMonths, 6, 1, false},  // on demand only
+      {duFixed, 6, 2, false},   // a fixed day is never taken unasked
+      {duDays, 0, 2, false},    // no age
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.mode << " " << c.count << " " << c.auto_);
+    test::TempDir tmp;
+    TProgramSettings settings;
+    settings.TaskDir = tmp / "Tasks/";
+    settings.IniName = tmp / "settings/SvMain.ini";
+    settings.LogDir = tmp / "logs/";
+    fs::create_directories(tmp.path() / "settings");
+    fs::create_directories(tmp.path() / "Tasks");
+    fs::create_directories(tmp.path() / "logs");
+    settings.AutoTasks.resize(16);
+    settings.Settings.LogSettings.LogDelSettings = {c.mode, c.count, c.auto_, 0};
+    // The suite's rotated error log and another program's log, both old.
+    const fs::path old_log = tmp.path() / "logs/SvErrors 2020-03-01.log";
+    const fs::path foreign = tmp.path() / "logs/notes.log";
+    const fs::path new_log = tmp.path() / "logs/SvErrors.log";
+    test::WriteFile(old_log, "old run\n");
+    test::WriteFile(foreign, "not ours\n");
+    test::WriteFile(new_log, "new run\n");
+    const auto years_ago = fs::last_write_time(new_log) - std::chrono::hours(24 * 365 * 6);
+    fs::last_write_time(old_log, years_ago);
+    fs::last_write_time(foreign, years_ago);
+    TBuMainForm form(settings);
+    form.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fs::exists(old_log), !c.deletes);
+    EXPECT_TRUE(fs::exists(new_log));
+    EXPECT_TRUE(fs::exists(foreign));
+    // Nothing old is left for a second pass.
+    EXPECT_EQ(form.DeleteOldLogsAtStart(), 0);
+  }
 }
 
 TEST(PreferencesFolderEntryTest, HookWritesTheDesktopFileIntoTheUsersDataFolder) {
