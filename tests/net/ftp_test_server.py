@@ -8,6 +8,7 @@ LIST-only server (no MLSD/MLST) and the fault hooks the tests need.
 import argparse
 import os
 import sys
+import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
@@ -90,6 +91,19 @@ def make_handler(base, args):
     return Handler
 
 
+def exit_with_parent():
+    """Ends the server once the test program that started it is gone, so
+    that no server outlives its test (and holds on to its output)."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.2)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--root", required=True)
@@ -114,6 +128,7 @@ def main():
     p.add_argument("--echo-password", action="store_true")
     p.add_argument("--log")
     args = p.parse_args()
+    exit_with_parent()
 
     authorizer = DummyAuthorizer()
     authorizer.add_user(args.user, args.password, args.root, perm="elradfmwMT")

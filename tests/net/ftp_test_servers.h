@@ -2,7 +2,11 @@
 // tests/net/ftp_test_server.py) and vsftpd in the foreground with a
 // configuration written by the test. Each server runs in a process of its
 // own on a free port, is stopped by its process id when the object goes
-// away, and is given a bounded time to start.
+// away (also when an assertion ended the test early), and is given a bounded
+// time to start. A server never outlives the test program: it is killed when
+// the program dies (a crash, a time-out of the test driver), and it writes
+// its diagnostics to a file of the test, not to the program's output, which
+// a leftover server would otherwise keep open.
 //
 // A test whose server package is missing is skipped with a message on a
 // developer machine; under CI (the environment variable CI is set) it fails.
@@ -13,6 +17,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -171,7 +177,8 @@ class TTestFtpServer {
     std::filesystem::remove(port_file);
     std::vector<std::string> argv = {kPython, ScriptPath(script), "--port-file", port_file};
     argv.insert(argv.end(), args.begin(), args.end());
-    if (!Spawn(argv)) return false;
+    const std::string errors = (work / (script + ".stderr")).string();
+    if (!Spawn(argv, errors)) return false;
     // The script writes the port once it listens; a loaded machine may take
     // seconds to start Python.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -182,9 +189,14 @@ class TTestFtpServer {
         port_ = static_cast<uint16_t>(port);
         return true;
       }
-      if (!Running()) return false;
+      if (!Running()) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    Stop();
+    // Why it did not start is in its diagnostics.
+    std::ifstream why(errors);
+    std::cerr << script << " did not start\n";
+    if (why.peek() != std::ifstream::traits_type::eof()) std::cerr << why.rdbuf() << "\n";
     return false;
   }
 
@@ -211,7 +223,7 @@ class TTestFtpServer {
           << "\nsecure_chroot_dir=" << empty.string() << "\n";
       for (const std::string& line : extra) out << line << "\n";
       out.close();
-      if (!Spawn({kVsftpd, conf})) return false;
+      if (!Spawn({kVsftpd, conf}, (work / "vsftpd.stderr").string())) return false;
       // Ready once the port accepts. A loaded machine (sanitizers, parallel
       // tests) may take seconds to get there, so the wait is a generous
       // deadline that ends at once when the server accepts or has died
@@ -230,37 +242,57 @@ class TTestFtpServer {
   void Stop() {
     if (pid_ <= 0) return;
     ::kill(-pid_, SIGTERM);
-    for (int i = 0; i < 100; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = 0;
-        return;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      ended = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    // Whatever is left of the group (sessions of a server that ended first)
+    // goes too; the group's id is not handed out again while it has members.
     ::kill(-pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
+    if (!ended) ::waitpid(pid_, nullptr, 0);
     pid_ = 0;
   }
 
  private:
   static std::string ScriptPath(const std::string& script) { return NetTestScript(script); }
-  bool Running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
-  bool Spawn(const std::vector<std::string>& argv) {
+  // Reaps a server that has ended, so that its id is never signalled again.
+  bool Running() {
+    if (pid_ <= 0) return false;
+    if (::waitpid(pid_, nullptr, WNOHANG) == 0) return true;
+    pid_ = 0;
+    return false;
+  }
+  // The server in a process group of its own (Stop ends its sessions too),
+  // with SIGKILL as its parent-death signal. Between fork and exec only
+  // async-signal-safe calls: everything is prepared before the fork.
+  bool Spawn(const std::vector<std::string>& argv, const std::string& stderr_file) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attr, 0);
-    const int rc = posix_spawn(&pid_, args[0], &fa, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&fa);
-    return rc == 0;
+    const int in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int err = ::open(stderr_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const pid_t parent = ::getpid();
+    const pid_t pid = (in >= 0 && out >= 0 && err >= 0) ? ::fork() : -1;
+    if (pid == 0) {
+      ::setpgid(0, 0);
+      // The signal comes when the thread that forked ends: the tests start
+      // their servers from the test's own thread.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != parent) ::_exit(127);  // the program died before prctl
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      ::execve(args[0], args.data(), environ);
+      ::_exit(127);
+    }
+    for (int fd : {in, out, err})
+      if (fd >= 0) ::close(fd);
+    if (pid < 0) return false;
+    ::setpgid(pid, pid);  // also here: Stop may come before the child ran
+    pid_ = pid;
+    return true;
   }
   pid_t pid_ = 0;
   uint16_t port_ = 0;
