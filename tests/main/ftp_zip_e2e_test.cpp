@@ -78,9 +78,7 @@ TEST_F(FtpZipTest, ArchivesPerFolderMirrorTheTreeAndEqualThoseOfALocalRun) {
             0);
   // Nothing under a temporary name, on the server or in the temporary folder.
   for (const auto& [rel, bytes] : remote) EXPECT_EQ(rel.find(".tmp."), std::string::npos) << rel;
-  EXPECT_TRUE(TempFiles().empty() || std::none_of(TempFiles().begin(), TempFiles().end(), [](const std::string& f) {
-                return f.find("SvTemp") != std::string::npos;
-              }));
+  for (const std::string& f : TempFiles()) EXPECT_EQ(f.find("SvTemp"), std::string::npos) << f;
 
   // A second run replaces each archive; a folder whose archive shrank to
   // one part keeps no segment of the old one.
