@@ -198,29 +198,6 @@ void TMainTray::BuildMenu() {
                    [] { QApplication::quit(); });
 }
 
-namespace {
-
-// The progress window of a run started from the tray, which also puts the
-// run's progress into the tray tip.
-class TTrayRunInterface : public TWindowRunInterface {
- public:
-  TTrayRunInterface(TZeigFortschritt& window, TBuMainForm& form, std::string task)
-      : TWindowRunInterface(window), form_(form), task_(std::move(task)) {}
-  void SetTotalProgress(int percent) override {
-    TWindowRunInterface::SetTotalProgress(percent);
-    // From the run's thread: the tip is set on the window thread.
-    QMetaObject::invokeMethod(
-        &form_, [form = &form_, task = task_, percent] { form->SetProgressInfo({}, task, percent); },
-        Qt::QueuedConnection);
-  }
-
- private:
-  TBuMainForm& form_;
-  std::string task_;
-};
-
-}  // namespace
-
 void TMainTray::StartBackups(int tag) {
   const std::vector<TAutoTask>& autos = form_.Settings().AutoTasks;
   std::vector<std::string> tasks;
@@ -244,10 +221,9 @@ void TMainTray::StartBackups(int tag) {
   int state = 0;
   for (const std::string& task : tasks) {
     TZeigFortschritt window(&form_, DialogIcons());
-    TTrayRunInterface ui(window, form_, RemoveExt(ExtractFileName(task)));
+    TWindowRunInterface ui(window);
     const TBuResult r =
         form_.RunInWindow(ui, [&ui, &task] { return StartDirectBackupInWindow(ui, task); }, &state);
-    form_.ClearProgressInfo();
     if (r == brError) result = brError;
     if (r == brError || ui.CancelAll()) break;
   }

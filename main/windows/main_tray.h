@@ -30,6 +30,7 @@ class TMainTray {
   // The progress text of a run after the program's title in the tip; ''
   // when no run goes on.
   void SetProgressInfo(const std::string& info);
+  const std::string& ProgressInfo() const { return progress_; }
   // The error icon while failed runs are counted.
   void SetError(bool error);
   // The icon style: 0 white arrow, 1 yellow arrow, 2 old style.

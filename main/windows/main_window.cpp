@@ -28,6 +28,7 @@
 #include "main/log_files.h"
 #include "main/mount_watch.h"
 #include "main/session_end.h"
+#include "backup/run/forms/window_run_interface.h"
 #include "main/tray_texts.h"
 #include "main/windows/main_menu.h"
 #include "main/windows/main_tray.h"
@@ -104,6 +105,9 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
     Error(nullptr, QString::fromStdString(text));
   };
   tray_ = std::make_unique<TMainTray>(*this);
+  progress_listener_ = std::make_unique<ScopedRunProgressListener>(
+      [this](const std::string& name, int percent) { SetProgressInfo({}, name, percent); },
+      [this] { ClearProgressInfo(); });
   if (QApplication::windowIcon().isNull()) setWindowIcon(TMainTray::StyleIcon(settings_.OldIcon, false));
   ShowBackupPage();
 }

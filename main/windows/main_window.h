@@ -31,6 +31,7 @@ namespace sv {
 
 class TBackupTaskPanel;
 class TRunInhibitor;
+class ScopedRunProgressListener;
 class TSessionEnd;
 class TWindowRunInterface;
 struct LogindEvent;
@@ -212,6 +213,8 @@ class TBuMainForm : public QMainWindow {
   TTaskSearch search_;
   std::unique_ptr<TMountWatch> mounts_;
   std::unique_ptr<TMainTray> tray_;
+  // Every windowed run's progress goes into the tray tip.
+  std::unique_ptr<ScopedRunProgressListener> progress_listener_;
   bool opening_ = false;  // a task editor or tool window is open
   bool shown_ = false;    // the first show has been handled
   TEndActions end_actions_;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include "backup/run/direct_start.h"
 #include "backup/run/run_interface.h"
 #include "backup/tasks/backup_form.h"
+#include "foundation/path_utils.h"
 #include "foundation/translate.h"
 #include "foundation/win_execute.h"
 #include "net/forms/ftp_cert_dialog.h"
@@ -33,7 +35,34 @@ TSourceSelection SourceOf(const std::string& hint, const std::string& text) {
   return ssNoSrc;
 }
 
+// The installed listeners, the newest last; used on the window thread only.
+std::vector<ScopedRunProgressListener*>& Listeners() {
+  static std::vector<ScopedRunProgressListener*> listeners;
+  return listeners;
+}
+
 }  // namespace
+
+ScopedRunProgressListener::ScopedRunProgressListener(
+    std::function<void(const std::string& name, int percent)> progress, std::function<void()> ended)
+    : Progress(std::move(progress)), Ended(std::move(ended)) {
+  Listeners().push_back(this);
+}
+
+// Listeners may end in any order (two main windows in a test).
+ScopedRunProgressListener::~ScopedRunProgressListener() { std::erase(Listeners(), this); }
+
+void TWindowRunInterface::ReportProgress(int percent) {
+  if (Listeners().empty()) return;
+  ScopedRunProgressListener* l = Listeners().back();
+  if (percent < 0) {
+    if (reported_ && l->Ended) l->Ended();
+    reported_ = false;
+    return;
+  }
+  reported_ = true;
+  if (l->Progress) l->Progress(TaskName.empty() ? title_ : TaskName, percent);
+}
 
 TWindowRunInterface::TWindowRunInterface(TZeigFortschritt& window) : window_(window) {
   window_.Owner = this;
@@ -41,6 +70,7 @@ TWindowRunInterface::TWindowRunInterface(TZeigFortschritt& window) : window_(win
 }
 
 TWindowRunInterface::~TWindowRunInterface() {
+  ReportProgress(-1);
   if (window_.Owner == this) window_.Owner = nullptr;
 }
 
@@ -86,12 +116,16 @@ void TWindowRunInterface::ShowProgressWindow(const std::string& title) {
   last_step_ = -1;
   const std::string dest = dest_;
   OnWindowThread([&] {
+    title_ = title;
     window_.ShowProgress(title, Description + ":", dest, Options, SelectedAction, Quiet, false);
   });
 }
 
 void TWindowRunInterface::CloseProgressWindow() {
-  OnWindowThread([&] { window_.Terminate(); });
+  OnWindowThread([&] {
+    window_.Terminate();
+    ReportProgress(-1);
+  });
 }
 
 void TWindowRunInterface::SetDestination(const std::string& dest) {
@@ -113,7 +147,10 @@ void TWindowRunInterface::SetStatus(int line, const std::string& text) {
 }
 
 void TWindowRunInterface::SetTotalProgress(int percent) {
-  Post([this, percent] { window_.SetTotalProgress(percent); });
+  Post([this, percent] {
+    window_.SetTotalProgress(percent);
+    ReportProgress(percent);
+  });
 }
 
 void TWindowRunInterface::SetStepProgress(int percent) {
@@ -238,11 +275,13 @@ TBuResult StartDirectBackupInWindow(TWindowRunInterface& ui, const std::string& 
   ui.Quiet = false;
   ui.SelectedAction = 0;
   ui.Options |= ProgressOptionBit(poAction);
+  ui.TaskName = RemoveExt(ExtractFileName(task_path));
   TBuResult result = brError;
   TBackupForm form;
   TBackupRun run(form, ui);
   RunOffWindowThread([&] { result = StartDirectBackup(run, task_path); });
   if (ui.Window().isVisible()) ui.Window().Terminate();
+  ui.ReportEnd();
   return result;
 }
 

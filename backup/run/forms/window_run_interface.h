@@ -80,7 +80,16 @@ class TWindowRunInterface : public TRunInterface, public TProgressOwner {
 
   TZeigFortschritt& Window() { return window_; }
 
+  // The name the run's progress is reported under (the task's file name
+  // without extension); '' takes the progress window's title.
+  std::string TaskName;
+  // The run's window closed: the listener hears Ended (once).
+  void ReportEnd() { ReportProgress(-1); }
+
  private:
+  // Tells the installed progress listener (window thread).
+  void ReportProgress(int percent);
+
   // Runs `f` on the window's thread and waits for it; first waits while the
   // window asks the user whether to cancel (a question of the run must not
   // open over that one).
@@ -95,6 +104,25 @@ class TWindowRunInterface : public TRunInterface, public TProgressOwner {
   std::atomic<bool> paused_{false};
   std::string dest_;
   int last_step_ = -1;
+  std::string title_;
+  bool reported_ = false;
+};
+
+// Hears the total progress of every windowed run of this process (the main
+// window puts it into its tray tip, whichever window started the run):
+// Progress on the window thread with the run's name and percent, Ended when
+// the run's window closes. Installed for this object's lifetime; the
+// previous listener hears again afterwards.
+class ScopedRunProgressListener {
+ public:
+  ScopedRunProgressListener(std::function<void(const std::string& name, int percent)> progress,
+                            std::function<void()> ended);
+  ~ScopedRunProgressListener();
+  ScopedRunProgressListener(const ScopedRunProgressListener&) = delete;
+  ScopedRunProgressListener& operator=(const ScopedRunProgressListener&) = delete;
+
+  std::function<void(const std::string& name, int percent)> Progress;
+  std::function<void()> Ended;
 };
 
 // Runs `job` in a thread of its own and returns once it ended; meanwhile
