@@ -170,6 +170,8 @@ void TMainTray::BuildMenu() {
   item(logoff, "without backup", "itLogoff", [this] { form_.ShutdownWithoutBackup(dmLogOff); });
   m->addSeparator();
   QMenu* show = m->addMenu(T("Show"));
+  QObject::connect(show->addAction(T("Log file")), &QAction::triggered, &form_,
+                   [this] { form_.ShowCurrentLog(); });
   QObject::connect(show->addAction(T("Version info")), &QAction::triggered, &form_, [] {
     InfoDialog(GetProgramTitle(3) + "\r\n" + GetOwnerLine());
   });
@@ -194,6 +196,8 @@ void TMainTray::BuildMenu() {
     });
   }
   m->addSeparator();
+  QObject::connect(m->addAction(T("Reset program")), &QAction::triggered, &form_,
+                   [this] { form_.ResetProgram(); });
   QObject::connect(m->addAction(T("Quit program")), &QAction::triggered, &form_,
                    [] { QApplication::quit(); });
 }

@@ -92,13 +92,12 @@ TBuMainForm::TBuMainForm(TProgramSettings& settings, QWidget* parent)
   row->addWidget(pcMain, 1);
   setCentralWidget(central);
   InstallKeys();
-  InstallMainMenu(*this);
+  main_menu_ = &InstallMainMenu(*this);
 
   connect(sbBackup, &QPushButton::clicked, this, [this] { sbBackupClick(); });
   connect(sbTools, &QPushButton::clicked, this, [this] { ShowToolsPage(-1); });
   connect(pcTools, &QTabWidget::currentChanged, this, [this](int i) { ShowSubPage(i); });
-  const int ch = fontMetrics().averageCharWidth();
-  resize(ch * 140, fontMetrics().height() * 34);
+  resize(DesignedSize());
   WatchVolumes();
   session_end_ = std::make_unique<TSessionEnd>(end_actions_, reinterpret_cast<uintptr_t>(this));
   end_actions_.Report.ShowError = [this](const std::string& text) {
@@ -402,16 +401,50 @@ void TBuMainForm::closeEvent(QCloseEvent* event) {
   QMainWindow::closeEvent(event);
   // The entry that starts the program at login follows the own schedules
   // and "Keep running in background".
-  if (was_visible && UpdatesAutostart) {
-    TAutostartState state;
-    state.Program = AppPath() + AppName();
-    state.AutoActive = settings_.AutoActive;
-    state.KeepRunning = settings_.SysTray;
-    UpdateAutostartLink(state);
-  }
+  if (was_visible) UpdateAutostart();
   // Without a tray icon, or unless the user keeps it running there,
   // closing the window ends the program.
   if (!tray_->Available() || !settings_.SysTray) QApplication::quit();
+}
+
+void TBuMainForm::UpdateAutostart() {
+  if (!UpdatesAutostart) return;
+  TAutostartState state;
+  state.Program = AppPath() + AppName();
+  state.AutoActive = settings_.AutoActive;
+  state.KeepRunning = settings_.SysTray;
+  UpdateAutostartLink(state);
+}
+
+QSize TBuMainForm::DesignedSize() const {
+  return {fontMetrics().averageCharWidth() * 140, fontMetrics().height() * 34};
+}
+
+void TBuMainForm::ShowCurrentLog() {
+  std::string log;
+  try {
+    log = SelectedTaskLogName(false, 0, settings_.CurrentTask, {}, {}, {});
+  } catch (const std::exception&) {
+    // An unreadable task file: the program's log instead.
+  }
+  main_menu_->ShowLog(log, false);
+}
+
+void TBuMainForm::ResetProgram() {
+  if (isMinimized() || isMaximized()) showNormal();
+  const QSize size = DesignedSize();
+  move(50, 50);
+  resize(size);
+  TFormPos& pos = settings_.FormPos;
+  pos.xprim = pos.xmult = pos.yprim = pos.ymult = 50;
+  pos.w = size.width();
+  pos.h = size.height();
+  pos.wdiff = 0;
+  UpdateAutostart();
+  show();
+  raise();
+  activateWindow();
+  ShowBackupPage();
 }
 
 void TBuMainForm::SetProgressInfo(const std::string& action, const std::string& name,

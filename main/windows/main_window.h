@@ -36,6 +36,7 @@ class TSessionEnd;
 class TWindowRunInterface;
 struct LogindEvent;
 class TMainTray;
+class TMainMenuController;
 class TMountWatch;
 class TToolTaskPanel;
 
@@ -101,6 +102,16 @@ class TBuMainForm : public QMainWindow {
   // ClearProgressInfo when the run ends.
   void SetProgressInfo(const std::string& action, const std::string& name, double progress);
   void ClearProgressInfo();
+  // The tray's "Show" > "Log file": the log of the current backup task
+  // (the program's log when it has none), in the main menu's viewer.
+  void ShowCurrentLog();
+  // The tray's "Reset program": the window at 50, 50 with its designed size,
+  // that placement stored, the autostart entry brought up to date, then the
+  // window shown on the backup page.
+  void ResetProgram();
+  // The size the window is designed for (the default view).
+  QSize DesignedSize() const;
+  TMainMenuController& MainMenu() { return *main_menu_; }
 
   // ---- End actions and the end of the session ----------------------------
   // What runs, the tray and the program's end ask of the machine.
@@ -213,6 +224,8 @@ class TBuMainForm : public QMainWindow {
   TTaskSearch search_;
   std::unique_ptr<TMountWatch> mounts_;
   std::unique_ptr<TMainTray> tray_;
+  TMainMenuController* main_menu_ = nullptr;  // lives as long as the window
+  void UpdateAutostart();
   // Every windowed run's progress goes into the tray tip.
   std::unique_ptr<ScopedRunProgressListener> progress_listener_;
   bool opening_ = false;  // a task editor or tool window is open

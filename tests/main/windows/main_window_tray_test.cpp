@@ -1,6 +1,9 @@
 // The main window's tray: the progress of every windowed run in the tip,
 // whichever window started the run (the editor, the tray, the command line).
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenuBar>
+#include <QStackedWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@
 
 #include "backup/run/forms/progress_window.h"
 #include "backup/run/forms/window_run_interface.h"
+#include "main/windows/main_menu.h"
 #include "main/windows/main_tray.h"
 #include "main/windows/main_window.h"
 #include "tests/support/test_support.h"
@@ -108,6 +112,54 @@ TEST_F(MainWindowTrayTest, ProgressGoesToTheNewestWindowWhicheverEndsFirst) {
   ui.Quiet = true;
   RunOffWindowThread([&] { ui.SetTotalProgress(3); });
   QCoreApplication::processEvents();
+}
+
+// "Show" > "Log file" shows what the main menu's "Show log" shows on the
+// backup page: the current backup task's log, the program's log without one.
+TEST_F(MainWindowTrayTest, LogFileShowsTheCurrentBackupTasksLog) {
+  const std::string program_log = tmp_ / "settings/Savrin 2020.log";
+  test::WriteFile(program_log, "old run\n");
+  settings_.DefaultLogName = program_log;
+  std::vector<std::string> shown;
+  form_->MainMenu().Prompts.ShowText = [&](const QString&, const std::string& file, bool, int, bool) {
+    shown.push_back(file);
+  };
+  form_->MainMenu().Prompts.MissingLog = [](QPoint, const std::string&) { return 1; };
+  QAction* menu_show_log = form_->menuBar()->findChild<QAction*>("pmiShowLog");
+  ASSERT_NE(menu_show_log, nullptr);
+  for (const std::string task : {std::string(), tmp_ / "Tasks/Photos ü.buj"}) {
+    SCOPED_TRACE(task);
+    if (!task.empty()) test::WriteFile(task, "[Task]\nName=Photos\n");
+    settings_.CurrentTask = task;
+    form_->ShowBackupPage();
+    shown.clear();
+    form_->ShowCurrentLog();
+    menu_show_log->trigger();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(shown[0].empty());
+    EXPECT_EQ(shown[0], shown[1]);
+    if (task.empty()) EXPECT_EQ(shown[0], program_log);
+  }
+}
+
+TEST_F(MainWindowTrayTest, ResetProgramPutsTheWindowBackAndStoresThePlacement) {
+  form_->show();
+  form_->move(400, 300);
+  form_->resize(300, 200);
+  settings_.FormPos = {900, 700, 1900, 700, 100, 80, 12, 96};
+  form_->ShowToolsPage(1);
+  form_->ResetProgram();
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_EQ(form_->pcMain->currentIndex(), 0);  // the backup page
+  EXPECT_EQ(form_->size(), form_->DesignedSize());
+  const TFormPos& pos = settings_.FormPos;
+  EXPECT_EQ(pos.xprim, 50);
+  EXPECT_EQ(pos.yprim, 50);
+  EXPECT_EQ(pos.xmult, 50);
+  EXPECT_EQ(pos.ymult, 50);
+  EXPECT_EQ(pos.w, form_->DesignedSize().width());
+  EXPECT_EQ(pos.h, form_->DesignedSize().height());
+  EXPECT_EQ(pos.wdiff, 0);
 }
 
 }  // namespace
