@@ -183,7 +183,8 @@ void TBackupTaskPanel::EditLog() {
   int32_t mode = desc_.LogMode;
   std::string name = desc_.LogName;
   const QPoint at = paTaskLog->mapToGlobal(paTaskLog->rect().bottomLeft());
-  if (!ShowLogDialog(at, desc_.FtpBackup ? lkFtpBackup : lkBackup, mode, name)) return;
+  const TLogKind kind = desc_.FtpBackup ? lkFtpBackup : lkBackup;
+  if (!(AskLogSettings ? AskLogSettings(at, kind, mode, name) : ShowLogDialog(at, kind, mode, name))) return;
   try {
     TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(desc_.TaskFile, false);
     ini.WriteInteger("Global", "LogFile", mode);

@@ -6,11 +6,15 @@
 // here and written into the task file at once.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <QGroupBox>
+#include <QPoint>
 
+#include "backup/tasks/log_options.h"
 #include "main/destination_state.h"
 #include "main/task_description.h"
 
@@ -37,6 +41,12 @@ class TBackupTaskPanel : public QGroupBox {
   // The destination state line and its state (-1 while it is looked for).
   QString StateText() const { return state_text_; }
   int State() const { return state_; }
+  // A click on the log line (also the main menu's "Edit log settings ..."):
+  // the task's log settings in the log dialog, written into the task file
+  // at once; nothing without a described task or with its log off (-1).
+  void EditLog();
+  // The log dialog (tests answer it instead): position, kind, mode, name.
+  std::function<bool(QPoint at, TLogKind kind, int32_t& mode, std::string& name)> AskLogSettings;
 
   // ---- Controls (public for tests and the screenshot program) ---------------
   QLabel* laBackupName;
@@ -59,8 +69,6 @@ class TBackupTaskPanel : public QGroupBox {
  private:
   void ShowState(int state, const QString& text);
   void EditNote();
-  // A click on the log line: the task's log settings, written at once.
-  void EditLog();
 
   TBackupTaskDescription desc_;
   std::vector<TAutoTask> auto_tasks_;

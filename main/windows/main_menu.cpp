@@ -25,6 +25,7 @@
 #include "foundation/win_execute.h"
 #include "main/companion_programs.h"
 #include "main/date_selection.h"
+#include "main/windows/backup_task_panel.h"
 #include "main/log_files.h"
 #include "main/settings_export.h"
 #include "main/program_settings.h"
@@ -567,12 +568,14 @@ TMainMenuController& InstallMainMenu(TBuMainForm& form) {
   // SetDefaultView: flag 1 the window to 50, 50; flag 2 its designed size.
   h.SetDefaultView = [f](int flags) {
     if (flags & 1) f->move(50, 50);
-    if (flags & 2) {
-      const int ch = f->fontMetrics().averageCharWidth();
-      f->resize(ch * 140, f->fontMetrics().height() * 34);
-    }
+    if (flags & 2) f->resize(f->DesignedSize());
   };
   h.DeleteTaskFiles = [f] { f->pmiDeleteClick(); };
+  // As a click on the log line of the backup page.
+  h.EditLogSettings = [f] {
+    f->ShowBackupPage();
+    f->backupPanel->EditLog();
+  };
   auto selected_log = [f]() -> std::string {
     const bool tools = f->pcMain->currentIndex() == 1;
     try {
