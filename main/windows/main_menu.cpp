@@ -560,6 +560,7 @@ TMainMenuController& InstallMainMenu(TBuMainForm& form) {
   TBuMainForm* f = &form;
   h.ManageBackups = [f] { f->sbBackupClick(); };
   h.EditSelected = [f] { f->EditCurrentTask(); };
+  h.StartSelected = [f] { f->StartSelectedBackups(); };
   h.NewTask = [f] { f->NewBackupTask(); };
   h.RestoreFiles = [f] { f->ShowToolsPage(0); };
   h.VerifyFiles = [f] { f->ShowToolsPage(1); };

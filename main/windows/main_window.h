@@ -78,6 +78,22 @@ class TBuMainForm : public QMainWindow {
   // window and put into its list; false when the file is missing.
   bool OpenToolTaskFile(TTaskKind kind, const std::string& file);
 
+  // ---- Starting the selected backup tasks ------------------------------------
+  // "Start selected backup tasks": a single selected task runs in this
+  // window (its file missing: an error); several, after the choice of how,
+  // run one after another in a second instance of the program started on
+  // the command line with them, which performs no end action. Comment lines
+  // and missing files are left out.
+  void StartSelectedBackups();
+  // The command line of that second instance for `files`.
+  std::string SequenceCommandLine(const std::vector<std::string>& files, bool close_status) const;
+  // Tests answer these instead: the choice for `count` tasks (-1 cancel,
+  // 0 in sequence; +256 the status window closes automatically), the run of
+  // one task in the window, the start of the second instance.
+  std::function<int(int count)> ChooseStartMode;
+  std::function<TBuResult(const std::string& task)> RunBackupHook;
+  std::function<void(const std::string& command_line)> StartProcessHook;
+
   // ---- Deleting task files from disk -----------------------------------------
   // The file dialog, then DeleteTaskFiles.
   void pmiDeleteClick();
