@@ -40,6 +40,7 @@ bool THistoryMenu::SelectMenuItem(const QString& s) {
   const int offset = FItems.size() > FList.Count() ? 1 : 0;  // the separator
   if (i + offset < FItems.size()) {
     QAction* a = FItems[i + offset];
+    if (!a) return true;
     a->setCheckable(true);
     a->setChecked(true);
     FCheckedItem = s;
@@ -86,11 +87,12 @@ void THistoryMenu::SetRadioMenu(bool value) {
 
 void THistoryMenu::ClearMenu() {
   for (QAction* a : FItems)
-    if (a->isChecked() && !a->isSeparator()) {
+    if (a && a->isChecked() && !a->isSeparator()) {
       const int i = THistoryList::MenuCaptionIndex(a->text().toStdString());
       if (i >= 0 && i < FList.Count()) FCheckedItem = QString::fromStdString(FList.Items()[i]);
     }
   for (QAction* a : FItems) {
+    if (!a) continue;
     if (FMenu) FMenu->removeAction(a);
     delete a;
   }
@@ -115,7 +117,7 @@ void THistoryMenu::BuildMenu() {
   }
   if (FMenu2)
     for (QAction* a : FItems) {
-      if (a->isSeparator()) continue;
+      if (!a || a->isSeparator()) continue;
       QAction* copy = FMenu2->addAction(a->text());
       copy->setCheckable(a->isCheckable());
       copy->setChecked(a->isChecked());

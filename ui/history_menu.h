@@ -74,7 +74,9 @@ class THistoryMenu : public QObject {
   QStringList* FStrList = nullptr;
   int ListSizeBefore = 0;
   int MenuSizeBefore = 0;
-  QList<QAction*> FItems;  // the separator and the entries in FMenu
+  // The separator and the entries in FMenu; the menu owns them and may go
+  // first.
+  QList<QPointer<QAction>> FItems;
   QActionGroup* FGroup;
   QString FCheckedItem;
   bool FShowHotKeys = true;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,9 @@ class TBackupForm {
   TTimePeriod NewPeriod;       // date selection new source folders start with
   TFileSystem TargetType = fsNotAvail;  // file system of the destination
   TFileSystem SourceType = fsNotAvail;  // file system of the first source folder
+  // Told the file each time a task is loaded or stored as a new task (the
+  // editor keeps its recently-used tasks by it); may be empty.
+  std::function<void(const std::string&)> OnTaskFileUsed;
 
   // ---- Set from the command line before a task is read ------------------------
   std::string ReplSourceDir;  // replaces the first source folder; '' = none

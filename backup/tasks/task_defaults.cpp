@@ -77,6 +77,7 @@ bool TBackupForm::LoadTask(const std::string& FileName) {
   ACaptType = ctBuTask;
   if (!ReadTaskFile(FileName, true, iaNone)) return false;
   ActTaskName = FileName;
+  if (OnTaskFileUsed) OnTaskFileUsed(FileName);
   return true;
 }
 
@@ -108,6 +109,7 @@ bool TBackupForm::SaveAsNewTask(const std::string& FileName) {
   ActTaskName = FileName;
   ACaptType = ctBuTask;
   SetEditStatus(esSaved);
+  if (OnTaskFileUsed) OnTaskFileUsed(FileName);
   return true;
 }
 

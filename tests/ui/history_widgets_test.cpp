@@ -1,5 +1,7 @@
 // The widgets around history lists: the combo box that records its text,
 // the menu that mirrors a list, and owner-drawn menus.
+#include <memory>
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -186,6 +188,22 @@ TEST(HistoryMenuTest, ARadioMenuKeepsItsCheckedEntryThroughRebuilds) {
   history.OnAutoItemClickIndex = [&index](QMenu*, int i) { index = i; };
   menu.actions()[2]->trigger();
   EXPECT_EQ(index, 2);
+}
+
+TEST(HistoryMenuTest, AMenuDeletedFirstLeavesTheHistoryUsable) {
+  // A window frees its menus before the history object it also owns.
+  THistoryMenu history;
+  auto menu = std::make_unique<QMenu>();
+  auto copy = std::make_unique<QMenu>();
+  history.SetMenu(menu.get());
+  history.SetMenu2(copy.get());
+  history.AddString("a.buj");
+  history.AddString("b.buj");
+  menu.reset();
+  copy.reset();
+  history.AddString("c.buj");
+  history.RemString("a.buj");
+  EXPECT_EQ(history.List().Items(), (std::vector<std::string>{"c.buj", "b.buj"}));
 }
 
 TEST(MenuUtilsTest, OwnerDrawnMenusMeasureAndDrawEveryItemOfEveryLevel) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "backup/tasks/forms/dialog_task_prompts.h"
@@ -30,6 +32,7 @@
 #include "foundation/path_utils.h"
 #include "foundation/shared_texts.h"
 #include "ui/history_combo.h"
+#include "ui/history_menu.h"
 #include "ui/msg_dialog_rules.h"
 #include "ui/win_utils.h"
 
@@ -87,7 +90,12 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
   btnNew->setObjectName("btnNew");
   btnOpen = new QPushButton(Tr("Open ..."));
   btnOpen->setObjectName("btnOpen");
-  btnOpen->setToolTip(Tr("Recently-opened tasks"));
+  btnOpen->setToolTip(Tr("Select backup task"));
+  btnRecent = new QToolButton;
+  btnRecent->setObjectName("btnRecent");
+  btnRecent->setArrowType(Qt::DownArrow);
+  btnRecent->setPopupMode(QToolButton::InstantPopup);
+  btnRecent->setToolTip(Tr("Recently-opened tasks"));
   btnSave = new QPushButton(Tr("Save"));
   btnSave->setObjectName("btnSave");
   btnSaveAs = new QPushButton(Tr("Save as ..."));
@@ -100,7 +108,14 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
   btnStartBackup = new QPushButton(Tr("Start"));
   btnStartBackup->setObjectName("btnStartBackup");
   btnStartBackup->setToolTip(Tr("Start backup of this task"));
-  for (QPushButton* b : {btnNew, btnOpen, btnSave, btnSaveAs, btnMenu}) buttons->addWidget(b);
+  buttons->addWidget(btnNew);
+  // "Open ..." and its arrow of recent tasks side by side.
+  auto* open_pair = new QHBoxLayout;
+  open_pair->setSpacing(0);
+  open_pair->addWidget(btnOpen);
+  open_pair->addWidget(btnRecent);
+  buttons->addLayout(open_pair);
+  for (QPushButton* b : {btnSave, btnSaveAs, btnMenu}) buttons->addWidget(b);
   buttons->addStretch(1);
   buttons->addWidget(btnStartBackup);
   buttons->addWidget(bbBack);
@@ -161,6 +176,7 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
 }
 
 TBackupFormView::~TBackupFormView() {
+  form_.OnTaskFileUsed = nullptr;
   if (&form_.Prompts() == dialog_prompts_.get()) form_.SetPrompts(nullptr);
 }
 
@@ -303,6 +319,9 @@ void TBackupFormView::LoadFromIni(const TMemIniFile& ini) {
   current.h = height();
   state_.LoadFromIni(ini, 1100, 760, current, logicalDpiX(), form_.NewPeriod);
   BuZiel->LoadFromIni(ini, "BDestination");
+  TaskList->List().LoadFromIni(ini, "RecentBuTasks");
+  TaskList->Update();
+  UpdateRecentMenus();
   if (!state_.LastDir.empty()) edFolder->setText(Q(state_.LastDir));
   if (!state_.UForm.UseDefault) {
     const TFormPos& p = state_.UForm.FormPos;
@@ -339,6 +358,7 @@ void TBackupFormView::SaveToIni(TMemIniFile& ini) {
   state_.UForm.SHeight = sw > 0 ? sel.value(1) * 1000 / sw : 0;
   state_.SaveToIni(ini, !state_.LastDir.empty() && XlDirectoryExists(state_.LastDir), logicalDpiX());
   BuZiel->SaveToIni(ini, "BDestination", true);
+  TaskList->List().SaveToIni(ini, "RecentBuTasks", true);
 }
 
 void TBackupFormView::keyPressEvent(QKeyEvent* event) {

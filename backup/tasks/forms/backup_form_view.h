@@ -61,6 +61,7 @@ class TDialogTaskPrompts;
 struct TShortcutChoice;
 class TOptionPage;
 class THistoryCombo;
+class THistoryMenu;
 class TMemIniFile;
 
 class TBackupFormView : public QDialog {
@@ -160,6 +161,22 @@ class TBackupFormView : public QDialog {
   QMenu* pmLog = nullptr;
   QPushButton* btnMenu = nullptr;
   QPushButton* btnStartBackup = nullptr;
+
+  // ---- Recently-used tasks (recent_tasks.cpp) ---------------------------------
+  // The task files last loaded, stored as new tasks or imported, most recent
+  // first (at most 25; relative to the task folder when they lie in it).
+  // The main menu's "Recently-opened tasks" and the menu of the arrow beside
+  // "Open ..." show them; the settings file keeps them in "RecentBuTasks".
+  THistoryMenu* TaskList = nullptr;
+  QMenu* itmRecent = nullptr;
+  QMenu* pmFiles = nullptr;
+  QToolButton* btnRecent = nullptr;
+  // `file` (absolute) to the top of the list.
+  void AddRecentTask(const std::string& file);
+  // An entry of the list chosen: a missing file is reported and leaves the
+  // list; otherwise, unless the changed task in the editor keeps it there,
+  // the file is opened.
+  void LoadFromListClick(const std::string& name);
 
   // ---- Editor state in the settings file ------------------------------------
   void LoadFromIni(const TMemIniFile& ini);
@@ -395,6 +412,8 @@ class TBackupFormView : public QDialog {
   void BuildOptionPages();
   void BuildMenus();
   QMenu* BuildNavigationMenu();
+  void BuildRecentTasks();
+  void UpdateRecentMenus();
   TSaveAsDialogs SaveAsDialogs();
   void ShowOptionPages(const TOptionStates& states);
   void ConnectDestPanel();

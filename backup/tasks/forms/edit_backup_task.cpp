@@ -51,6 +51,9 @@ std::string EditBackupTask(const std::string& task_file, const std::string& sett
     form.NewEmptyTask();
     form.ActTaskName = task_file;
     form.ACaptType = task_file.empty() ? ctNew : ctNewTask;
+    // A task the caller names goes on top of the recent tasks even before
+    // its file exists.
+    view.AddRecentTask(task_file);
     view.ShowTask();
   }
   view.exec();

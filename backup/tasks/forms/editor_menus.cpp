@@ -161,6 +161,7 @@ void TBackupFormView::ImportCommand() {
   const std::string file = AskImportFile ? AskImportFile() : std::string();
   if (file.empty()) return;
   if (!form_.ReadTaskFile(file, false, iaNone)) return;
+  AddRecentTask(file);
   form_.SetEditStatus(esChanged);
   UpdateDirAvailability();
   ShowTask();
@@ -418,6 +419,9 @@ void TBackupFormView::BuildMenus() {
   add(pmMain, "itmNew", "New ...", [this] { NewTaskCommand(); });
   add(pmMain, "itmTbTask", "New for Thunderbird ...", [this] { TbTaskCommand(); });
   add(pmMain, "itmOpen", "Open ...", [this] { OpenTaskDialog(); });
+  itmRecent = pmMain->addMenu(Tr("Recently-opened tasks"));
+  itmRecent->setObjectName("itmRecent");
+  BuildRecentTasks();
   add(pmMain, "itmSave", "Save", [this] { SaveTaskCommand(); });
   add(pmMain, "itmSaveAs", "Save as ...", [this] { SaveTaskAsCommand(); });
   pmMain->addSeparator();
