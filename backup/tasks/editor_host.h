@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/auto_task.h"
+#include "foundation/bu_consts.h"
 #include "foundation/program_identity.h"
 
 namespace sv {
@@ -35,6 +36,11 @@ class TEditorHost {
   virtual bool OffersSchedules() const { return false; }
   virtual bool AddSchedule(const std::string& /*task_file*/, bool /*ask*/) { return false; }
   virtual void ShowSchedule(int /*index*/) {}
+  // Whether the program prints (a printer is set): only then can a task
+  // print its log after the backup.
+  virtual bool OffersPrinting() const {
+    return !TSuiteGlobals::Current().ProgramSettings.PrinterSettings.PrtName.empty();
+  }
   // The program the editor's shortcuts start.
   virtual std::string ProgramFile() { return AppPath() + "SvMain"; }
 };

@@ -25,6 +25,7 @@
 
 #include "backup/tasks/forms/dialog_task_prompts.h"
 #include "backup/tasks/forms/editor_confirm_dialogs.h"
+#include "backup/tasks/forms/other_options_page.h"
 #include "backup/tasks/forms/view_support.h"
 #include "backup/tasks/query_save_task.h"
 #include "foundation/long_path_files.h"
@@ -477,6 +478,11 @@ void TBackupFormView::ApplyPanelProportions() {
 
 void TBackupFormView::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
+  // The box keeps the task's choice; it is only offered when the program
+  // can print.
+  for (TOptionPage* p : OptionPages)
+    if (auto* other = dynamic_cast<TOtherOptionsPage*>(p))
+      other->cbPrint->setEnabled(Host().OffersPrinting());
   if (pending_proportions_) ApplyPanelProportions();
 }
 

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "backup/tasks/forms/backup_form_view.h"
+#include "backup/tasks/editor_host.h"
+#include "foundation/bu_consts.h"
 #include "backup/tasks/forms/other_options_page.h"
 #include "backup/tasks/forms/security_copy_naming_dialog.h"
 #include "tests/backup/tasks/forms/modal_answers.h"
@@ -54,6 +56,13 @@ class LogPagesTest : public ::testing::Test {
   test::TempDir tmp_;
   std::string task_;
   test::RecordingPrompts prompts_;
+  // A program with a printer: the print box is offered.
+  TSuiteGlobals globals_ = [] {
+    TSuiteGlobals g = TSuiteGlobals::Current();
+    g.ProgramSettings.PrinterSettings.PrtName = "Office laser";
+    return g;
+  }();
+  ScopedSuiteGlobals scoped_{globals_};
 };
 
 TEST_F(LogPagesTest, LogFileAndLogSettingsRoundTrip) {
@@ -137,6 +146,47 @@ TEST_F(LogPagesTest, WarningsBoxFollowsTheLevel) {
       EXPECT_EQ(page->cbWarning->text().toStdString(), c.warning_text);
       EXPECT_EQ(page->cbWarning->isChecked(), (c.mode & 0x04) != 0);
     }
+  }
+}
+
+// Printing after the backup is offered only by a program that prints; a
+// task that already asks for it keeps asking when the box is not offered.
+TEST_F(LogPagesTest, PrintBoxIsOfferedOnlyWhenTheProgramPrints) {
+  struct THost : TEditorHost {
+    bool prints = false;
+    bool OffersPrinting() const override { return prints; }
+  };
+  ASSERT_TRUE(test::WriteSampleTask(task_, tmp_ / "My files", tmp_ / "dest",
+                                    [](TBackupTaskData& t) { t.TaskProtMode = 2 | 0x40; }));
+  for (const bool prints : {false, true}) {
+    SCOPED_TRACE(prints);
+    THost host;
+    host.prints = prints;
+    TBackupForm form;
+    form.SetPrompts(&prompts_);
+    TBackupFormView view(form);
+    view.SetHost(&host);
+    auto* page = test::OpenTaskOnPage<TOtherOptionsPage>(view, task_, "tsOther");
+    ASSERT_TRUE(page);
+    page->ShowOptionsPage(TOtherOptionsPage::opLogSettings);
+    EXPECT_EQ(page->cbPrint->isEnabled(), prints);
+    EXPECT_TRUE(page->cbPrint->isChecked());
+    Click(page->cbWarning);
+    Click(page->btnApply);
+    EXPECT_EQ(form.Task.TaskProtMode & 0x47, 2 | 0x04 | 0x40);
+  }
+
+  // The editor alone offers it when the program settings name a printer.
+  TSuiteGlobals globals = TSuiteGlobals::Current();
+  ScopedSuiteGlobals scoped(globals);
+  for (const std::string printer : {"", "Office laser"}) {
+    globals.ProgramSettings.PrinterSettings.PrtName = printer;
+    TBackupForm form;
+    form.SetPrompts(&prompts_);
+    TBackupFormView view(form);
+    auto* page = test::OpenTaskOnPage<TOtherOptionsPage>(view, task_, "tsOther");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->cbPrint->isEnabled(), !printer.empty()) << printer;
   }
 }
 
