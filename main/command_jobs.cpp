@@ -399,7 +399,9 @@ void TCommandJobs::RunBackups() {
     if (cl_.CmdTasks[0] == '#') cl_.AllowAction = false;
     const TBuResult requested = GetEndActionResult();
     runner_.SetEndAction(requested);
+    prompts_.JobTrayStart('B', _("Backup task"), cl_.CmdTasks, IsQuietInteraction(interaction));
     const TBuResult r = RunSequential(cl_.CmdTasks, interaction);
+    prompts_.JobTrayEnd(interaction == iaDelay);
     if (cl_.AllowAction) SetEndActionFromResult(r != brOK && r != brError ? r : requested);
     else SetEndActionFromResult(brOK);
   }
@@ -542,14 +544,17 @@ int TCommandJobs::Run() {
   prompts_.ErrActions = cl_.NoActionOnError;
   if (cl_.ProtTask) {
     ShowLogJob();
-  } else if (cl_.CleanTask) {
-    SetEndActionFromResult(RunCleanupTasks(cl_.CmdTasks, DefaultInteraction()));
-    PerformEndAction();
-  } else if (cl_.VerifyTask) {
-    SetEndActionFromResult(RunVerifyTasks(cl_.CmdTasks, DefaultInteraction()));
-    PerformEndAction();
-  } else if (cl_.RestTask) {
-    SetEndActionFromResult(RunRestoreTasks(cl_.CmdTasks, DefaultInteraction()));
+  } else if (cl_.CleanTask || cl_.VerifyTask || cl_.RestTask) {
+    const TInteraction interaction = DefaultInteraction();
+    const char kind = cl_.CleanTask ? 'C' : cl_.VerifyTask ? 'V' : 'R';
+    prompts_.JobTrayStart(kind,
+                          _(kind == 'C' ? "Cleanup task" : kind == 'V' ? "Verify task" : "Restore task"),
+                          cl_.CmdTasks, IsQuietInteraction(interaction));
+    const TBuResult r = kind == 'C'   ? RunCleanupTasks(cl_.CmdTasks, interaction)
+                        : kind == 'V' ? RunVerifyTasks(cl_.CmdTasks, interaction)
+                                      : RunRestoreTasks(cl_.CmdTasks, interaction);
+    prompts_.JobTrayEnd(interaction == iaDelay);
+    SetEndActionFromResult(r);
     PerformEndAction();
   } else if (cl_.DoEdit) {
     const std::vector<std::string> files = ResolveTasks(cl_.CmdTasks, nullptr);

@@ -67,6 +67,13 @@ class TJobPrompts {
   // it closes; returns the exit code, or -1 when there is no main window
   // (no display).
   virtual int RunMainWindow(TProgramSettings& /*settings*/) { return -1; }
+  // A command-line run of tasks of `kind` ('B' backup, 'C' clean-up, 'R'
+  // restore, 'V' verify) begins: the tray icon of the kind with the
+  // notification that lists `task_list` under `label`, animated while a
+  // quiet run works. JobTrayEnd when the run ended (`remove`: the icon goes).
+  virtual void JobTrayStart(char /*kind*/, const std::string& /*label*/,
+                            const std::string& /*task_list*/, bool /*animate*/) {}
+  virtual void JobTrayEnd(bool /*remove*/) {}
   // The command line's error mask ("erractions"), for the main window's
   // end actions; set before RunMainWindow.
   int ErrActions = 0;

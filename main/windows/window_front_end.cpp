@@ -6,15 +6,22 @@
 #include <QThread>
 
 #include "backup/tasks/forms/edit_backup_task.h"
+#include "foundation/bu_consts.h"
 #include "foundation/destinations.h"
 #include "foundation/network_shares.h"
 #include "foundation/program_identity.h"
 #include "foundation/settings_location.h"
+#include "foundation/shared_texts.h"
 #include "foundation/win_execute.h"
 #include "main/second_start.h"
 #include "main/start_dialog_info.h"
 #include "main/startup.h"
+#include "backup/run/forms/window_run_interface.h"
+#include "main/notification_text.h"
+#include "main/tray_texts.h"
+#include "main/windows/main_tray.h"
 #include "main/windows/main_window_start.h"
+#include "main/windows/tray_notifications.h"
 #include "platform/system_services.h"
 #include "ui/dialog_support.h"
 #include "ui/image_loader.h"
@@ -58,6 +65,41 @@ bool TWindowJobPrompts::ConfirmCatchUp(const std::string& text) { return Confirm
 bool TWindowJobPrompts::EditTask(const std::string& task_file, const std::string& settings_file) {
   EditBackupTask(task_file, settings_file);
   return true;
+}
+
+TWindowJobPrompts::TWindowJobPrompts() = default;
+TWindowJobPrompts::~TWindowJobPrompts() = default;
+
+void TWindowJobPrompts::JobTrayStart(char kind, const std::string& label, const std::string& task_list,
+                                     bool animate) {
+  const QString title = QString::fromStdString(ProgramTitle());
+  job_tray_ = std::make_unique<TTrayNotifier>();
+  const TSvViewSettings& view = TSuiteGlobals::Current().ProgramSettings.ViewSettings;
+  job_tray_->ShowNotifications = view.ShowNotifications;
+  job_tray_->PlaySound = view.PlaySound;
+  const QIcon icon = kind == 'B' ? TMainTray::StyleIcon(IconStyle, error_icon_) : TTrayNotifier::TaskIcon(kind, -1);
+  job_tray_->ShowTrayIcon(title, QString::fromStdString(GetTasksNotificationText(ProgramTitle(), label, task_list)),
+                          QStringLiteral("Savrin"), icon);
+  job_progress_.reset();
+  if (!animate) return;
+  job_tray_->StartIconAnimate(QChar(kind));
+  TTrayNotifier* tray = job_tray_.get();
+  job_progress_ = std::make_unique<ScopedRunProgressListener>(
+      [tray](const std::string& name, int percent) {
+        tray->AnimateTick(QString::fromStdString(ProgramTitle() + ProgressInfoText({}, name, percent))
+                              .replace("\r\n", "\n"));
+      },
+      nullptr);
+}
+
+void TWindowJobPrompts::JobTrayEnd(bool remove) {
+  job_progress_.reset();
+  if (!job_tray_) return;
+  const QChar kind = job_tray_->AnimationId();
+  if (job_tray_->Animating())
+    job_tray_->StopIconAnimate(kind == 'B', TMainTray::StyleIcon(IconStyle, error_icon_),
+                               QString::fromStdString(ProgramTitle()));
+  if (remove) job_tray_.reset();
 }
 
 int TWindowJobPrompts::RunMainWindow(TProgramSettings& settings) {

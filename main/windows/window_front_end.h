@@ -22,6 +22,9 @@
 
 namespace sv {
 
+class ScopedRunProgressListener;
+class TTrayNotifier;
+
 // Whether SvMain shows its questions in windows: only with a display (an
 // unattended start has none) that answers: a Wayland display whose socket
 // lies in the runtime folder, or an X display: a local one (":0",
@@ -45,11 +48,27 @@ class TWindowJobPrompts : public TJobPrompts {
   void ShowLog(const std::string& file_name, const std::string& text) override;
   bool EditTask(const std::string& task_file, const std::string& settings_file) override;
   int RunMainWindow(TProgramSettings& settings) override;
+  void JobTrayStart(char kind, const std::string& label, const std::string& task_list,
+                    bool animate) override;
+  void JobTrayEnd(bool remove) override;
+  TWindowJobPrompts();
+  ~TWindowJobPrompts() override;
+
+  // The tray icon of a command-line run (null when none is shown); it
+  // follows the suite's view settings (notifications, sound) and IconStyle.
+  TTrayNotifier* JobTray() const { return job_tray_.get(); }
+  int IconStyle = 0;
 
   // The instance this start became (null when it skipped the check) and
   // what the start itself was given, for the main window.
   TFirstInstance* Instance = nullptr;
   THandOver Initial;
+
+ private:
+  std::unique_ptr<TTrayNotifier> job_tray_;
+  // The run's progress in the animated icon's tip.
+  std::unique_ptr<ScopedRunProgressListener> job_progress_;
+  bool error_icon_ = false;
 };
 
 // Handles pending window events while a run waits on the window thread

@@ -39,6 +39,12 @@ class QuietPrompts : public TJobPrompts {
     Lines.push_back(text);
     return Answer;
   }
+  // "start <kind> <label> <list> <animate>", "end <remove>".
+  std::vector<std::string> Tray;
+  void JobTrayStart(char kind, const std::string& label, const std::string& list, bool animate) override {
+    Tray.push_back(std::string("start ") + kind + " " + label + " " + list + " " + (animate ? "1" : "0"));
+  }
+  void JobTrayEnd(bool remove) override { Tray.push_back(remove ? "end 1" : "end 0"); }
   std::vector<std::string> Edited;
   bool EditTask(const std::string& task_file, const std::string& settings_file) override {
     Edited = {task_file, settings_file};
@@ -83,6 +89,29 @@ TEST_F(CommandJobsTest, EditOpensTheEditorOnTheTaskFile) {
   QuietPrompts plain_prompts;
   TJobPrompts& base = plain_prompts;
   EXPECT_FALSE(base.TJobPrompts::EditTask("x.buj", ""));
+}
+
+TEST_F(CommandJobsTest, CommandLineRunsShowTheirTrayIconWhileTheyRun) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string start;
+  };
+  for (const Case& c : {Case{{"/force", "a", "c d"}, "start B Backup task a,\"c d\" 0"},
+                        Case{{"/clean", "gone"}, "start C Cleanup task gone 0"},
+                        Case{{"/verify", "gone"}, "start V Verify task gone 0"},
+                        Case{{"/restore", "gone"}, "start R Restore task gone 0"}}) {
+    SCOPED_TRACE(c.start);
+    prompts.Tray.clear();
+    Run(c.args);
+    ASSERT_EQ(prompts.Tray.size(), 2u);
+    EXPECT_EQ(prompts.Tray[0], c.start);
+    // An interactive run removes its icon when it ended.
+    EXPECT_EQ(prompts.Tray[1], "end 1");
+  }
+  // Nothing for a job that runs no tasks.
+  prompts.Tray.clear();
+  Run({"/edit", "a"});
+  EXPECT_TRUE(prompts.Tray.empty());
 }
 
 TEST_F(CommandJobsTest, ParallelChildrenReportTheWorstState) {
