@@ -118,6 +118,11 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
   buttons->addLayout(open_pair);
   for (QPushButton* b : {btnSave, btnSaveAs, btnMenu}) buttons->addWidget(b);
   buttons->addStretch(1);
+  sbAuto = new QPushButton(Tr("Time schedule"));
+  sbAuto->setObjectName("sbAuto");
+  sbAuto->setToolTip(Tr("Time schedule for automatic backup"));
+  sbAuto->setVisible(false);
+  buttons->addWidget(sbAuto);
   buttons->addWidget(btnStartBackup);
   buttons->addWidget(bbBack);
   main->addLayout(buttons);
@@ -133,6 +138,7 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
   connect(btnSave, &QPushButton::clicked, this, [this] { SaveTaskCommand(); });
   connect(btnSaveAs, &QPushButton::clicked, this, [this] { SaveTaskAsCommand(); });
   connect(btnStartBackup, &QPushButton::clicked, this, &TBackupFormView::StartBackupCommand);
+  connect(sbAuto, &QPushButton::clicked, this, &TBackupFormView::TimeScheduleCommand);
   BuildMenus();
   connect(bbBack, &QPushButton::clicked, this, &QDialog::close);
 
@@ -483,6 +489,7 @@ void TBackupFormView::showEvent(QShowEvent* event) {
   for (TOptionPage* p : OptionPages)
     if (auto* other = dynamic_cast<TOtherOptionsPage*>(p))
       other->cbPrint->setEnabled(Host().OffersPrinting());
+  sbAuto->setVisible(Host().OffersSchedules());
   if (pending_proportions_) ApplyPanelProportions();
 }
 

@@ -161,6 +161,9 @@ class TBackupFormView : public QDialog {
   QMenu* pmLog = nullptr;
   QPushButton* btnMenu = nullptr;
   QPushButton* btnStartBackup = nullptr;
+  // "Time schedule": shown when the program around the editor has
+  // schedules.
+  QPushButton* sbAuto = nullptr;
 
   // ---- Recently-used tasks (recent_tasks.cpp) ---------------------------------
   // The task files last loaded, stored as new tasks or imported, most recent

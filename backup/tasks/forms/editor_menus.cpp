@@ -395,7 +395,13 @@ void TBackupFormView::BuildMenus() {
     return S(name);
   };
 
-  LogViewUi = DialogLogViewUi(this);
+  // The log dialog of "Show log" opens at the schedule button, or at the
+  // log button when the editor has no schedules.
+  LogViewUi = DialogLogViewUi(this, [this]() -> QWidget* {
+    if (sbAuto->isVisible()) return sbAuto;
+    TOtherOptionsPage* other = OtherOptions(OptionPages);
+    return other && other->ProtBtn->isVisible() ? other->ProtBtn : nullptr;
+  });
 
   pmMain = new QMenu(this);
   pmMain->setObjectName("pmMain");

@@ -34,7 +34,7 @@ std::string DefaultLog() { return TSuiteGlobals::Current().DefaultLogName; }
 
 }  // namespace
 
-TLogViewUi DialogLogViewUi(QWidget* parent) {
+TLogViewUi DialogLogViewUi(QWidget* parent, std::function<QWidget*()> anchor) {
   TLogViewUi ui;
   ui.ShowText = [parent](const std::string& file, bool allow_edit) {
     // One viewer at a time.
@@ -67,9 +67,11 @@ TLogViewUi DialogLogViewUi(QWidget* parent) {
   ui.Info = [](const std::string& text) { InfoDialog(text); };
   ui.Error = [](const std::string& text) { ErrorDialog(text); };
   ui.Confirm = [](const std::string& text) { return ConfirmDialog(text); };
-  ui.EditLogSettings = [parent](int32_t& mode, std::string& name) {
-    const QPoint at = parent ? parent->mapToGlobal(QPoint(parent->width() / 2, 40))
-                             : kCenterOnMainForm;
+  ui.EditLogSettings = [parent, anchor](int32_t& mode, std::string& name) {
+    QWidget* at_widget = anchor ? anchor() : nullptr;
+    const QPoint at = at_widget ? ControlTopRight(*at_widget)
+                      : parent  ? parent->mapToGlobal(QPoint(parent->width() / 2, 40))
+                                : kCenterOnMainForm;
     return ShowLogDialog(at, lkBackup, mode, name);
   };
   return ui;

@@ -28,8 +28,10 @@ struct TLogViewUi {
   std::function<bool(int32_t& mode, std::string& name)> EditLogSettings;
 };
 
-// The windows of the suite, placed over `parent`.
-TLogViewUi DialogLogViewUi(QWidget* parent);
+// The windows of the suite, placed over `parent`. The log dialog opens at
+// the top-right corner of the widget `anchor` gives (kept on the screen),
+// or over `parent` when there is none.
+TLogViewUi DialogLogViewUi(QWidget* parent, std::function<QWidget*()> anchor = {});
 
 // Shows one log ('' = the program's default log); false when the file does
 // not exist.
