@@ -28,6 +28,7 @@
 #include "foundation/date_time.h"
 #include "foundation/file_times.h"
 #include "foundation/shell_services.h"
+#include "tests/backup/tasks/forms/modal_answers.h"
 #include "tests/backup/tasks/task_test_support.h"
 #include "tests/support/test_support.h"
 #include "ui/check_boxes.h"
@@ -408,6 +409,79 @@ TEST_F(WizardTest, TheWizardsTaskIsBackedUpByTheProgram) {
   }
 }
 #endif
+
+}  // namespace
+}  // namespace sv
+
+namespace sv {
+namespace {
+
+// The editor's "New" with the wizard choosing an FTP destination through
+// the FTP settings dialog of the editor's prompts: the stored task reads
+// back with that server and folder.
+class FtpPrompts : public test::RecordingPrompts {
+ public:
+  bool EditFtpParams(TFtpParams& params) override {
+    ++edits;
+    params.Host = "127.0.0.1";
+    params.Port = 2121;
+    params.Username = "backup user";
+    params.Password = "pä ss";
+    params.Directory = "Sicherung/%date%";
+    params.Passive = true;
+    return true;
+  }
+  int edits = 0;
+};
+
+TEST(WizardFtpTest, TheWizardsFtpDestinationReachesTheTaskFile) {
+  test::TempDir tmp;
+  fs::create_directories(tmp.path() / "Docs");
+  TBackupForm form;
+  FtpPrompts prompts;
+  form.SetPrompts(&prompts);
+  TBackupFormView view(form);
+  TEditorHost host;
+  view.SetHost(&host);
+  const std::string task = tmp / "ftp task.buj";
+  bool driven = false;
+  test::OnNextModal([&](QWidget* w) {
+    auto* wizard = qobject_cast<TWizardDialog*>(w);
+    ASSERT_TRUE(wizard);
+    wizard->SelectFolders = [&](const std::string&, const std::string&) {
+      return std::vector<std::string>{tmp / "Docs"};
+    };
+    wizard->SelectSaveName = [&](const std::string&) { return task; };
+    wizard->ShowError = [](const std::string& e) { ADD_FAILURE() << e; };
+    QTest::mouseClick(wizard->btnStart, Qt::LeftButton);
+    wizard->rbFtp->setChecked(true);
+    EXPECT_EQ(prompts.edits, 1);
+    EXPECT_FALSE(wizard->edFtp->text().isEmpty());
+    QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+    EXPECT_EQ(wizard->Step(), 2);
+    QTest::mouseClick(wizard->btnAddDir, Qt::LeftButton);
+    QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+    EXPECT_EQ(wizard->Step(), 3);
+    QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
+    EXPECT_EQ(wizard->Step(), 4);
+    QTest::mouseClick(wizard->btnDone, Qt::LeftButton);
+    driven = true;
+  }, &view);
+  view.NewTaskCommand();
+  ASSERT_TRUE(driven);
+  ASSERT_EQ(form.ActTaskName, task);
+  TBackupForm read;
+  ASSERT_TRUE(read.ReadTaskFile(task, true, iaNone));
+  EXPECT_TRUE(read.Task.BuFtp);
+  EXPECT_EQ(read.Task.FtpPar.Host, "127.0.0.1");
+  EXPECT_EQ(read.Task.FtpPar.Port, 2121);
+  EXPECT_EQ(read.Task.FtpPar.Username, "backup user");
+  EXPECT_EQ(read.Task.FtpPar.Password, "pä ss");
+  EXPECT_EQ(read.Task.FtpPar.Directory, "Sicherung/%date%");
+  ASSERT_EQ(read.DirCount(), 1);
+  EXPECT_EQ(read.Dir(0).SPath, tmp / "Docs");
+  EXPECT_TRUE(prompts.Errors.empty());
+}
 
 }  // namespace
 }  // namespace sv
