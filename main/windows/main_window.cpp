@@ -30,6 +30,7 @@
 #include "main/session_end.h"
 #include "backup/run/forms/window_run_interface.h"
 #include "main/tray_texts.h"
+#include "main/window_run_tasks.h"
 #include "main/windows/main_menu.h"
 #include "main/windows/main_tray.h"
 #include "main/windows/backup_task_panel.h"

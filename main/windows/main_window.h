@@ -34,6 +34,7 @@ class TRunInhibitor;
 class ScopedRunProgressListener;
 class TSessionEnd;
 class TWindowRunInterface;
+class TWindowRunTasks;
 struct LogindEvent;
 class TMainTray;
 class TMainMenuController;
@@ -80,16 +81,27 @@ class TBuMainForm : public QMainWindow {
 
   // ---- Starting the selected backup tasks ------------------------------------
   // "Start selected backup tasks": a single selected task runs in this
-  // window (its file missing: an error); several, after the choice of how,
-  // run one after another in a second instance of the program started on
-  // the command line with them, which performs no end action. Comment lines
-  // and missing files are left out.
+  // window (its file missing: an error) unless a parallel run of the window
+  // is going; otherwise, after the choice of how, the tasks run one after
+  // another in a second instance of the program started on the command line
+  // with them, which performs no end action, or side by side in the
+  // window's parallel runner (RunTasks), one child each, while the window
+  // stays usable. Comment lines and missing files are left out.
   void StartSelectedBackups();
   // The command line of that second instance for `files`.
   std::string SequenceCommandLine(const std::vector<std::string>& files, bool close_status) const;
+  // The options each child of the parallel runner gets before its task.
+  std::vector<std::string> ParallelOptions(bool close_status) const;
+  // The parallel runner has children running (or about to start).
+  bool ParallelRunGoing() const;
+  // The parallel runner of this window: kept while its thread runs, so that
+  // later parallel starts add to it; replaced at the next start once it has
+  // finished. Its children go on by themselves when the window closes.
+  std::unique_ptr<TWindowRunTasks> RunTasks;
   // Tests answer these instead: the choice for `count` tasks (-1 cancel,
-  // 0 in sequence; +256 the status window closes automatically), the run of
-  // one task in the window, the start of the second instance.
+  // 0 in sequence, 1 in parallel; +256 the status window closes
+  // automatically), the run of one task in the window, the start of the
+  // second instance.
   std::function<int(int count)> ChooseStartMode;
   std::function<TBuResult(const std::string& task)> RunBackupHook;
   std::function<void(const std::string& command_line)> StartProcessHook;

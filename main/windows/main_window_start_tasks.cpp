@@ -1,5 +1,7 @@
 // Starting the selected backup tasks of the main window: one in this
-// window's progress window, several in a second instance of the program.
+// window's progress window, several in a second instance of the program or
+// side by side, one child of the program each, by the window's parallel
+// runner.
 #include <QCheckBox>
 #include <QListWidget>
 #include <QMessageBox>
@@ -16,6 +18,7 @@
 #include "foundation/shared_texts.h"
 #include "foundation/translate.h"
 #include "foundation/win_execute.h"
+#include "main/window_run_tasks.h"
 #include "main/windows/main_window.h"
 #include "ui/dialog_support.h"
 
@@ -29,18 +32,28 @@ bool FileThere(const std::string& path) {
   return !path.empty() && std::filesystem::is_regular_file(path, ec);
 }
 
-// -1 cancel, 0 in sequence; +256 with the status window closing itself.
+// -1 cancel, 0 in sequence, 1 in parallel; +256 with the status window
+// closing itself.
 int AskStartMode(QWidget* parent, int count) {
   QMessageBox box(QMessageBox::Question, Q(_("Start backup ")),
                   Q(Format(_("%u backup tasks selected\r\nChoose how to run the backups:"), {count}))
                       .replace("\r\n", "\n"),
                   QMessageBox::Cancel, parent);
   QAbstractButton* sequence = box.addButton(Q(_("In sequence")), QMessageBox::AcceptRole);
+  QAbstractButton* parallel = box.addButton(Q(_("In parallel")), QMessageBox::AcceptRole);
+  // No preselection: Enter must not start anything by itself.
+  box.setDefaultButton(static_cast<QPushButton*>(nullptr));
   auto* close = new QCheckBox(Q(_("Status window") + ": " + _("Close automatically")));
   box.setCheckBox(close);
   box.exec();
-  if (box.clickedButton() != sequence) return -1;
-  return close->isChecked() ? 256 : 0;
+  int mode;
+  if (box.clickedButton() == sequence)
+    mode = 0;
+  else if (box.clickedButton() == parallel)
+    mode = 1;
+  else
+    return -1;
+  return mode + (close->isChecked() ? 256 : 0);
 }
 
 }  // namespace
@@ -58,6 +71,14 @@ std::string TBuMainForm::SequenceCommandLine(const std::vector<std::string>& fil
   return cl;
 }
 
+std::vector<std::string> TBuMainForm::ParallelOptions(bool close_status) const {
+  // The same options as the second instance's, one argument each.
+  return {"/force", "/noaction", std::string("/prompt:") + (close_status ? "delay" : "wait"),
+          "/ini:" + settings_.IniName, "/hide"};
+}
+
+bool TBuMainForm::ParallelRunGoing() const { return RunTasks && !RunTasks->Finished(); }
+
 void TBuMainForm::StartSelectedBackups() {
   TTaskListModel& list = List(TTaskKind::Backup);
   std::vector<std::string> tasks;
@@ -66,7 +87,10 @@ void TBuMainForm::StartSelectedBackups() {
     tasks.push_back(list.Resolve(list.Entries()[row].Name));
   }
   if (tasks.empty()) return;
-  if (tasks.size() == 1) {
+  // A runner whose children have all ended is done with; a new one takes
+  // the next parallel start.
+  if (RunTasks && RunTasks->Finished()) RunTasks.reset();
+  if (tasks.size() == 1 && !RunTasks) {
     const std::string task = tasks[0];
     if (!FileThere(task)) {
       Error(this, Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {task})));
@@ -88,7 +112,14 @@ void TBuMainForm::StartSelectedBackups() {
   std::vector<std::string> found;
   for (const std::string& t : tasks)
     if (FileThere(t)) found.push_back(t);
-  if (!found.empty()) {
+  if ((mode & 255) == 1) {
+    if (!RunTasks)
+      RunTasks = std::make_unique<TWindowRunTasks>(AppPath() + AppName(), ParallelOptions((mode & 256) != 0));
+    // Held back while the list goes in, so that it starts as a whole.
+    RunTasks->SetPaused(true);
+    for (const std::string& t : found) RunTasks->AddTask(t);
+    RunTasks->SetPaused(false);
+  } else if (!found.empty()) {
     const std::string cl = SequenceCommandLine(found, (mode & 256) != 0);
     if (StartProcessHook) {
       StartProcessHook(cl);

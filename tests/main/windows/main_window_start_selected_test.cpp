@@ -1,15 +1,22 @@
 // The main menu's "Start selected backup tasks": one selected task runs in
-// the window, several go to a second instance as one command line. Nothing
-// runs here for real: the run and the start of the instance are answered.
+// the window, several go to a second instance as one command line or to the
+// window's parallel runner. The run in the window and the start of the
+// second instance are answered; the parallel children are a stand-in
+// program that waits for a go.
 #include <QAction>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "foundation/program_identity.h"
+#include "main/window_run_tasks.h"
 #include "main/windows/main_window.h"
 #include "tests/support/test_support.h"
 
@@ -29,7 +36,7 @@ class MainWindowStartSelectedTest : public ::testing::Test {
     test::WriteFile(docs_, "[Global]\nDestination=/tmp/x\n");
     test::WriteFile(photos_, "[Global]\nDestination=/tmp/y\n");
     settings_.BackupList = {{"==> Daily", true}, {"Docs.buj", false}, {"Gone.buj", false},
-                            {"Photos 2020 ü.buj", false}};
+                            {"Photos 2020 ü.buj", false}, {"Music.buj", false}};
     settings_.CurrentTask = docs_;
     form_ = std::make_unique<TBuMainForm>(settings_);
     form_->Answer = [this](const QString& text) {
@@ -126,6 +133,90 @@ TEST_F(MainWindowStartSelectedTest, CancelledChoiceOrNoFileStartsNothing) {
   EXPECT_EQ(asked_.size(), 2u);
   EXPECT_TRUE(started_.empty());
   EXPECT_TRUE(runs_.empty());
+}
+
+// A stand-in for the program as the parallel runner's children: each
+// records its arguments, marks its start and waits for "go" before it ends
+// with 0.
+struct FakeChildren {
+  test::TempDir dir;
+  ScopedProgramIdentity identity{dir / "bin dir/", "SvMain"};
+  FakeChildren() {
+    const std::string program = dir / "bin dir/SvMain";
+    test::WriteFile(program,
+                    "#!/bin/sh\n"
+                    "d='" + dir.path().string() + "'\n"
+                    "for a; do last=\"$a\"; done\n"
+                    "name=$(basename \"$last\" .buj)\n"
+                    "printf '%s\\n' \"$@\" > \"$d/args-$name\"\n"
+                    "touch \"$d/started-$name\"\n"
+                    "i=0; while [ ! -e \"$d/go\" ] && [ $i -lt 6000 ]; do sleep 0.01; i=$((i+1)); done\n"
+                    "exit 0\n");
+    std::filesystem::permissions(program, std::filesystem::perms(0755));
+  }
+  bool AwaitStart(const std::string& name) const {
+    for (int i = 0; i < 3000 && !std::filesystem::exists(dir / ("started-" + name)); ++i) usleep(10000);
+    return std::filesystem::exists(dir / ("started-" + name));
+  }
+  bool Started(const std::string& name) const { return std::filesystem::exists(dir / ("started-" + name)); }
+  std::vector<std::string> Args(const std::string& name) const {
+    std::ifstream in(dir / ("args-" + name));
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    return args;
+  }
+  void Go() { test::WriteFile(dir / "go", ""); }
+};
+
+TEST_F(MainWindowStartSelectedTest, InParallelEachTaskRunsAsAChildWhileTheWindowGoesOn) {
+  for (int mode : {1, 257}) {
+    SCOPED_TRACE(mode);
+    FakeChildren children;
+    const std::string prompt = mode & 256 ? "/prompt:delay" : "/prompt:wait";
+    mode_ = mode;
+    asked_.clear();
+    SelectRows({0, 1, 2, 3});
+    Trigger();  // returns while the children wait: the window is not held up
+    ASSERT_EQ(asked_, std::vector<int>{3});
+    ASSERT_NE(form_->RunTasks, nullptr);
+    ASSERT_TRUE(children.AwaitStart("Docs"));
+    ASSERT_TRUE(children.AwaitStart("Photos 2020 ü"));
+    EXPECT_TRUE(form_->ParallelRunGoing());
+    EXPECT_TRUE(started_.empty());
+    EXPECT_TRUE(runs_.empty());
+    EXPECT_EQ(children.Args("Docs"),
+              (std::vector<std::string>{"/force", "/noaction", prompt, "/ini:" + settings_.IniName, "/hide",
+                                        "/xinst:1", docs_}));
+    EXPECT_EQ(children.Args("Photos 2020 ü").back(), photos_);
+    EXPECT_FALSE(children.Started("Gone"));
+
+    // While it runs even one selected task asks how, and "In parallel" adds
+    // it to the running runner.
+    const std::string music = tmp_ / "Tasks/Music.buj";
+    test::WriteFile(music, "[Global]\nDestination=/tmp/z\n");
+    SelectRows({4});
+    TWindowRunTasks* runner = form_->RunTasks.get();
+    Trigger();
+    EXPECT_EQ(asked_, (std::vector<int>{3, 1}));
+    EXPECT_EQ(form_->RunTasks.get(), runner);
+    ASSERT_TRUE(children.AwaitStart("Music"));
+    EXPECT_EQ(children.Args("Music")[5], "/xinst:3");
+
+    children.Go();
+    form_->RunTasks->WaitFinished();
+    ASSERT_EQ(form_->RunTasks->States().size(), 3u);
+    for (const auto& state : form_->RunTasks->States()) EXPECT_EQ(state.ExitState, 0) << state.Task;
+    EXPECT_FALSE(form_->ParallelRunGoing());
+
+    // Once it has finished, one selected task runs in the window again.
+    SelectRows({4});
+    Trigger();
+    EXPECT_EQ(asked_.size(), 2u);
+    EXPECT_EQ(runs_, std::vector<std::string>{music});
+    EXPECT_EQ(form_->RunTasks, nullptr);
+    runs_.clear();
+    std::filesystem::remove(music);
+  }
 }
 
 }  // namespace
