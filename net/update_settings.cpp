@@ -34,6 +34,8 @@ void LoadUpdateSettings(const std::string& FileName, TUpdateSettings& s, TDateTi
   bool have_date = false;
   try {
     const TMemIniFile ini(FileName);
+    s.ServerUrl = ini.ReadString(kUpdates, "ServerUrl", s.ServerUrl);
+    if (!s.ServerUrl.empty() && s.ServerUrl.back() != '/') s.ServerUrl += '/';
     s.DownloadDir = ini.ReadString(kUpdates, "DownloadDir", s.DownloadDir);
     s.LastCheckedVersion = ini.ReadString(kUpdates, "LastCheckedVersion", s.LastCheckedVersion);
     s.CleanUpDl = ini.ReadBool(kUpdates, "DeleteOlderVersion", true);

@@ -12,7 +12,13 @@
 
 namespace sv {
 
+// The folder on the maker's server that holds the version file.
+inline constexpr const char* kUpdateServerUrl = "https://savrin.example.org/svmain/download/";
+
 struct TUpdateSettings {
+  // The folder URL of the update server (key "ServerUrl" of "Updates"; kept
+  // in the file only when set there, for a mirror or a local test server).
+  std::string ServerUrl = kUpdateServerUrl;
   std::string DownloadDir;
   std::string LastCheckedVersion;
   bool CleanUpDl = true;       // DeleteOlderVersion

@@ -2,11 +2,15 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -33,6 +37,8 @@
 #include "main/windows/edit_settings.h"
 #include "main/windows/main_window.h"
 #include "main/windows/utility_programs_dialog.h"
+#include "net/update_check.h"
+#include "net/update_settings.h"
 #include "platform/desktop.h"
 #include "ui/select_dialog.h"
 #include "ui/shell_dir_dialog.h"
@@ -325,11 +331,62 @@ TMainMenuHandlers TMainMenuController::Handlers() {
                                         GetOwnerLine());
   };
   h.ShowReferences = [this] { ShowReferences(); };
+  h.CheckForUpdate = [this] { CheckForUpdate(); };
   h.Homepage = [] { Desktop::Current().OpenDocument(kHomepage); };
   h.Download = [] { Desktop::Current().OpenDocument(kDownload); };
   h.StartCompanion = [this](TCompanion k) { StartCompanion(k); };
   h.StartUtility = [this](const std::string& path) { StartProgram(path, ""); };
   return h;
+}
+
+int TMainMenuController::CheckForUpdate() {
+  // The update settings live beside the program settings ("SvMain.cfg").
+  const std::string cfg = ReplaceExt(settings_.IniName, "cfg");
+  TUpdateSettings us;
+  const TDateTime today = static_cast<double>(static_cast<int64_t>(Now()));
+  LoadUpdateSettings(cfg, us, today);
+  us.LastUpdateCheck = today;
+  SaveLastUpdateCheck(cfg, today);
+
+  QProgressDialog status(QString::fromStdString(_("Searching for program update")),
+                         QString::fromStdString(_("Stop")), 0, 0, window_);
+  status.setWindowTitle(QString::fromStdString(_("Software update")));
+  status.setWindowModality(Qt::WindowModal);
+  status.setMinimumDuration(0);
+  status.show();
+  // The check runs in its own thread; this one only keeps the window
+  // alive until it has ended or is stopped.
+  TUpdateThread check(us.ServerUrl, kUpdateVersionFile, CompiledProgramVersion(), us.Proxy, THttpSSLParams(), 4,
+                      nullptr, nullptr, true);
+  while (!check.Finished() && !status.wasCanceled()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QThread::msleep(10);
+  }
+  if (!check.Finished()) {
+    check.Cancel();
+    while (!check.Finished()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QThread::msleep(10);
+    }
+  }
+  check.WaitFor();
+  // Closing the status window counts as its stop: ask first.
+  const TUpdateStatus result = status.wasCanceled() ? usCancel : check.UpdateStatus();
+  status.hide();
+  switch (result) {
+    case usAvail:
+      Prompts.Info(Near(), Format(_("There is an update available to\r\nSavrin Version %s"), {check.Version()}));
+      break;
+    case usNotAvail:
+      Prompts.Info(Near(), _("There is no new update available!"));
+      break;
+    case usNoServer:
+      Prompts.Error(Near(), _("Update server is not available!") + std::string("\r\n") + check.ErrorMsg());
+      break;
+    case usCancel:
+      break;
+  }
+  return result;
 }
 
 void TMainMenuController::ShowLog(const std::string& log_name, bool modal) {

@@ -143,6 +143,12 @@ class TMainMenuController {
   // shown anew after an import read the settings again.
   std::function<void()> BeforeExport, AfterImport;
   void ShowReferences();
+  // "Check for update ...": asks the update server (the folder of the
+  // update settings in the suite's "SvMain.cfg") in the check's own thread
+  // while a status window with a stop button is shown, and tells the
+  // result: a newer version, none, or why the server could not be reached
+  // (nothing when stopped). Returns the check's status.
+  int CheckForUpdate();
 
   // The utilities menu whose user entries this controller keeps.
   void AttachUtilitiesMenu(QMenu* menu, int fixed_count);
