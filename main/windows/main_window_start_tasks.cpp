@@ -113,6 +113,11 @@ void TBuMainForm::StartSelectedBackups() {
   for (const std::string& t : tasks)
     if (FileThere(t)) found.push_back(t);
   if ((mode & 255) == 1) {
+    // A runner without a task would never finish and would keep asking.
+    if (found.empty()) {
+      Refresh(TTaskKind::Backup);
+      return;
+    }
     if (!RunTasks)
       RunTasks = std::make_unique<TWindowRunTasks>(AppPath() + AppName(), ParallelOptions((mode & 256) != 0));
     // Held back while the list goes in, so that it starts as a whole.

@@ -128,11 +128,15 @@ TEST_F(MainWindowStartSelectedTest, CancelledChoiceOrNoFileStartsNothing) {
   EXPECT_TRUE(started_.empty());
   std::filesystem::remove(docs_);
   std::filesystem::remove(photos_);
-  mode_ = 0;
-  Trigger();
-  EXPECT_EQ(asked_.size(), 2u);
+  for (int mode : {0, 1}) {
+    mode_ = mode;
+    SelectRows({1, 3});
+    Trigger();
+  }
+  EXPECT_EQ(asked_.size(), 3u);
   EXPECT_TRUE(started_.empty());
   EXPECT_TRUE(runs_.empty());
+  EXPECT_EQ(form_->RunTasks, nullptr);
 }
 
 // A stand-in for the program as the parallel runner's children: each
