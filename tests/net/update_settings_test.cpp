@@ -38,6 +38,20 @@ TEST(UpdateSettingsTest, RoundTripAndOlderKeys) {
   EXPECT_EQ(back.Proxy.Password, "pröxy pw");
   EXPECT_EQ(back.Proxy.Port, 3128);
   EXPECT_TRUE(back.Proxy.UseProxy);
+  // No server named in the file: the maker's folder; nothing is written for it.
+  EXPECT_EQ(back.ServerUrl, kUpdateServerUrl);
+  EXPECT_EQ(ReadFile(cfg).find("ServerUrl"), std::string::npos) << ReadFile(cfg);
+}
+
+TEST(UpdateSettingsTest, AServerFolderNamedInTheFileIsAFolder) {
+  TempDir tmp;
+  const std::string cfg = (tmp.path() / "SvMain.cfg").string();
+  for (const char* url : {"http://127.0.0.1:8080/mirror/sv", "http://127.0.0.1:8080/mirror/sv/"}) {
+    WriteFile(cfg, std::string("[Updates]\r\nServerUrl=") + url + "\r\nLastCheck=46000 ; 2025-12-08\r\n");
+    TUpdateSettings s;
+    LoadUpdateSettings(cfg, s, 46010);
+    EXPECT_EQ(s.ServerUrl, "http://127.0.0.1:8080/mirror/sv/") << url;
+  }
 }
 
 TEST(UpdateSettingsTest, DownloadedUpdateIsNamedNotStarted) {
