@@ -7,6 +7,7 @@
 
 #include "foundation/format.h"
 #include "foundation/log_names.h"
+#include "foundation/path_utils.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "main/date_selection.h"
@@ -60,15 +61,6 @@ std::string BaseWithoutLog(const std::string& name) {
   return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
 }
 
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string WithSlash(const std::string& dir) {
-  return !dir.empty() && dir.back() != '/' ? dir + "/" : dir;
-}
-
 TDateTime LocalWriteTime(const FileStat& st) {
   return UtcToLocal(UnixTimeToDateTime(st.mtime.tv_sec)) +
          static_cast<double>(st.mtime.tv_nsec) / 1e9 / 86400.0;
@@ -77,14 +69,14 @@ TDateTime LocalWriteTime(const FileStat& st) {
 }  // namespace
 
 bool IsSuiteLogFile(const std::string& path, const std::string& default_log) {
-  const std::string name = FileNameOf(path);
+  const std::string name = ExtractFileName(path);
   if (!EndsText(".log", name) || name.size() <= 4) return false;
   FileStat st;
   if (FileSystem::Current().Stat(path, false, &st) != 0 || !st.IsRegular()) return false;
   const std::string base = BaseWithoutLog(name);
   for (const char* stem : kSuiteLogStems)
     if (IsDatedOrNumberedForm(stem, base)) return true;
-  const std::string default_base = BaseWithoutLog(FileNameOf(default_log));
+  const std::string default_base = BaseWithoutLog(ExtractFileName(default_log));
   if (!default_base.empty() && IsDatedOrNumberedForm(default_base, base)) return true;
   return IsRunLogStart(FirstLine(path));
 }
@@ -93,7 +85,7 @@ std::vector<std::string> ListSuiteLogs(const std::string& log_dir,
                                        const std::string& default_log) {
   std::vector<std::string> logs;
   std::vector<DirEntry> entries;
-  const std::string dir = WithSlash(log_dir);
+  const std::string dir = AddPathDelimiter(log_dir);
   if (dir.empty() || FileSystem::Current().ListDir(dir, &entries) != 0) return logs;
   for (const DirEntry& e : entries) {
     if (e.kind != DirEntry::kFile) continue;
