@@ -46,11 +46,6 @@ int SyncFile(const std::string& path) {
 // the archive claims, what the import writes is the user's alone.
 void MakePrivate(const std::string& path) { FileSystem::Current().Chmod(path, 0600); }
 
-std::string TrimSlashes(std::string dir) {
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  return dir;
-}
-
 }  // namespace
 
 TExportResult ExportSettings(const std::string& archive, const std::string& settings_file,
@@ -63,7 +58,7 @@ TExportResult ExportSettings(const std::string& archive, const std::string& sett
   try {
     TZipWrite zip(temp, 0, 0, std::string(), std::string());
     zip.AddFile(settings_file, ExtractFileName(settings_file), true);
-    zip.AddFiles(TrimSlashes(task_dir), kTaskFileMasks, &result.Errors, result.TaskCount, "Tasks");
+    zip.AddFiles(RemovePathDelimiters(task_dir), kTaskFileMasks, &result.Errors, result.TaskCount, "Tasks");
     zip.WriteDirectory();
     complete = true;
   } catch (const EZipError& e) {
@@ -132,7 +127,7 @@ TImportResult ImportSettings(const std::string& archive, bool with_settings,
         const std::string dir = reload();
         if (!dir.empty()) result.TaskDir = dir;
       }
-      ForceDirectories(TrimSlashes(result.TaskDir));
+      ForceDirectories(RemovePathDelimiters(result.TaskDir));
     }
     for (size_t i = 1; i < entries.size(); ++i) {
       const TPkHeader& h = *entries[i].Header;
@@ -158,7 +153,7 @@ TImportResult ImportSettings(const std::string& archive, bool with_settings,
       // The bare file name below the task folder, checked as any extracted
       // path is: a link planted in place of the folder cannot lead out.
       std::string path, message;
-      if (ZipMemberTarget(TrimSlashes(result.TaskDir), name, false, path, message) != 0) {
+      if (ZipMemberTarget(RemovePathDelimiters(result.TaskDir), name, false, path, message) != 0) {
         result.Skipped.push_back(shown + ": " + message);
         continue;
       }
