@@ -4,6 +4,7 @@
 // looked up case-sensitively.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ class TFtpEntryList {
   int IndexOf(const std::string& name) const;
   const std::string& Names(int index) const { return entries_[static_cast<size_t>(index)].Name; }
   const TFtpFileInfo& Objects(int index) const { return entries_[static_cast<size_t>(index)].Info; }
+  // Indices in byte-wise name order and the names in that order: a walk
+  // goes through a folder the same way whatever order the server listed.
+  std::vector<int> NameOrder() const;
+  std::vector<std::string> SortedNames() const;
 
  private:
   struct TEntry {
@@ -44,6 +49,21 @@ inline int TFtpEntryList::IndexOf(const std::string& name) const {
   for (size_t i = 0; i < entries_.size(); ++i)
     if (entries_[i].Name == name) return static_cast<int>(i);
   return -1;
+}
+
+inline std::vector<int> TFtpEntryList::NameOrder() const {
+  std::vector<int> order(entries_.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::sort(order.begin(), order.end(), [&](int a, int b) { return Names(a) < Names(b); });
+  return order;
+}
+
+inline std::vector<std::string> TFtpEntryList::SortedNames() const {
+  std::vector<std::string> names;
+  names.reserve(entries_.size());
+  for (const TEntry& e : entries_) names.push_back(e.Name);
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace sv

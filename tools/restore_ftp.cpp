@@ -71,10 +71,7 @@ void TRestoreEngine::ScanFtpDir(const std::string& root, const std::string& T, c
   TFileList files;
   TDirectoryList dirs;
   if (!ftp_->GetFileList(files)) return;
-  std::vector<int> order(static_cast<size_t>(files.Count()));
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return files.Names(a) < files.Names(b); });
-  for (int i : order) {
+  for (int i : files.NameOrder()) {
     if (Stopped()) return;
     const std::string& name = files.Names(i);
     if (IsBackupInfoFile(true, name)) continue;
@@ -110,10 +107,7 @@ void TRestoreEngine::ScanFtpDir(const std::string& root, const std::string& T, c
   ctx_.Ui().SetStatus(1, Format(_("Found: %s"), {std::to_string(Selected)}));
   if (dir_index == List.Count() - 1) List.SetFileType(dir_index, ftEmpty);
   if (Stopped() || !ftp_->ChangeToDir(F) || !ftp_->GetDirList(dirs)) return;
-  std::vector<std::string> names;
-  for (int i = 0; i < dirs.Count(); ++i) names.push_back(dirs.Names(i));
-  std::sort(names.begin(), names.end());
-  for (const std::string& d : names) {
+  for (const std::string& d : dirs.SortedNames()) {
     if (Stopped()) return;
     ScanFtpDir(root, T, Q + d + "/");
   }

@@ -173,20 +173,14 @@ void TVerifyEngine::VerifyFtpDirFiles(const std::string& R, const std::string& P
   TFileList files;
   TDirectoryList dirs;
   if (!ftp_->GetFileList(files)) return;
-  std::vector<int> order(static_cast<size_t>(files.Count()));
-  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
-  std::sort(order.begin(), order.end(), [&](int a, int b) { return files.Names(a) < files.Names(b); });
-  for (int i : order) {
+  for (int i : files.NameOrder()) {
     if (Stopped()) return;
     TFtpStored f;
     if (!FtpFileTakesPart(files.Names(i), files.Objects(i), f)) continue;
     if (!VerifyFtpFile(D, ref_folder, P, files.Names(i), files.Objects(i).FSize, f)) return;
   }
   if (Stopped() || !ftp_->ChangeToDir(D) || !ftp_->GetDirList(dirs)) return;
-  std::vector<std::string> names;
-  for (int i = 0; i < dirs.Count(); ++i) names.push_back(dirs.Names(i));
-  std::sort(names.begin(), names.end());
-  for (const std::string& d : names) {
+  for (const std::string& d : dirs.SortedNames()) {
     if (Stopped()) return;
     VerifyFtpDirFiles(R, P + d + "/", JoinRemote(D, d));
   }
