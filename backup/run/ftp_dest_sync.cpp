@@ -69,11 +69,8 @@ class TFtpSyncWalk {
       Fail(Format(_("Error reading directory list from FTP server - directory: %s"), {H}));
       return false;
     }
-    std::vector<std::string> dirs, files;
-    for (int i = 0; i < dir_list.Count(); ++i) dirs.push_back(dir_list.Names(i));
-    for (int i = 0; i < ftp_.FileList().Count(); ++i) files.push_back(ftp_.FileList().Names(i));
-    std::sort(dirs.begin(), dirs.end());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> dirs = dir_list.SortedNames();
+    const std::vector<std::string> files = ftp_.FileList().SortedNames();
     const int failures_before = failures_;
     int subdirs_left = 0;
     bool changed = false;  // this synchronisation removed something here
