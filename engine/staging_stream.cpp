@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/write_file_stream.h"
+#include "foundation/file_utils.h"
 #include "platform/file_system.h"
 
 namespace sv {
@@ -29,21 +30,6 @@ long StagingOwner(const std::string& file) {
     pid = pid * 10 + (file[i] - '0');
   }
   return pid;
-}
-
-// Removes a folder and what it holds; links inside are removed, never
-// followed.
-void RemoveFolderTree(const std::string& dir) {
-  FileSystem& fs = FileSystem::Current();
-  std::vector<DirEntry> entries;
-  if (fs.ListDir(dir, &entries) == 0) {
-    for (const DirEntry& e : entries) {
-      const std::string path = dir + "/" + e.name;
-      if (e.kind == DirEntry::kDirectory) RemoveFolderTree(path);
-      else fs.RemoveFile(path);
-    }
-  }
-  fs.RemoveDir(dir);
 }
 
 }  // namespace
@@ -68,7 +54,7 @@ int RemoveStaleStaging(const std::string& dir) {
     std::string path = dir;
     if (!path.empty() && path.back() != '/') path += '/';
     if (e.kind == DirEntry::kDirectory) {
-      RemoveFolderTree(path + e.name);
+      DeleteDirectory(path + e.name, true);
       FileStat st;
       if (fs.Stat(path + e.name, false, &st) != 0) ++removed;
     } else if (fs.RemoveFile(path + e.name) == 0) {
@@ -128,7 +114,7 @@ int TStagingFolder::Create(const std::string& temp_dir, const std::string& name)
 
 void TStagingFolder::Release() {
   if (dir_.empty()) return;
-  RemoveFolderTree(dir_.substr(0, dir_.size() - 1));
+  DeleteDirectory(dir_.substr(0, dir_.size() - 1), true);
   dir_.clear();
 }
 
