@@ -49,9 +49,17 @@ class MethodPageTest : public ::testing::Test {
     ASSERT_TRUE(core.WriteTaskFile(task_));
   }
 
-  TMethodPage* Page(TBackupFormView& view) {
+  // Shows the view on the task in `file` with the method page current;
+  // null when the task did not open or the page is missing.
+  TMethodPage* ShowPage(TBackupFormView& view, const std::string& file) {
+    view.show();
+    if (!view.OpenTask(file)) {
+      ADD_FAILURE() << "task did not open: " << file;
+      return nullptr;
+    }
     auto* page = view.findChild<TMethodPage*>("tsSettings");
     EXPECT_TRUE(page);
+    if (page) view.pcMain->setCurrentWidget(page);
     return page;
   }
 
@@ -72,11 +80,8 @@ TEST_F(MethodPageTest, ChangesThroughTheWidgetsAreWhatTheCoreReads) {
   TBackupForm form;
   form.SetPrompts(&prompts_);
   TBackupFormView view(form);
-  view.show();
-  ASSERT_TRUE(view.OpenTask(task_));
-  TMethodPage* page = Page(view);
+  TMethodPage* page = ShowPage(view, task_);
   ASSERT_TRUE(page);
-  view.pcMain->setCurrentWidget(page);
 
   // Zip archives, one archive per source folder: the typed name is kept.
   Click(page->rbZip);
@@ -199,11 +204,8 @@ TEST_F(MethodPageTest, WidgetsMirrorTheOptionStates) {
     TBackupForm form;
     form.SetPrompts(&prompts_);
     TBackupFormView view(form);
-    view.show();
-    ASSERT_TRUE(view.OpenTask(file));
-    TMethodPage* page = Page(view);
+    TMethodPage* page = ShowPage(view, file);
     ASSERT_TRUE(page);
-    view.pcMain->setCurrentWidget(page);
     const TOptionStates st = form.OptionStates();
     EXPECT_EQ(page->BuModeCB->currentIndex(), st.BackupModeIndex);
     EXPECT_EQ(page->BuModeCB->isEnabled(), st.BackupModeBox.Enabled);
@@ -232,11 +234,8 @@ TEST_F(MethodPageTest, OneFolderForSeveralSourcesOnlyUpdates) {
   TBackupForm form;
   form.SetPrompts(&prompts_);
   TBackupFormView view(form);
-  view.show();
-  ASSERT_TRUE(view.OpenTask(task_));
-  TMethodPage* page = Page(view);
+  TMethodPage* page = ShowPage(view, task_);
   ASSERT_TRUE(page);
-  view.pcMain->setCurrentWidget(page);
   Click(page->rbMode[2]);
   page->BuModeCB->setCurrentIndex(1);
   emit page->BuModeCB->activated(1);
