@@ -17,6 +17,7 @@
 
 #include "backup/tasks/forms/backup_form_view.h"
 #include "net/forms/ftp_settings_dialog.h"
+#include "tests/backup/tasks/forms/modal_answers.h"
 #include "tests/support/test_support.h"
 #include "ui/history_combo.h"
 
@@ -24,22 +25,6 @@ namespace sv {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Acts on the settings dialog once it is shown.
-void WhenFtpDialogShows(const std::function<void(TFtpDialog&)>& act) {
-  auto* poll = new QTimer;
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<TFtpDialog*>(w); d && d->isVisible()) {
-        poll->stop();
-        poll->deleteLater();
-        act(*d);
-        return;
-      }
-  });
-  poll->start();
-}
 
 TEST(DestPageFtpTest, FtpSettingsDialogEditsTheTasksServer) {
   test::TempDir tmp;
@@ -50,7 +35,7 @@ TEST(DestPageFtpTest, FtpSettingsDialogEditsTheTasksServer) {
   view.UpdateDestinationView();
 
   bool backup_options = false;
-  WhenFtpDialogShows([&](TFtpDialog& d) {
+  test::WhenShown<TFtpDialog>([&](TFtpDialog& d) {
     backup_options = !d.btnPlaceholder->isHidden() && !d.cbUpper->isHidden();
     d.cbServer->setEditText("ftp.example.org");
     d.cbUser->setEditText("anna");
@@ -66,7 +51,7 @@ TEST(DestPageFtpTest, FtpSettingsDialogEditsTheTasksServer) {
 
   // The button opens it on the task's record; Cancel keeps it.
   std::string shown;
-  WhenFtpDialogShows([&](TFtpDialog& d) {
+  test::WhenShown<TFtpDialog>([&](TFtpDialog& d) {
     shown = d.cbServer->currentText().toStdString();
     d.cbServer->setEditText("other.example.org");
     d.btnCancel->click();
@@ -75,7 +60,7 @@ TEST(DestPageFtpTest, FtpSettingsDialogEditsTheTasksServer) {
   EXPECT_EQ(shown, "ftp.example.org");
   EXPECT_EQ(form.Task.FtpPar.Host, "ftp.example.org");
 
-  WhenFtpDialogShows([&](TFtpDialog& d) {
+  test::WhenShown<TFtpDialog>([&](TFtpDialog& d) {
     d.edPort->setValue(2121);
     d.btnOk->click();
   });

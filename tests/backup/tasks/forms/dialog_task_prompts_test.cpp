@@ -12,25 +12,11 @@
 
 #include "backup/tasks/forms/dialog_task_prompts.h"
 #include "net/forms/ftp_settings_dialog.h"
+#include "tests/backup/tasks/forms/modal_answers.h"
 #include "ui/history_combo.h"
 
 namespace sv {
 namespace {
-
-void WhenFtpDialogShows(const std::function<void(TFtpDialog&)>& act) {
-  auto* poll = new QTimer;
-  poll->setInterval(10);
-  QObject::connect(poll, &QTimer::timeout, [poll, act] {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<TFtpDialog*>(w); d && d->isVisible()) {
-        poll->stop();
-        poll->deleteLater();
-        act(*d);
-        return;
-      }
-  });
-  poll->start();
-}
 
 TEST(DialogTaskPromptsTest, FtpQuestionOpensTheSettingsDialog) {
   TFtpParams params;
@@ -40,7 +26,7 @@ TEST(DialogTaskPromptsTest, FtpQuestionOpensTheSettingsDialog) {
 
   bool backup_options = false;
   std::string shown;
-  WhenFtpDialogShows([&](TFtpDialog& d) {
+  test::WhenShown<TFtpDialog>([&](TFtpDialog& d) {
     backup_options = !d.btnPlaceholder->isHidden();
     shown = d.cbServer->currentText().toStdString();
     d.cbServer->setEditText("other.example.org");
@@ -53,7 +39,7 @@ TEST(DialogTaskPromptsTest, FtpQuestionOpensTheSettingsDialog) {
   EXPECT_EQ(params.Host, "other.example.org");
   EXPECT_EQ(params.Username, "anna");
 
-  WhenFtpDialogShows([&](TFtpDialog& d) {
+  test::WhenShown<TFtpDialog>([&](TFtpDialog& d) {
     d.cbServer->setEditText("third.example.org");
     d.btnCancel->click();
   });

@@ -25,4 +25,22 @@ inline QTimer* OnNextModal(std::function<void(QWidget*)> act, QWidget* not_this 
   return timer;
 }
 
+// Runs `act` once a visible top-level window of type D is shown (for
+// windows that are not modal, or whose modality the test does not rely on).
+template <class D>
+void WhenShown(std::function<void(D&)> act) {
+  auto* poll = new QTimer;
+  poll->setInterval(10);
+  QObject::connect(poll, &QTimer::timeout, [poll, act] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<D*>(w); d && d->isVisible()) {
+        poll->stop();
+        poll->deleteLater();
+        act(*d);
+        return;
+      }
+  });
+  poll->start();
+}
+
 }  // namespace sv::test
