@@ -169,8 +169,8 @@ bool TZipBackup::Open(TOpenArchive& A, const std::string& FinalName, const std::
     A.TempName = A.Staging->Path() + "SvTemp.zip";
   }
   const std::string folder = FinalName.substr(0, FinalName.find_last_of('/'));
-  if (run_.Ftp) {
-  } else if (!run_.FileOps().ForceDirLogged(folder, "B", true)) {
+  // A server's folders are made when the archive is uploaded.
+  if (!run_.Ftp && !run_.FileOps().ForceDirLogged(folder, "B", true)) {
     ++C.Errors;
     return false;
   }
