@@ -623,11 +623,7 @@ TMainMenuController& InstallMainMenu(TBuMainForm& form) {
   h.VerifyFiles = [f] { f->ShowToolsPage(1); };
   h.CleanUp = [f] { f->ShowToolsPage(2); };
   h.Close = [f] { f->close(); };
-  // SetDefaultView: flag 1 the window to 50, 50; flag 2 its designed size.
-  h.SetDefaultView = [f](int flags) {
-    if (flags & 1) f->move(50, 50);
-    if (flags & 2) f->resize(f->DesignedSize());
-  };
+  h.SetDefaultView = [f](int flags) { f->SetDefaultView(flags); };
   h.DeleteTaskFiles = [f] { f->pmiDeleteClick(); };
   // As a click on the log line of the backup page.
   h.EditLogSettings = [f] {

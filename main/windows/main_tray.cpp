@@ -79,10 +79,12 @@ TMainTray::TMainTray(TBuMainForm& form) : form_(form) {
   menu_ = std::make_unique<QMenu>();
   BuildMenu();
   icon_ = new QSystemTrayIcon(StyleIcon(style_, false), &form_);
-  icon_->setContextMenu(menu_.get());
+  // No context menu of the icon's own: the right button decides between the
+  // menu and the question for the shown windows.
   QObject::connect(icon_, &QSystemTrayIcon::activated, &form_,
                    [this](QSystemTrayIcon::ActivationReason reason) {
                      if (reason == QSystemTrayIcon::Trigger) Clicked();
+                     if (reason == QSystemTrayIcon::Context) RightClicked(QCursor::pos());
                      // A double click always brings the window.
                      if (reason == QSystemTrayIcon::DoubleClick) {
                        form_.show();
@@ -250,6 +252,11 @@ void TMainTray::Clicked() {
   form_.show();
   form_.raise();
   form_.activateWindow();
+}
+
+void TMainTray::RightClicked(QPoint at) {
+  if (form_.ProgramWindowShown()) form_.AskDefaultPositionAt(at);
+  else if (menu_) menu_->popup(at);
 }
 
 void TMainTray::ShowTrayInfo() {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <QPoint>
+
 class QAction;
 class QIcon;
 class QMenu;
@@ -38,6 +40,10 @@ class TMainTray {
 
   // The tray icon of a style (error: the red one).
   static QIcon StyleIcon(int style, bool error);
+
+  // The right button at `at`: over a shown program window the question for
+  // the default window positions, else the menu.
+  void RightClicked(QPoint at);
 
  private:
   void BuildMenu();

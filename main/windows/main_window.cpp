@@ -363,8 +363,11 @@ void TBuMainForm::Select(QListWidget* box, const std::vector<int>& rows, int cur
 }
 
 bool TBuMainForm::Confirm(QWidget* near, const QString& text) {
+  return ConfirmAt(near ? near->mapToGlobal(near->rect().topRight()) : QPoint(), text);
+}
+
+bool TBuMainForm::ConfirmAt(QPoint at, const QString& text) {
   if (Answer) return Answer(text);
-  const QPoint at = near ? near->mapToGlobal(near->rect().topRight()) : QPoint();
   return MessageDialogPos("", text.toStdString(), TMsgDlgType::mtConfirmation,
                           MsgDlgButton(TMsgDlgBtn::mbYes) | MsgDlgButton(TMsgDlgBtn::mbNo),
                           TMsgDlgBtn::mbYes, at, 0) == mrYes;
@@ -433,14 +436,7 @@ void TBuMainForm::ShowCurrentLog() {
 
 void TBuMainForm::ResetProgram() {
   if (isMinimized() || isMaximized()) showNormal();
-  const QSize size = DesignedSize();
-  move(50, 50);
-  resize(size);
-  TFormPos& pos = settings_.FormPos;
-  pos.xprim = pos.xmult = pos.yprim = pos.ymult = 50;
-  pos.w = size.width();
-  pos.h = size.height();
-  pos.wdiff = 0;
+  SetDefaultView(1 | 2);
   UpdateAutostart();
   show();
   raise();

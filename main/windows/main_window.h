@@ -29,6 +29,9 @@ class QTabWidget;
 
 namespace sv {
 
+// A message box or message dialog of the program is open.
+bool MessageDialogOpen();
+
 class TBackupTaskPanel;
 class TRunInhibitor;
 class ScopedRunProgressListener;
@@ -139,6 +142,17 @@ class TBuMainForm : public QMainWindow {
   void ResetProgram();
   // The size the window is designed for (the default view).
   QSize DesignedSize() const;
+  // SetDefaultView: flag 1 the main window at 50, 50 and the task editor and
+  // the tool windows at their default place; flag 2 the main window's
+  // designed size and the editor's. Open windows move, stored places
+  // (the window's placement, the editor's in the settings file) follow.
+  void SetDefaultView(int flags);
+  // The main window, the task editor or a tool window is shown.
+  bool ProgramWindowShown() const;
+  // The tray's right button over shown windows: unless a message dialog is
+  // open, asks at `at` whether to reset the window positions (flag 1), then
+  // restores a minimised editor and brings the program to the front.
+  void AskDefaultPositionAt(QPoint at);
   TMainMenuController& MainMenu() { return *main_menu_; }
 
   // ---- End actions and the end of the session ----------------------------
@@ -230,6 +244,7 @@ class TBuMainForm : public QMainWindow {
   std::vector<int> Selection(QListWidget* box) const;
   void Select(QListWidget* box, const std::vector<int>& rows, int current);
   bool Confirm(QWidget* near, const QString& text);
+  bool ConfirmAt(QPoint at, const QString& text);
   void Error(QWidget* near, const QString& text);
   void UpdateFindRow();
   void SortList(TTaskKind kind);

@@ -11,6 +11,15 @@
 #include <memory>
 
 #include "backup/run/forms/progress_window.h"
+#include "backup/tasks/backup_form.h"
+#include "backup/tasks/forms/backup_form_view.h"
+#include "foundation/ini_file.h"
+#include "foundation/shared_texts.h"
+#include "tests/backup/tasks/forms/modal_answers.h"
+#include "tools/forms/restore_window.h"
+#include "tools/restore_dialog.h"
+#include "ui/msg_dialogs.h"
+#include "ui/show_msg_dialog.h"
 #include "backup/run/forms/window_run_interface.h"
 #include "main/windows/main_menu.h"
 #include "main/windows/main_tray.h"
@@ -160,6 +169,112 @@ TEST_F(MainWindowTrayTest, ResetProgramPutsTheWindowBackAndStoresThePlacement) {
   EXPECT_EQ(pos.w, form_->DesignedSize().width());
   EXPECT_EQ(pos.h, form_->DesignedSize().height());
   EXPECT_EQ(pos.wdiff, 0);
+}
+
+// The right button of the tray over shown windows: the question at the
+// mouse; Yes puts every program window at its default place, open or
+// stored, and a minimised editor comes back.
+class DefaultPositionTest : public MainWindowTrayTest {
+ protected:
+  DefaultPositionTest() {
+    // The editor was last closed far away, and large.
+    test::WriteFile(settings_.IniName,
+                    "[MainWindow]\r\nLeft=700\r\nTop=600\r\nMultLeft=2600\r\nMultTop=600\r\n"
+                    "DualMonPos=2600\r\nWidth=1300\r\nHeight=900\r\n");
+    form_->Answer = [this](const QString& text) {
+      asked_.push_back(text.toStdString());
+      return yes_;
+    };
+    form_->show();
+    form_->move(400, 300);
+    settings_.FormPos = {900, 700, 1900, 700, 100, 80, 12, 96};
+  }
+  int Stored(const char* key) {
+    return TUnicodeIniFile::CreateForRead(settings_.IniName).ReadInteger("MainWindow", key, -1);
+  }
+
+  std::vector<std::string> asked_;
+  bool yes_ = true;
+};
+
+TEST_F(DefaultPositionTest, YesPutsAllWindowsAtTheirDefaultPlaces) {
+  TBackupForm task;
+  TBackupFormView editor(task);
+  editor.move(500, 400);
+  editor.showMinimized();
+  TRestoreDialog core;
+  TRestoreWindow restore(core);
+  restore.show();
+  restore.move(600, 500);
+  const QSize sizes[] = {form_->size(), restore.size()};
+  form_->Tray().RightClicked(QPoint(123, 45));
+  EXPECT_EQ(asked_, std::vector<std::string>{ProgramTitle() + "\r\nReset program windows to default position?"});
+  EXPECT_EQ(form_->pos(), QPoint(50, 50));
+  EXPECT_EQ(restore.pos(), QPoint(50, 50));
+  EXPECT_EQ(editor.pos(), QPoint(50, 50));
+  EXPECT_FALSE(editor.isMinimized());
+  // Only the places: the sizes stay.
+  EXPECT_EQ(form_->size(), sizes[0]);
+  EXPECT_EQ(restore.size(), sizes[1]);
+  const TFormPos& pos = settings_.FormPos;
+  EXPECT_EQ(std::vector<int>({pos.xprim, pos.yprim, pos.xmult, pos.ymult, pos.w, pos.h}),
+            std::vector<int>({50, 50, 50, 50, 100, 80}));
+  // The editor's stored place, which the next editor opens at.
+  for (const char* key : {"Left", "Top", "MultLeft", "MultTop"}) EXPECT_EQ(Stored(key), 50) << key;
+  EXPECT_EQ(Stored("DualMonPos"), -1);
+  EXPECT_EQ(Stored("Width"), 1300);
+  EXPECT_EQ(Stored("Height"), 900);
+}
+
+TEST_F(DefaultPositionTest, NoOrAnOpenMessageLeavesThePlaces) {
+  TBackupForm task;
+  TBackupFormView editor(task);
+  editor.showMinimized();
+  yes_ = false;
+  form_->Tray().RightClicked(QPoint(10, 10));
+  EXPECT_EQ(asked_.size(), 1u);
+  // A minimised editor comes back whatever the answer.
+  EXPECT_FALSE(editor.isMinimized());
+  EXPECT_EQ(form_->pos(), QPoint(400, 300));
+  EXPECT_EQ(Stored("Left"), 700);
+
+  // While a message is shown nothing is asked.
+  yes_ = true;
+  asked_.clear();
+  for (bool own_dialog : {true, false}) {
+    SCOPED_TRACE(own_dialog);
+    test::OnNextModal([this](QWidget* box) {
+      EXPECT_TRUE(MessageDialogOpen());
+      form_->Tray().RightClicked(QPoint(10, 10));
+      box->close();
+    });
+    if (own_dialog) InfoDialog("Backup finished");
+    else ErrorMessageBox("", "Backup failed");
+    EXPECT_TRUE(asked_.empty());
+    EXPECT_FALSE(MessageDialogOpen());
+  }
+  EXPECT_EQ(form_->pos(), QPoint(400, 300));
+  EXPECT_EQ(settings_.FormPos.xprim, 900);
+  EXPECT_EQ(Stored("Left"), 700);
+}
+
+TEST_F(DefaultPositionTest, ViewMenuResetsPlaceOrSize) {
+  form_->resize(300, 200);
+  QAction* place = form_->menuBar()->findChild<QAction*>("pmiDefaultPos");
+  QAction* size = form_->menuBar()->findChild<QAction*>("pmiDefaultSize");
+  ASSERT_NE(place, nullptr);
+  ASSERT_NE(size, nullptr);
+  size->trigger();
+  EXPECT_EQ(form_->size(), form_->DesignedSize());
+  EXPECT_EQ(form_->pos(), QPoint(400, 300));
+  EXPECT_EQ(Stored("Left"), 700);
+  // Without a stored size the editor opens at its designed one.
+  EXPECT_EQ(Stored("Width"), -1);
+  EXPECT_EQ(Stored("Height"), -1);
+  place->trigger();
+  EXPECT_EQ(form_->pos(), QPoint(50, 50));
+  EXPECT_EQ(Stored("Left"), 50);
+  EXPECT_TRUE(asked_.empty());
 }
 
 }  // namespace
