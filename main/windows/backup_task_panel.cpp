@@ -1,6 +1,7 @@
 #include "main/windows/backup_task_panel.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,6 +88,8 @@ TBackupTaskPanel::TBackupTaskPanel(QWidget* parent)
   laBuSync->setWordWrap(true);
   paTaskLog = new QLabel(this);
   paTaskLog->setCursor(Qt::PointingHandCursor);
+  // Reached with Tab too: Enter edits the log settings.
+  paTaskLog->setFocusPolicy(Qt::StrongFocus);
   paTaskLog->setToolTip(T("Edit log settings ..."));
   paTaskLog->installEventFilter(this);
   laLastBuTime = new QLabel(this);
@@ -174,6 +177,13 @@ bool TBackupTaskPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == paTaskLog && event->type() == QEvent::MouseButtonRelease) {
     EditLog();
     return true;
+  }
+  if (watched == paTaskLog && event->type() == QEvent::KeyPress) {
+    const int k = static_cast<QKeyEvent*>(event)->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+      EditLog();
+      return true;
+    }
   }
   return QGroupBox::eventFilter(watched, event);
 }

@@ -107,7 +107,7 @@ TMainMenu BuildMainMenu(QMenuBar* bar, const TMainMenuHandlers& h) {
   m.Actions->addSeparator();
   Item(m.Actions, "Close Savrin", h.Close, "pmiClose");
 
-  m.Logs = bar->addMenu(T("&Logs"));
+  m.Logs = bar->addMenu(T("Lo&gs"));
   m.Logs->setObjectName("pmLogs");
   QMenu* task = m.Logs->addMenu(T("Selected task"));
   Item(task, "Show log ...", h.ShowTaskLog, "pmiShowLog");
@@ -124,7 +124,7 @@ TMainMenu BuildMainMenu(QMenuBar* bar, const TMainMenuHandlers& h) {
   Item(mail, "Show ...", h.ShowMailLog, "pmiShowMailLog");
   Item(mail, "Delete ...", h.DeleteMailLog, "pmiDeleteMailLog");
 
-  m.View = bar->addMenu(T("&View"));
+  m.View = bar->addMenu(T("Vie&w"));
   m.View->setObjectName("pmView");
   Item(m.View, "Set to default position", Bind(h.SetDefaultView, 1), "pmiDefaultPos");
   Item(m.View, "Set to default size", Bind(h.SetDefaultView, 2), "pmiDefaultSize");

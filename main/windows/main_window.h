@@ -81,6 +81,10 @@ class TBuMainForm : public QMainWindow {
   // A tool task file by name (hand-over, command line): opened in its
   // window and put into its list; false when the file is missing.
   bool OpenToolTaskFile(TTaskKind kind, const std::string& file);
+  // The current tool task of a kind run in its window (a verify task after
+  // a question). Tests set StartToolHook instead of the window.
+  void StartToolTask(TTaskKind kind);
+  std::function<void(TTaskKind kind, const std::string& task)> StartToolHook;
 
   // ---- Starting the selected backup tasks ------------------------------------
   // "Start selected backup tasks": a single selected task runs in this
@@ -236,6 +240,10 @@ class TBuMainForm : public QMainWindow {
   QWidget* BuildToolList(TTaskKind kind);
   void WatchVolumes();
   void InstallKeys();
+  // F11: the focused control's hint (with an edit's text, a list's entry).
+  void ShowFocusedHint();
+  // Ctrl+X: "Keep running in background" asked (Yes, No, Cancel).
+  void AskKeepRunning();
   QListWidget* Box(TTaskKind kind);
   void Fill(TTaskKind kind);
   void Describe(TTaskKind kind, int index);

@@ -212,6 +212,25 @@ void TBuMainForm::EditToolTask(TTaskKind kind) {
   ShowToolsPage(static_cast<int>(kind) - 1);
 }
 
+void TBuMainForm::StartToolTask(TTaskKind kind) {
+  const std::string task = Current(kind);
+  if (task.empty() || opening_) return;
+  if (!FileThere(task)) {
+    Error(Box(kind), Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {task})));
+    return;
+  }
+  // Only a verify run asks first: it may take long and read every file.
+  if (kind == TTaskKind::Verify &&
+      !Confirm(Box(kind), Q(Format(_("Start verify task \"%s\"?"), {ExtractFileName(task)}))))
+    return;
+  if (StartToolHook) {
+    StartToolHook(kind, task);
+    return;
+  }
+  TOpening busy(opening_);
+  sv::StartToolTask(ToolOf(kind), task, settings_.IniName, settings_.TaskDir, this);
+}
+
 bool TBuMainForm::OpenToolTaskFile(TTaskKind kind, const std::string& file) {
   if (!FileThere(file)) {
     Error(this, Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {file})));

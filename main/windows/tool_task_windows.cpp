@@ -1,5 +1,7 @@
 #include "main/windows/tool_task_windows.h"
 
+#include <QTimer>
+
 #include "foundation/exceptions.h"
 #include "tools/cleanup_dialog.h"
 #include "tools/forms/cleanup_window.h"
@@ -17,13 +19,15 @@ namespace {
 template <class TCore, class TWindow>
 std::string RunTool(const std::string& settings_file, const std::string& task_dir,
                     const std::string& task_file, void (TCore::*preset)(const std::string&),
-                    const std::string& backup_task, QWidget* parent) {
+                    const std::string& backup_task, bool start, QWidget* parent) {
   TCore core;
   core.Init(settings_file);
   if (task_file.empty()) (core.*preset)(backup_task);
   TWindow window(core, parent);
   window.TaskFolder = task_dir;
   if (!task_file.empty() && !window.LoadTaskFile(task_file)) return {};
+  // A start from the main window runs the task in its window at once.
+  if (start) QTimer::singleShot(0, &window, [&window] { window.StartRun(); });
   window.exec();
   if (!settings_file.empty()) {
     try {
@@ -36,17 +40,18 @@ std::string RunTool(const std::string& settings_file, const std::string& task_di
 }
 
 std::string Open(TToolKind kind, const std::string& task_file, const std::string& backup_task,
-                 const std::string& settings_file, const std::string& task_dir, QWidget* parent) {
+                 const std::string& settings_file, const std::string& task_dir, bool start,
+                 QWidget* parent) {
   switch (kind) {
     case TToolKind::Restore:
       return RunTool<TRestoreDialog, TRestoreWindow>(settings_file, task_dir, task_file,
-                                                     &TRestoreDialog::RestoreDir, backup_task, parent);
+                                                     &TRestoreDialog::RestoreDir, backup_task, start, parent);
     case TToolKind::Verify:
       return RunTool<TVerifyDialog, TVerifyWindow>(settings_file, task_dir, task_file,
-                                                   &TVerifyDialog::VerifyNew, backup_task, parent);
+                                                   &TVerifyDialog::VerifyNew, backup_task, start, parent);
     case TToolKind::Cleanup:
       return RunTool<TCleanupDialog, TCleanupWindow>(settings_file, task_dir, task_file,
-                                                     &TCleanupDialog::CleanupDir, backup_task, parent);
+                                                     &TCleanupDialog::CleanupDir, backup_task, start, parent);
   }
   return {};
 }
@@ -57,13 +62,18 @@ std::string EditToolTask(TToolKind kind, const std::string& task_file,
                          const std::string& settings_file, const std::string& task_dir,
                          QWidget* parent) {
   if (task_file.empty()) return {};
-  return Open(kind, task_file, {}, settings_file, task_dir, parent);
+  return Open(kind, task_file, {}, settings_file, task_dir, false, parent);
 }
 
 std::string NewToolTask(TToolKind kind, const std::string& backup_task,
                         const std::string& settings_file, const std::string& task_dir,
                         QWidget* parent) {
-  return Open(kind, {}, backup_task, settings_file, task_dir, parent);
+  return Open(kind, {}, backup_task, settings_file, task_dir, false, parent);
+}
+
+void StartToolTask(TToolKind kind, const std::string& task_file, const std::string& settings_file,
+                   const std::string& task_dir, QWidget* parent) {
+  if (!task_file.empty()) Open(kind, task_file, {}, settings_file, task_dir, true, parent);
 }
 
 }  // namespace sv

@@ -22,4 +22,8 @@ std::string NewToolTask(TToolKind kind, const std::string& backup_task,
                         const std::string& settings_file, const std::string& task_dir,
                         QWidget* parent);
 
+// The tool's window with `task_file` loaded and its run started at once.
+void StartToolTask(TToolKind kind, const std::string& task_file, const std::string& settings_file,
+                   const std::string& task_dir, QWidget* parent);
+
 }  // namespace sv
