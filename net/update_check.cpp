@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 
 #include "foundation/file_hash.h"
@@ -178,35 +179,43 @@ std::string FileDigest(const std::string& file_name, int kind) {
 
 bool DownloadFile(const std::string& AURL, const std::string& AFilename,
                   const THttpProxyParams& AProxyPar, const THttpSSLParams& ASSLParams, int CheckHash,
-                  std::string& ErrorMsg, const TExtHttp::TProgress& progress) {
+                  std::string& ErrorMsg, const TExtHttp::TProgress& progress,
+                  const std::function<bool()>& stopped) {
   ErrorMsg.clear();
   TExtHttp http(StartsText("https:", AURL) ? ASSLParams : THttpSSLParams());
   http.ReadTimeout = 60000;
   http.Proxy = AProxyPar;
-  http.OnProgress = progress;
-  if (!http.GetToFile(AURL, AFilename)) {
-    ErrorMsg = http.ErrorMsg;
+  http.OnProgress = [&http, &progress, &stopped](int64_t done, int64_t total) {
+    if (stopped && stopped()) http.Cancel = true;
+    if (progress) progress(done, total);
+  };
+  // The download goes beside the target and takes its name only once it
+  // has passed the check: a file of that name (an earlier setup) stays
+  // until then, and no unverified file ever carries the setup's name.
+  const std::string part = AFilename + ".download";
+  const auto fail = [&part](std::string& message, const std::string& text) {
+    message = text;
+    ::unlink(part.c_str());
     return false;
+  };
+  if (!http.GetToFile(AURL, part))
+    return fail(ErrorMsg, stopped && stopped() ? _("Terminated by user") : http.ErrorMsg);
+  if (CheckHash > 0) {
+    const bool md5 = CheckHash == 1;
+    const std::string name = md5 ? "MD5" : "SHA256";
+    std::string published;
+    http.OnProgress = nullptr;  // the progress is that of the setup
+    if (!http.Get(ReplaceUrlExt(AURL, md5 ? "md5" : "sha256"), published, 4096)) published.clear();
+    // The digest may be followed by the file's name ("<hex>  setup.exe").
+    published = Trim(published);
+    published = published.substr(0, published.find_first_of(" \t\r\n"));
+    if (published.empty()) return fail(ErrorMsg, Format(_("%s hash file not found!"), {name}));
+    if (!SameText(FileDigest(part, CheckHash), published))
+      return fail(ErrorMsg, Format(_("%s verification failed!"), {name}));
   }
-  if (CheckHash <= 0) return true;
-  const bool md5 = CheckHash == 1;
-  const std::string name = md5 ? "MD5" : "SHA256";
-  std::string published;
-  http.OnProgress = nullptr;  // the progress is that of the setup
-  if (!http.Get(ReplaceUrlExt(AURL, md5 ? "md5" : "sha256"), published, 4096)) published.clear();
-  // The digest may be followed by the file's name ("<hex>  setup.exe").
-  published = Trim(published);
-  published = published.substr(0, published.find_first_of(" \t\r\n"));
-  bool ok = false;
-  if (published.empty()) {
-    ErrorMsg = Format(_("%s hash file not found!"), {name});
-  } else if (!SameText(FileDigest(AFilename, CheckHash), published)) {
-    ErrorMsg = Format(_("%s verification failed!"), {name});
-  } else {
-    ok = true;
-  }
-  if (!ok) ::unlink(AFilename.c_str());
-  return ok;
+  if (::rename(part.c_str(), AFilename.c_str()) != 0)
+    return fail(ErrorMsg, Format(_("Error creating \"%s\""), {AFilename}));
+  return true;
 }
 
 bool UpdateCheckDue(int UpdateDay, TDateTime LastUpdateCheck, TDateTime Today, int weekday) {

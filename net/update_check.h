@@ -91,12 +91,15 @@ class TUpdateThread {
 
 // Downloads AURL into AFilename with `progress`; with CheckHash 1 (MD5) or
 // 2 (SHA-256) the digest published beside it ("<url>.md5" / ".sha256" in
-// place of the extension) must match. A download that fails the check is
-// deleted, so no unverified file is left to be taken for the setup.
+// place of the extension) must match. The transfer goes into a file beside
+// AFilename that takes its name only after the check: a failed, refused or
+// stopped download (`stopped` asked at every step, from the transferring
+// thread) leaves nothing behind and an existing AFilename as it was.
 // False with ErrorMsg set.
 bool DownloadFile(const std::string& AURL, const std::string& AFilename,
                   const THttpProxyParams& AProxyPar, const THttpSSLParams& ASSLParams, int CheckHash,
-                  std::string& ErrorMsg, const TExtHttp::TProgress& progress = nullptr);
+                  std::string& ErrorMsg, const TExtHttp::TProgress& progress = nullptr,
+                  const std::function<bool()>& stopped = nullptr);
 
 // The hexadecimal MD5 (kind 1) or SHA-256 (kind 2) of a file; empty when
 // it cannot be read.

@@ -139,11 +139,20 @@ TEST_F(UpdateCheckTest, DownloadIsVerifiedBeforeItIsKept) {
   EXPECT_TRUE(DownloadFile(url, file, {}, {}, 2, error, [&last](int64_t done, int64_t) { last = done; })) << error;
   EXPECT_EQ(ReadFile(file), setup_);
   EXPECT_EQ(last, static_cast<int64_t>(setup_.size()));
-  // A wrong MD5: fails, the download is removed.
+  // A wrong MD5: fails, the download is removed and the setup verified
+  // before keeps its place.
   WriteFile(root_ / "svmain/download/sv-setup-64-6.4.12.md5", "0123456789abcdef0123456789abcdef\n");
   EXPECT_FALSE(DownloadFile(url, file, {}, {}, 1, error));
   EXPECT_EQ(error, "MD5 verification failed!");
-  EXPECT_FALSE(fs::exists(file));
+  EXPECT_EQ(ReadFile(file), setup_);
+  EXPECT_FALSE(fs::exists(file + ".download"));
+  const std::string fresh = (tmp_.path() / "fresh.exe").string();
+  EXPECT_FALSE(DownloadFile(url, fresh, {}, {}, 1, error));
+  EXPECT_FALSE(fs::exists(fresh));
+  // Stopped: nothing arrives.
+  EXPECT_FALSE(DownloadFile(url, fresh, {}, {}, 0, error, nullptr, [] { return true; }));
+  EXPECT_EQ(error, "Terminated by user");
+  EXPECT_FALSE(fs::exists(fresh));
   // No check asked for.
   EXPECT_TRUE(DownloadFile(url, file, {}, {}, 0, error));
 }
