@@ -127,6 +127,11 @@ bool DeleteExistingFile(const std::string& Path) {
   return fs.RemoveFile(Path) == 0;
 }
 
+bool IsRegularFile(const std::string& Path) {
+  FileStat st;
+  return !Path.empty() && FileSystem::Current().Stat(Path, true, &st) == 0 && st.IsRegular();
+}
+
 int32_t DeleteMatchingFiles(const std::string& Folder, const std::string& Mask) {
   return EraseMatching(Folder, Mask, [](const TSearchRec&) { return true; });
 }

@@ -28,6 +28,11 @@ int32_t DeleteMatchingFiles(const std::string& Folder, const std::string& Mask);
 // The same, for files whose local last-write time is earlier than Limit.
 int32_t DeleteOlderFiles(const std::string& Folder, const std::string& Mask, TDateTime Limit);
 
+// The path names a regular file. Links are followed: a link to a regular
+// file counts, a dangling link does not; a folder, socket, pipe or device
+// does not count, nor does "". Goes through FileSystem::Current().
+bool IsRegularFile(const std::string& Path);
+
 // No entry in the folder; a missing folder counts as empty.
 bool IsDirEmpty(const std::string& Path);
 // No sub-folder; a missing folder yields true.

@@ -13,6 +13,7 @@
 
 #include "foundation/date_time.h"
 #include "foundation/exceptions.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
@@ -35,11 +36,6 @@ namespace fs = std::filesystem;
 
 namespace sv {
 namespace {
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
-}
 
 std::string CurrentDir() {
   std::error_code ec;
@@ -216,12 +212,12 @@ std::vector<std::string> TCommandJobs::ResolveTasks(const std::string& cmd_tasks
     if (!name.empty() && name[0] != '/') {
       const std::string here = ExpandRelativePath(CurrentDir(), name);
       const std::string here_buj = AddExt(here, "buj", 0);
-      if (FileExists(here) || FileExists(here_buj))
+      if (IsRegularFile(here) || IsRegularFile(here_buj))
         name = here;
       else
         name = ExpandRelativePath(RemovePathDelimiter(settings_.TaskDir), name);
     }
-    if (!FileExists(name)) name = AddExt(name, "buj", 0);
+    if (!IsRegularFile(name)) name = AddExt(name, "buj", 0);
     add(name, 0);
   }
   if (numbers) *numbers = nrs;
@@ -311,7 +307,7 @@ int TCommandJobs::RunParallel(const std::vector<std::string>& tasks) {
   TRunTasks supervisor(ctx_.ProgramPath, ChildOptions());
   int worst = kExitOK;
   for (const std::string& task : tasks) {
-    if (!FileExists(task)) {
+    if (!IsRegularFile(task)) {
       // A missing task of a parallel list is not started, but it is not
       // forgotten either: the list did not run as asked.
       prompts_.Message(Format(_("File\r\n\"%s\"\r\nnot found!"), {task}));
@@ -517,7 +513,7 @@ TBuResult TCommandJobs::RunToolTasks(const std::string& cmd_tasks, TInteraction 
   for (const std::string& file : ResolveToolTasks(cmd_tasks, ext)) {
     if (runner_.Cancelled()) break;
     int state = kExitOK;
-    if (!FileExists(file)) {
+    if (!IsRegularFile(file)) {
       if ((IsQuietInteraction(interaction) || cl_.StartSource != 0) && EventSourceRegistered("Savrin"))
         WriteEventLog("Savrin", 1, 1, {file}, static_cast<int>(missing_event));
       else

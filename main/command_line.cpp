@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "foundation/date_time.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/placeholders.h"
 #include "foundation/string_utils.h"
@@ -196,8 +197,7 @@ bool ReadResponseFile(const std::string& name, const std::string& settings_dir,
     if (dir.back() != '/') dir += '/';
     file = dir + name;
   }
-  std::error_code ec;
-  if (!fs::is_regular_file(file, ec)) return false;
+  if (!IsRegularFile(file)) return false;
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   std::ostringstream buf;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/desktop_entry.h"
+#include "foundation/file_utils.h"
 #include "foundation/path_utils.h"
 #include "foundation/shell_services.h"
 #include "foundation/translate.h"
@@ -13,11 +14,6 @@
 
 namespace sv {
 namespace {
-
-bool FileExists(const std::string& path) {
-  FileStat st;
-  return !path.empty() && FileSystem::Current().Stat(path, true, &st) == 0 && st.IsRegular();
-}
 
 // The system data folders of $XDG_DATA_DIRS (default /usr/local/share and
 // /usr/share); relative entries are ignored as the XDG rules say.
@@ -42,11 +38,11 @@ std::string FolderMenuFile() {
 
 bool FolderMenuMachineWide() {
   for (const std::string& dir : SystemDataDirs())
-    if (FileExists(dir + "/applications/" + kFolderMenuEntry)) return true;
+    if (IsRegularFile(dir + "/applications/" + kFolderMenuEntry)) return true;
   return false;
 }
 
-bool FolderMenuPerUser() { return FileExists(FolderMenuFile()); }
+bool FolderMenuPerUser() { return IsRegularFile(FolderMenuFile()); }
 
 int SetFolderContextMenu(bool remove, const std::string& program) {
   const std::string file = FolderMenuFile();
@@ -71,7 +67,7 @@ int SetFolderContextMenu(bool remove, const std::string& program) {
 }
 
 bool FolderMenuActive(const std::string& default_task) {
-  return FolderMenuPerUser() && FileExists(default_task);
+  return FolderMenuPerUser() && IsRegularFile(default_task);
 }
 
 std::string AutostartFile(const std::string& program_name) {

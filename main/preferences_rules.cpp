@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "foundation/file_copy.h"
+#include "foundation/file_utils.h"
 #include "foundation/path_utils.h"
 #include "foundation/string_utils.h"
 #include "foundation/unicode.h"
@@ -182,8 +183,7 @@ std::string MoveSettingsFiles(const std::string& old_ini, const std::string& new
   std::error_code ec;
   fs::create_directories(ExtractFilePath(new_ini), ec);
   auto copy = [](const std::string& from, const std::string& to) {
-    std::error_code e;
-    if (from.empty() || from == to || !fs::is_regular_file(from, e)) return;
+    if (from == to || !IsRegularFile(from)) return;
     try {
       CopyFileWithTimestamp(from, to, -1, 256 * 1024);
     } catch (const std::exception&) {

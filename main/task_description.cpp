@@ -1,11 +1,11 @@
 #include "main/task_description.h"
 
 #include <cmath>
-#include <filesystem>
 #include <sstream>
 
 #include "foundation/date_time.h"
 #include "foundation/exceptions.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/ini_file.h"
 #include "foundation/log_names.h"
@@ -20,11 +20,6 @@ namespace sv {
 namespace {
 
 constexpr const char* kGlobal = "Global";
-
-bool FileThere(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 std::string BaseName(const std::string& file) { return RemoveExt(ExtractFileName(file)); }
 
@@ -149,7 +144,7 @@ TBackupTaskDescription DescribeBackupTask(const std::string& task_file,
                                           const std::vector<TAutoTask>& auto_tasks) {
   TBackupTaskDescription d;
   bool enabled = false;
-  if (!FileThere(task_file)) {
+  if (!IsRegularFile(task_file)) {
     d.Schedules = {{_("No schedule configured for this task"), 0}};
     return d;
   }
@@ -253,7 +248,7 @@ std::string CleanupDateText(int mode, int count, double date) {
 
 TToolTaskDescription DescribeToolTask(TToolKind kind, const std::string& task_file) {
   TToolTaskDescription d;
-  if (!FileThere(task_file)) return d;
+  if (!IsRegularFile(task_file)) return d;
   static const char* const kSections[] = {"Restore", "Verify", "Cleanup"};
   const char* section = kSections[static_cast<int>(kind)];
   try {

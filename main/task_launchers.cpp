@@ -1,6 +1,7 @@
 #include "main/task_launchers.h"
 
 #include "foundation/desktop_entry.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/shared_texts.h"
@@ -41,11 +42,6 @@ std::string QuoteForExec(const std::string& text) {
   return out + "\"";
 }
 
-bool Exists(const std::string& file) {
-  FileStat st;
-  return !file.empty() && FileSystem::Current().Stat(file, true, &st) == 0 && st.IsRegular();
-}
-
 }  // namespace
 
 TToolShortcut ToolShortcut(TToolKind kind, const std::string& task_file,
@@ -81,7 +77,7 @@ int CreateToolShortcut(const TToolShortcut& shortcut, const std::string& program
   s.Description = shortcut.Description;
   // "ReDozod.dll" is no image here: the launcher shows the desktop's
   // default icon unless an icon file of that name was installed.
-  if (Exists(shortcut.IconFile)) s.IconFile = shortcut.IconFile;
+  if (IsRegularFile(shortcut.IconFile)) s.IconFile = shortcut.IconFile;
   return WriteDesktopShortcut(shortcut.LinkFile, s);
 }
 
@@ -127,7 +123,7 @@ TBackupStartPlan PlanBackupStart(const std::string& current_task, int selected_e
   if (current_task.empty()) return plan;
   if (!parallel_run_active && selected_entries == 1) {
     plan.File = current_task;
-    if (Exists(current_task)) {
+    if (IsRegularFile(current_task)) {
       plan.Kind = TBackupStart::kSingle;
     } else {
       plan.Kind = TBackupStart::kMissing;
@@ -168,7 +164,7 @@ std::string WindowStartCommandLine(const std::string& program,
 std::vector<std::string> ExistingTaskFiles(const std::vector<std::string>& files) {
   std::vector<std::string> out;
   for (const std::string& f : files)
-    if (Exists(f)) out.push_back(f);
+    if (IsRegularFile(f)) out.push_back(f);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "foundation/file_utils.h"
 #include "foundation/ini_file.h"
 #include "foundation/mem_ini_file.h"
 
@@ -11,11 +12,6 @@ namespace sv {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool ProgramExists(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
-}
 
 }  // namespace
 
@@ -33,14 +29,13 @@ void TAppList::LoadFromIni(const TMemIniFile& ini, std::string_view section) {
     if (value.empty() || bar == std::string::npos) continue;
     std::string caption = value.substr(0, bar);
     std::string path = value.substr(bar + 1);
-    if (caption.empty() || !ProgramExists(path)) continue;
+    if (caption.empty() || !IsRegularFile(path)) continue;
     Items.push_back({std::move(caption), std::move(path)});
   }
 }
 
 bool TAppList::LoadFromIni(const std::string& ini_name, std::string_view section) {
-  std::error_code ec;
-  if (!fs::is_regular_file(ini_name, ec)) {
+  if (!IsRegularFile(ini_name)) {
     Items.clear();
     return false;
   }

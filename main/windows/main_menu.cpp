@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "foundation/date_time.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/ini_file.h"
 #include "foundation/languages.h"
@@ -69,11 +70,6 @@ QAction* Item(QMenu* menu, const char* caption, const TMenuHandler& handler, con
 TMenuHandler Bind(const std::function<void(int)>& f, int value) {
   if (!f) return {};
   return [f, value] { f(value); };
-}
-
-bool FileThere(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && fs::is_regular_file(path, ec);
 }
 
 const char* const kPrefsItems[kPrefsPageCount] = {
@@ -391,7 +387,7 @@ int TMainMenuController::CheckForUpdate() {
 
 void TMainMenuController::ShowLog(const std::string& log_name, bool modal) {
   std::string name = log_name.empty() ? settings_.DefaultLogName : log_name;
-  if (!FileThere(name)) {
+  if (!IsRegularFile(name)) {
     const int answer = Prompts.MissingLog(Near(), name);
     if (answer == 0) {
       if (!Prompts.SelectLogFile(name)) return;
@@ -405,7 +401,7 @@ void TMainMenuController::ShowLog(const std::string& log_name, bool modal) {
 }
 
 void TMainMenuController::DeleteLog(const std::string& log_name) {
-  if (!FileThere(log_name)) {
+  if (!IsRegularFile(log_name)) {
     Prompts.Error(Near(), _("No log available!"));
     return;
   }
@@ -417,7 +413,7 @@ void TMainMenuController::DeleteLog(const std::string& log_name) {
 
 void TMainMenuController::ShowFixedLog(const char* file, int code_page) {
   const std::string name = GetLogDir() + file;
-  if (!FileThere(name)) {
+  if (!IsRegularFile(name)) {
     Prompts.Error(Near(), Format(_("File\r\n\"%s\"\r\nnot found!"), {name}));
     return;
   }
@@ -426,7 +422,7 @@ void TMainMenuController::ShowFixedLog(const char* file, int code_page) {
 
 void TMainMenuController::DeleteFixedLog(const char* file, const char* question) {
   const std::string name = GetLogDir() + file;
-  if (!FileThere(name)) {
+  if (!IsRegularFile(name)) {
     Prompts.Error(Near(), Format(_("File\r\n\"%s\"\r\nnot found!"), {name}));
     return;
   }
@@ -457,9 +453,9 @@ void TMainMenuController::StartCompanion(TCompanion kind) {
   for (const TCompanionItem& c : CompanionItems()) {
     if (c.Kind != kind) continue;
     std::string options;
-    if (kind == TCompanion::RestoreZip && FileThere(settings_.CurrentTask))
+    if (kind == TCompanion::RestoreZip && IsRegularFile(settings_.CurrentTask))
       options = RestoreZipOptions(settings_.CurrentTask);
-    else if (kind == TCompanion::RestoreFiles && FileThere(settings_.CurrentTask)) {
+    else if (kind == TCompanion::RestoreFiles && IsRegularFile(settings_.CurrentTask)) {
       const TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(settings_.CurrentTask);
       options = RestoreFilesOptions(ini.ReadString("Global", "Destination", ""),
                                     ini.ReadBool("Global", "FtpBackup", false));
@@ -525,7 +521,7 @@ bool TMainMenuController::ExportClick() {
   if (!Prompts.ChooseExportFolder(dir) || dir.empty()) return false;
   settings_.LastExport = AddPathDelimiter(dir);
   const std::string archive = settings_.LastExport + kExportArchiveName;
-  if (FileThere(archive) &&
+  if (IsRegularFile(archive) &&
       !Prompts.Confirm(kCenterOnMainForm,
                        Format(_("Archive \"%s\" already exists.\r\nDo you want to replace it?"), {archive})))
     return false;
@@ -585,7 +581,7 @@ bool TMainMenuController::SetLanguageClick(const std::string& code) {
 
 void TMainMenuController::ShowChangelog() {
   const std::string file = ProgramDir + _("changelog-e.txt");
-  if (!FileThere(file)) {
+  if (!IsRegularFile(file)) {
     Prompts.Error(Near(), Format(_("File\r\n\"%s\"\r\nnot found!"), {file}));
     return;
   }

@@ -13,8 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/program_identity.h"
 #include "foundation/path_utils.h"
@@ -43,11 +43,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString T(const char* text) { return Q(_(text)); }
-
-bool FileThere(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 QPushButton* Button(const char* text, QWidget* parent, QLayout* layout) {
   auto* b = new QPushButton(T(text), parent);
@@ -279,7 +274,7 @@ QWidget* TBuMainForm::BuildToolList(TTaskKind kind) {
     const int row = box->currentRow();
     if (kind == TTaskKind::Restore && row >= 0) {
       const std::string file = List(kind).Resolve(List(kind).Entries()[row].Name);
-      if (!FileThere(file)) {
+      if (!IsRegularFile(file)) {
         Error(box, Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {file})));
         List(kind).Remove({row});
         ShowToolsPage(0);
@@ -517,7 +512,7 @@ bool TBuMainForm::SelectCurrentTask() {
 }
 
 bool TBuMainForm::AddExistingTask(const std::string& file) {
-  if (!FileThere(file)) return false;
+  if (!IsRegularFile(file)) return false;
   List(TTaskKind::Backup).Place(file, -1);
   settings_.CurrentTask = file;
   return true;

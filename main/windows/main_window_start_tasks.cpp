@@ -7,11 +7,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <filesystem>
 
 #include "backup/run/forms/progress_window.h"
 #include "backup/run/forms/window_run_interface.h"
 #include "foundation/exceptions.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/program_identity.h"
@@ -26,11 +26,6 @@ namespace sv {
 namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-bool FileThere(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 // -1 cancel, 0 in sequence, 1 in parallel; +256 with the status window
 // closing itself.
@@ -92,7 +87,7 @@ void TBuMainForm::StartSelectedBackups() {
   if (RunTasks && RunTasks->Finished()) RunTasks.reset();
   if (tasks.size() == 1 && !RunTasks) {
     const std::string task = tasks[0];
-    if (!FileThere(task)) {
+    if (!IsRegularFile(task)) {
       Error(this, Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {task})));
       return;
     }
@@ -111,7 +106,7 @@ void TBuMainForm::StartSelectedBackups() {
   if (mode < 0) return;
   std::vector<std::string> found;
   for (const std::string& t : tasks)
-    if (FileThere(t)) found.push_back(t);
+    if (IsRegularFile(t)) found.push_back(t);
   if ((mode & 255) == 1) {
     // A runner without a task would never finish and would keep asking.
     if (found.empty()) {

@@ -14,6 +14,7 @@
 
 #include "backup/tasks/editor_host.h"
 #include "backup/tasks/forms/edit_backup_task.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/settings_location.h"
@@ -29,11 +30,6 @@ namespace {
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 QString T(const char* text) { return Q(_(text)); }
-
-bool FileThere(const std::string& path) {
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(path, ec);
-}
 
 TToolKind ToolOf(TTaskKind kind) { return static_cast<TToolKind>(static_cast<int>(kind) - 1); }
 
@@ -215,7 +211,7 @@ void TBuMainForm::EditToolTask(TTaskKind kind) {
 void TBuMainForm::StartToolTask(TTaskKind kind) {
   const std::string task = Current(kind);
   if (task.empty() || opening_) return;
-  if (!FileThere(task)) {
+  if (!IsRegularFile(task)) {
     Error(Box(kind), Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {task})));
     return;
   }
@@ -232,7 +228,7 @@ void TBuMainForm::StartToolTask(TTaskKind kind) {
 }
 
 bool TBuMainForm::OpenToolTaskFile(TTaskKind kind, const std::string& file) {
-  if (!FileThere(file)) {
+  if (!IsRegularFile(file)) {
     Error(this, Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {file})));
     return false;
   }
@@ -263,7 +259,7 @@ void TBuMainForm::ReceiveHandOver(const THandOver& msg) {
     return;
   }
   const std::string& f = msg.TaskFile;
-  if (!FileThere(f)) {
+  if (!IsRegularFile(f)) {
     Error(this, Q(Format(_("File\r\n\"%s\"\r\nnot found!"), {f})));
     return;
   }

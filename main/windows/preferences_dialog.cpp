@@ -26,6 +26,7 @@
 #include <filesystem>
 
 #include "foundation/date_time.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/settings_location.h"
 #include "foundation/translate.h"
@@ -855,9 +856,7 @@ void TPrefsDialog::DefaultFileTypes() {
 }
 
 bool TPrefsDialog::DefaultTaskExists() const {
-  std::error_code ec;
-  const std::string task = S(edDefaultTask->text());
-  return !task.empty() && std::filesystem::is_regular_file(task, ec);
+  return IsRegularFile(S(edDefaultTask->text()));
 }
 
 void TPrefsDialog::ContextMenuClicked(bool on) {

@@ -12,8 +12,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <filesystem>
 
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/translate.h"
@@ -89,8 +89,7 @@ TStartDialog::TStartDialog(QWidget* parent) : QDialog(parent) {
 bool TStartDialog::Prepare(const std::string& title, const std::string& task_file,
                            const std::vector<TAutoTask>* auto_tasks, const std::string& settings_file) {
   setWindowTitle(Q(title));
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(task_file, ec)) {
+  if (!IsRegularFile(task_file)) {
     ErrorDialog("Savrin\r\n" + Format(_("File\r\n\"%s\"\r\nnot found!"), {task_file}));
     return false;
   }

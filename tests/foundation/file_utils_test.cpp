@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstring>
 
 #include "foundation/file_attributes.h"
 #include "foundation/file_data.h"
@@ -18,6 +24,52 @@ namespace {
 bool Exists(const std::string& path) {
   FileStat st;
   return FileSystem::Current().Stat(path, false, &st) == 0;
+}
+
+TEST(IsRegularFile, CountsRegularFilesAndLinksToThemOnly) {
+  test::TempDir tmp;
+  test::WriteFile(tmp / "file with blanks.txt", "x");
+  test::WriteFile(tmp / "folder/inner.txt", "y");
+  FileSystem& fs = FileSystem::Current();
+  ASSERT_EQ(0, fs.CreateSymlink(tmp / "file with blanks.txt", tmp / "link to file"));
+  ASSERT_EQ(0, fs.CreateSymlink(tmp / "folder", tmp / "link to folder"));
+  ASSERT_EQ(0, fs.CreateSymlink(tmp / "gone", tmp / "dangling"));
+  ASSERT_EQ(0, ::mkfifo((tmp / "pipe").c_str(), 0600));
+  const std::string socket_path = tmp / "sock";
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  ASSERT_LT(socket_path.size(), sizeof addr.sun_path);
+  std::memcpy(addr.sun_path, socket_path.c_str(), socket_path.size() + 1);
+  ASSERT_EQ(0, ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr));
+  ::close(sock);
+
+  const struct {
+    std::string path;
+    bool regular;
+  } cases[] = {
+      {tmp / "file with blanks.txt", true},
+      {tmp / "link to file", true},
+      {tmp / "folder", false},
+      {tmp / "link to folder", false},
+      {tmp / "dangling", false},
+      {tmp / "pipe", false},
+      {socket_path, false},
+      {tmp / "missing", false},
+      {"", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsRegularFile(c.path), c.regular) << c.path;
+}
+
+TEST(IsRegularFile, AsksTheCurrentFileSystem) {
+  test::TempDir tmp;
+  test::WriteFile(tmp / "a.txt", "x");
+  FaultFileSystem faults;
+  ScopedFileSystem use(faults);
+  faults.FailOperation(FaultFileSystem::Op::kStat, "a.txt", EACCES);
+  EXPECT_FALSE(IsRegularFile(tmp / "a.txt"));
+  EXPECT_GE(faults.FaultsInjected(), 1);
 }
 
 TEST(DeleteDirectory, NeverEntersALinkToAnotherTree) {
