@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/languages.h"
 #include "foundation/network_shares.h"
@@ -39,12 +40,6 @@ bool IsDelim(char c) { return c == '/' || c == '\\'; }
 std::string WithSlash(std::string s) {
   if (s.empty() || s.back() != '/') s += '/';
   return s;
-}
-
-std::string CurrentDir() {
-  std::error_code ec;
-  std::filesystem::path cwd = std::filesystem::current_path(ec);
-  return ec ? std::string() : cwd.string();
 }
 
 // The path without its leading drive, with '/' delimiters and no leading or

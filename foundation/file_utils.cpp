@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "foundation/file_attributes.h"
@@ -130,6 +131,12 @@ bool DeleteExistingFile(const std::string& Path) {
 bool IsRegularFile(const std::string& Path) {
   FileStat st;
   return !Path.empty() && FileSystem::Current().Stat(Path, true, &st) == 0 && st.IsRegular();
+}
+
+std::string CurrentDir() {
+  std::error_code ec;
+  const std::filesystem::path cwd = std::filesystem::current_path(ec);
+  return ec ? std::string() : cwd.string();
 }
 
 int32_t DeleteMatchingFiles(const std::string& Folder, const std::string& Mask) {

@@ -33,6 +33,10 @@ int32_t DeleteOlderFiles(const std::string& Folder, const std::string& Mask, TDa
 // does not count, nor does "". Goes through FileSystem::Current().
 bool IsRegularFile(const std::string& Path);
 
+// The process's working folder, without a trailing '/'; "" when it cannot
+// be read (it was removed, or is out of reach).
+std::string CurrentDir();
+
 // No entry in the folder; a missing folder counts as empty.
 bool IsDirEmpty(const std::string& Path);
 // No sub-folder; a missing folder yields true.

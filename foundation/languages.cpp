@@ -1,3 +1,4 @@
+#include "foundation/file_utils.h"
 #include "foundation/languages.h"
 
 #include <unistd.h>
@@ -129,9 +130,8 @@ std::string NameOf(const std::string& file) {
 }
 
 std::string CurrentDirectory() {
-  std::error_code ec;
-  fs::path cwd = fs::current_path(ec);
-  return ec ? std::string("/") : WithSlash(cwd.string());
+  const std::string cwd = CurrentDir();
+  return cwd.empty() ? std::string("/") : WithSlash(cwd);
 }
 
 struct LangEntry {

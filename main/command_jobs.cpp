@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -32,16 +31,8 @@
 #include "tools/restore_dialog.h"
 #include "tools/verify_dialog.h"
 
-namespace fs = std::filesystem;
-
 namespace sv {
 namespace {
-
-std::string CurrentDir() {
-  std::error_code ec;
-  const fs::path p = fs::current_path(ec);
-  return ec ? std::string() : p.string();
-}
 
 // A child's exit code as an exit state: 0..6 as they are, anything else
 // (a signal, an unexpected code) as an abort.

@@ -1,12 +1,12 @@
 #include "main/startup.h"
 
 #include <cstdio>
-#include <filesystem>
 
 #include "backup/run/shadow_copy.h"
 #include "engine/staging_stream.h"
 #include "foundation/bu_consts.h"
 #include "foundation/exceptions.h"
+#include "foundation/file_utils.h"
 #include "foundation/languages.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
@@ -18,16 +18,8 @@
 #include "main/command_line.h"
 #include "main/program_settings.h"
 
-namespace fs = std::filesystem;
-
 namespace sv {
 namespace {
-
-std::string CurrentDir() {
-  std::error_code ec;
-  const fs::path p = fs::current_path(ec);
-  return ec ? std::string() : p.string();
-}
 
 // A folder of the command line: placeholders expanded, relative to the
 // current folder, with a trailing '/'; '' stays ''.
