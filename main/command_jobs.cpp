@@ -34,10 +34,6 @@
 namespace sv {
 namespace {
 
-// A child's exit code as an exit state: 0..6 as they are, anything else
-// (a signal, an unexpected code) as an abort.
-int ChildExitState(uint32_t code) { return code <= 6 ? static_cast<int>(code) : kExitAborted; }
-
 const char* const kPromptWords[] = {"wait", "delay", "quiet", "error", "silent"};
 const char* const kStartApps[] = {"scheduler", "veltmail", "svstarter", "svplaner", "zevaz"};
 
@@ -55,6 +51,8 @@ std::string ExitStateText(int state) {
     default: return _("Unexpected error") + "!";
   }
 }
+
+int ChildExitState(uint32_t code) { return code <= 6 ? static_cast<int>(code) : kExitAborted; }
 
 int WorseExitState(int a, int b) {
   auto norm = [](int s) { return s >= 0 && s <= 6 ? s : kExitAborted; };

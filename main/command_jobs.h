@@ -27,6 +27,9 @@ namespace sv {
 // The text of an exit state with "!" appended; "" for 0, "Unexpected
 // error!" for values outside 1..6.
 std::string ExitStateText(int state);
+// A child's exit code as an exit state: 0..6 as they are, anything else (a
+// signal, which reads as 128 + its number, or an unexpected code) as an abort.
+int ChildExitState(uint32_t code);
 // The worse of two exit states (see the file comment).
 int WorseExitState(int a, int b);
 

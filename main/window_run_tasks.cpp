@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "foundation/bu_consts.h"
+#include "main/command_jobs.h"
 #include "platform/process.h"
 
 namespace sv {
@@ -16,8 +17,8 @@ namespace {
 
 int ChildState(ChildProcess& child) {
   uint32_t code = kStillActive;
-  if (child.GetExitCode(&code) != 0 || child.TermSignal() != 0) return kExitAborted;
-  return code <= 6 ? static_cast<int>(code) : kExitAborted;
+  if (child.GetExitCode(&code) != 0) return kExitAborted;
+  return ChildExitState(code);
 }
 
 }  // namespace

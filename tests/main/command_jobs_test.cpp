@@ -325,6 +325,15 @@ TEST(ExitStateTest, Texts) {
   EXPECT_EQ(WorseExitState(0, 130), 5);
 }
 
+TEST(ExitStateTest, ChildCodes) {
+  const struct {
+    uint32_t code;
+    int state;
+  } cases[] = {{0, kExitOK}, {4, kExitErrors}, {6, kExitInvalidTask}, {7, kExitAborted},
+               {128 + 9, kExitAborted}, {kStillActive, kExitAborted}};
+  for (const auto& c : cases) EXPECT_EQ(ChildExitState(c.code), c.state) << c.code;
+}
+
 }  // namespace
 }  // namespace sv
 
