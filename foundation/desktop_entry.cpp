@@ -22,16 +22,7 @@ bool NeedsQuotes(const std::string& arg) {
          arg.find('=') != std::string::npos;
 }
 
-std::string QuoteArg(const std::string& arg) {
-  if (!NeedsQuotes(arg)) return arg;
-  std::string out = "\"";
-  for (char c : arg) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  out.push_back('"');
-  return out;
-}
+std::string QuoteArg(const std::string& arg) { return NeedsQuotes(arg) ? QuoteExecArg(arg) : arg; }
 
 std::string DoublePercent(const std::string& s) {
   std::string out;
@@ -123,6 +114,16 @@ std::string UnescapeDesktopString(const std::string& value) {
         out.push_back(c);
     }
   }
+  return out;
+}
+
+std::string QuoteExecArg(const std::string& arg) {
+  std::string out = "\"";
+  for (char c : arg) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  out.push_back('"');
   return out;
 }
 

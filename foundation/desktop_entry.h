@@ -38,6 +38,10 @@ int WriteDesktopShortcut(const std::string& file, const TDesktopShortcut& shortc
 // an Exec key, or another Windows error code. `shortcut` is cleared first.
 int ReadDesktopShortcut(const std::string& file, TDesktopShortcut* shortcut);
 
+// `arg` in double quotes, with '"', '`', '$' and '\' escaped by a backslash:
+// one argument of an Exec value, whatever characters it holds.
+std::string QuoteExecArg(const std::string& arg);
+
 // The Exec value (before the string escapes of the file format) that starts
 // `target` with `arguments` and then `field_codes`, through pkexec when
 // `run_as_admin`. '%' of target and arguments is doubled, the target quoted

@@ -32,16 +32,6 @@ const TToolKindInfo& InfoOf(TToolKind kind) {
 
 std::string TaskName(const std::string& file) { return RemoveExt(ExtractFileName(file)); }
 
-// Double quotes with the escapes of a launcher's Exec line.
-std::string QuoteForExec(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 TToolShortcut ToolShortcut(TToolKind kind, const std::string& task_file,
@@ -51,7 +41,7 @@ TToolShortcut ToolShortcut(TToolKind kind, const std::string& task_file,
   const std::string name = TaskName(task_file);
   s.LinkName = info.Prefix + name;
   s.Description = _(info.Description) + name;
-  s.Arguments = QuoteForExec(task_file) + info.Options;
+  s.Arguments = QuoteExecArg(task_file) + info.Options;
   // The ".lnk" of the name becomes ".desktop"; a dot in the task name stays.
   s.LinkFile = ShortcutFileName(AddPathDelimiter(desktop_dir) + s.LinkName + ".lnk");
   s.IconFile = AddPathDelimiter(program_dir) + "ReDozod.dll";
@@ -100,7 +90,7 @@ TMultiShortcut MultiBackupShortcut(const std::string& current_task,
   std::string names;
   for (const std::string& f : files) {
     if (!m.TaskList.empty()) m.TaskList += " ";
-    m.TaskList += QuoteForExec(f);
+    m.TaskList += QuoteExecArg(f);
     if (!names.empty()) names += ", ";
     names += TaskName(f);
   }

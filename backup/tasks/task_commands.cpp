@@ -266,7 +266,7 @@ std::string AutoStartChoices(const std::vector<TAutoTask>& Slots) {
 
 std::string ShortcutFirstArgument(const std::string& TaskFile, int Schedule) {
   if (Schedule >= 1) return "#" + std::to_string(Schedule);
-  return "\"" + TaskFile + "\"";
+  return QuoteExecArg(TaskFile);
 }
 
 std::string ShortcutFile(const std::string& DesktopFolder, const std::string& Name) {

@@ -116,7 +116,8 @@ std::string ProposedShortcutDescription(const std::string& TaskFile);
 // The automatic starts for the shortcut dialog: "\"n: name\"" of every slot
 // with a task, joined by ",".
 std::string AutoStartChoices(const std::vector<TAutoTask>& Slots);
-// The task in double quotes, or "#n" for automatic start n (Schedule >= 1).
+// The task as one quoted Exec argument (QuoteExecArg), or "#n" for
+// automatic start n (Schedule >= 1).
 std::string ShortcutFirstArgument(const std::string& TaskFile, int Schedule);
 // The launcher file of a shortcut name: desktop folder + name + ".desktop".
 std::string ShortcutFile(const std::string& DesktopFolder, const std::string& Name);

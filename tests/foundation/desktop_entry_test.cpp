@@ -35,6 +35,27 @@ TEST(DesktopEntry, RoundTripKeepsEveryField) {
   }
 }
 
+TEST(DesktopEntry, QuotedExecArgumentReadsBackAsOneWord) {
+  const struct {
+    std::string arg, quoted;
+  } cases[] = {
+      {"/t/daily.buj", "\"/t/daily.buj\""},
+      {"/my tasks/a b.buj", "\"/my tasks/a b.buj\""},
+      {"/t/Costs $1.buj", "\"/t/Costs \\$1.buj\""},
+      {"/t/a\\b \"q\" `x`.buj", "\"/t/a\\\\b \\\"q\\\" \\`x\\`.buj\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(QuoteExecArg(c.arg), c.quoted);
+    std::string target, arguments, codes;
+    bool admin = true;
+    ASSERT_TRUE(ParseExecValue(QuoteExecArg(c.arg) + " /r /h", &target, &arguments, &admin, &codes))
+        << c.arg;
+    EXPECT_EQ(target, c.arg);
+    EXPECT_EQ(arguments, "/r /h");
+    EXPECT_FALSE(admin);
+  }
+}
+
 TEST(DesktopEntry, WrittenTextFollowsTheFormat) {
   test::TempDir tmp;
   TDesktopShortcut s{"Sv-Bu-daily", "/usr/bin/SvMain", "/force daily.buj", "/home/me", "", "", true, "",

@@ -355,6 +355,8 @@ TEST(ShortcutTest, NamesAndArguments) {
   EXPECT_EQ(ShortcutFirstArgument("/home/me/My tasks/Daily.buj", -1),
             "\"/home/me/My tasks/Daily.buj\"");
   EXPECT_EQ(ShortcutFirstArgument("/home/me/Daily.buj", 2), "#2");
+  EXPECT_EQ(ShortcutFirstArgument("/home/me/Costs $1 \"a\".buj", -1),
+            "\"/home/me/Costs \\$1 \\\"a\\\".buj\"");
   std::vector<TAutoTask> slots(16);
   slots[1].TaskPath = "/t/A.buj";
   slots[1].TaskName = "A";
