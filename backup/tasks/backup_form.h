@@ -95,6 +95,8 @@ class TBackupForm {
   // the headless ones.
   TTaskPrompts& Prompts() { return *prompts_; }
   void SetPrompts(TTaskPrompts* prompts) { prompts_ = prompts ? prompts : &headless_; }
+  // A caller installed prompts of its own (the headless ones are not in use).
+  bool HasOwnPrompts() const { return prompts_ != &headless_; }
 
   // ---- Task file --------------------------------------------------------------
   // Loads a task. WholeTask false reads only DirCount and the Dir sections
@@ -145,6 +147,18 @@ class TBackupForm {
   bool CheckMethodAgainstSources(const std::string& NewPath, const std::string& NewVolume,
                                  int SkipIndex);
   bool HasDuplicateLastDirNames() const;
+  // The rules behind the checks, without messages: every folder (or the
+  // folder NewPath with NewVolume about to be added or to replace
+  // SkipIndex) on one drive or volume; and whether the destination
+  // overlaps a source folder for Mode (-1: the method is not chosen yet,
+  // every method's rule counts).
+  bool SourcesOnOneDrive(const std::string& NewPath, const std::string& NewVolume,
+                         int SkipIndex) const;
+  bool DestOverlapsSources(int Mode) const;
+  // The first refusal of the destination text itself (illegal character,
+  // root of a source drive, root of any drive for the methods that write
+  // into it directly) as ValidateTask shows it; '' when it passes.
+  std::string DestinationRuleError() const;
   bool DestIsSourceDriveRoot() const;
   bool ConfirmRiskyOptions(const std::string& Question);
   bool SourcesShareVolume();

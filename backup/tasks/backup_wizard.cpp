@@ -1,5 +1,7 @@
 #include "backup/tasks/backup_wizard.h"
 
+#include <memory>
+
 #include "backup/tasks/backup_form.h"
 #include "backup/tasks/comma_text.h"
 #include "backup/tasks/task_checks.h"
@@ -26,8 +28,32 @@ std::string DestFolder(const std::string& dest) {
   return RemovePathDelimiter(d);
 }
 
-std::string Source(const std::string& dir) {
-  return RemovePathDelimiter(ExpandPathPlaceholders(dir));
+// The editor's task that the wizard's choices make (not stored): the
+// wizard decides by the rules the editor and the run apply to it.
+std::unique_ptr<TBackupForm> EditorTask(const std::vector<std::string>& Dirs,
+                                        const std::string& Dest, bool Ftp, int32_t Mode,
+                                        const std::string& ZipName) {
+  TBackupTask t;
+  t.TargetDir = Dest;
+  t.FtpTarget = Ftp;
+  SetWizardDirs(t, Dirs);
+  t.TargetMode = Mode;
+  t.ZipName = ZipName;
+  auto form = std::make_unique<TBackupForm>();
+  ApplyWizardTask(*form, t);
+  return form;
+}
+
+// The destination lies in the root of a drive that holds a source folder
+// (or is that root), so the run would write beside the drive's own folders.
+bool DestInSourceDriveRoot(const TBackupForm& form, const std::string& Dest) {
+  std::string dest = DestFolder(Dest);
+  if (dest.empty()) dest = "/";
+  const std::string drive = GetPathDrive(dest);
+  if (!IsFileSystemRoot(dest) && GetParentDir(dest) != drive) return false;
+  for (int i = 0; i < form.DirCount(); ++i)
+    if (GetPathDrive(form.Dir(i).SPath) == drive) return true;
+  return false;
 }
 
 }  // namespace
@@ -41,7 +67,8 @@ TFileProcessing DefaultFileProcessing(int32_t CompMode) {
 TWizardDestCheck CheckWizardDestination(const std::string& Dest, bool Ftp,
                                         const TFtpParams& FtpPar) {
   if (Ftp) {
-    if (Trim(FtpPar.Host).empty()) return wdEmpty;
+    // Without a user name the editor and the run ask for the server again.
+    if (Trim(FtpPar.Host).empty() || !FtpDestComplete(FtpPar)) return wdEmpty;
     std::string dir = FtpPar.Directory;
     while (!dir.empty() && dir.front() == '/') dir.erase(0, 1);
     return Trim(dir).empty() ? wdRoot : wdOk;
@@ -55,13 +82,8 @@ std::string CheckWizardFolders(const std::vector<std::string>& Dirs, const std::
                                bool Ftp) {
   if (Dirs.empty()) return _("You must select at least one directory for backup!");
   if (Ftp) return std::string();
-  const std::string dest = DestFolder(Dest);
-  for (const std::string& dir : Dirs) {
-    const std::string src = Source(dir);
-    // Either way round the run would copy its own copies.
-    if (IsPathInDir(src, dest) || IsPathInDir(dest, src))
-      return _("Overlapping of source and destination directories is not allowed!");
-  }
+  // The method is chosen on the next step: every method's overlap counts.
+  if (EditorTask(Dirs, Dest, Ftp, 0, "")->DestOverlapsSources(-1)) return OverlapMessage();
   return std::string();
 }
 
@@ -70,54 +92,30 @@ TWizardMethodCheck CheckWizardMethod(const std::vector<std::string>& Dirs,
                                      const std::string& ZipName) {
   TWizardMethodCheck r;
   const bool zip = Mode > 3;
-  if (Dirs.size() > 1) {
-    if (Mode == 3 || Mode == 5) {
-      for (size_t i = 0; i < Dirs.size() && r.Error.empty(); ++i) {
-        const std::string a = GetLastDirName(Source(Dirs[i]));
-        for (size_t j = i + 1; j < Dirs.size(); ++j) {
-          if (!a.empty() && SameText(a, GetLastDirName(Source(Dirs[j])))) {
-            r.Error = Format(_("The selected method \"%s\" requires\r\n"
-                               "unique names of the last subdirectory of each selected path!"),
-                             {_("Separated by root directory")});
-            break;
-          }
-        }
-      }
-    } else if (Mode != 0 && Mode != 6) {
-      const std::string drive = GetPathDrive(Source(Dirs.front()));
-      for (size_t i = 1; i < Dirs.size(); ++i) {
-        if (GetPathDrive(Source(Dirs[i])) != drive) {
-          r.Error = Format(_("If a task contains more than one source drive, you must use\r\n"
-                             "either the method \"%s\" and \"%s\"\r\nor \"%s\" and \"%s\"!"),
-                           {_("As separate files"), _("Separate directories for drives"),
-                            _("Into zip archive(s)"), _("Separated by drive and subdirectory")});
-          break;
-        }
-      }
-    }
-    if (!r.Error.empty()) {
-      r.Fallback = zip ? 6 : 0;
-      return r;
-    }
+  const std::unique_ptr<TBackupForm> form = EditorTask(Dirs, Dest, Ftp, Mode, ZipName);
+  if (form->HasDuplicateLastDirNames()) {
+    r.Error = UniqueLastNamesMessage();
+  } else if (Mode != 0 && Mode != 6 && !form->SourcesOnOneDrive("", "", -1)) {
+    r.Error = SeveralDrivesMessage(_("As separate files"), _("Into zip archive(s)"));
   }
-  if (!Ftp && Mode != 0 && Mode != 6 && Mode != 7) {
-    std::string dest = DestFolder(Dest);
-    if (dest.empty()) dest = "/";
-    const std::string drive = GetPathDrive(dest);
-    // The destination is the drive's root or a folder directly in it.
-    const bool in_root = IsFileSystemRoot(dest) || GetParentDir(dest) == drive;
-    if (in_root) {
-      for (const std::string& dir : Dirs) {
-        if (GetPathDrive(Source(dir)) == drive) {
-          r.Error = Format(_("Your destination is the root directory of the source drive!\r\n"
-                             "Select another destination path or the backup method \"%s\"!"),
-                           {_("Separate directories for drives")});
-          return r;
-        }
-      }
-    }
+  if (!r.Error.empty()) {
+    r.Fallback = zip ? 6 : 0;
+    return r;
   }
-  if (zip && Mode != 5 && Trim(ZipName).empty()) r.Error = _("No name specified for zip archive!");
+  if (!Ftp && Mode != 0 && Mode != 6 && Mode != 7 && DestInSourceDriveRoot(*form, Dest)) {
+    r.Error = SourceDriveRootMessage();
+    return r;
+  }
+  if (zip && Mode != 5 && Trim(ZipName).empty()) {
+    r.Error = _("No name specified for zip archive!");
+    return r;
+  }
+  // What the editor refuses before it saves or runs the task.
+  r.Error = form->DestinationRuleError();
+  if (r.Error.empty() && !Ftp) {
+    form->Task.Destination = NormalizeDestPath(form->Task.Destination);
+    if (form->DestOverlapsSources(Mode)) r.Error = OverlapMessage();
+  }
   return r;
 }
 

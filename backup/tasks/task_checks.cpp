@@ -106,24 +106,53 @@ bool IsFileSystemRoot(const std::string& Path) {
   return !root.empty() && SamePath(root, Path);
 }
 
+bool FtpDestComplete(const TFtpParams& FtpPar) {
+  return !FtpPar.Host.empty() && !FtpPar.Username.empty();
+}
+
+std::string UniqueLastNamesMessage() {
+  return Format(_("The selected method \"%s\" requires\r\n"
+                  "unique names of the last subdirectory of each selected path!"),
+                {_("Separated by root directory")});
+}
+
+std::string SeveralDrivesMessage(const std::string& SeparateCaption,
+                                 const std::string& ZipCaption) {
+  return Format(_("If a task contains more than one source drive, you must use\r\n"
+                  "either the method \"%s\" and \"%s\"\r\nor \"%s\" and \"%s\"!"),
+                {SeparateCaption, _("Separate directories for drives"), ZipCaption,
+                 _("Separated by drive and subdirectory")});
+}
+
+std::string SourceDriveRootMessage() {
+  return Format(_("Your destination is the root directory of the source drive!\r\n"
+                  "Select another destination path or the backup method \"%s\"!"),
+                {_("Separate directories for drives")});
+}
+
+std::string OverlapMessage() {
+  return _("Overlapping of source and destination directories is not allowed!");
+}
+
 // ---- TBackupForm checks ---------------------------------------------------------
 
-bool TBackupForm::ValidateTask(const std::string& Question) {
-  if (!Task.BuFtp && !IsValidDestPath(Task.Destination)) {
-    Prompts().ShowError(_("Illegal character in destination directory!"));
-    return false;
-  }
-  if (DestIsSourceDriveRoot()) {
-    Prompts().ShowError(Format(_("Your destination is the root directory of the source drive!\r\n"
-                                 "Select another destination path or the backup method \"%s\"!"),
-                               {_("Separate directories for drives")}));
-    return false;
-  }
+std::string TBackupForm::DestinationRuleError() const {
+  if (!Task.BuFtp && !IsValidDestPath(Task.Destination))
+    return _("Illegal character in destination directory!");
+  if (DestIsSourceDriveRoot()) return SourceDriveRootMessage();
   if (!Task.BuFtp && Task.DestMode != 0 && Task.DestMode != 6 &&
       IsFileSystemRoot(ResolveVolumePathText(RemovePathDelimiter(Task.Destination), false))) {
-    Prompts().ShowError(Format(_("Your destination is the root directory of a drive!\r\n"
-                                 "Select another destination path or the backup method \"%s\"!"),
-                               {_("Separate directories for drives")}));
+    return Format(_("Your destination is the root directory of a drive!\r\n"
+                    "Select another destination path or the backup method \"%s\"!"),
+                  {_("Separate directories for drives")});
+  }
+  return std::string();
+}
+
+bool TBackupForm::ValidateTask(const std::string& Question) {
+  const std::string error = DestinationRuleError();
+  if (!error.empty()) {
+    Prompts().ShowError(error);
     return false;
   }
   if (CheckMethodAgainstSources("", "", -1) && CheckDestination()) {
@@ -138,7 +167,7 @@ bool TBackupForm::CheckDestination() {
     return false;
   }
   if (Task.BuFtp) {
-    if (!Task.FtpPar.Host.empty() && !Task.FtpPar.Username.empty()) return true;
+    if (FtpDestComplete(Task.FtpPar)) return true;
     if (!Prompts().Confirm(_("Please specify FTP server and username"))) return false;
     TFtpParams params = Task.FtpPar;
     if (!Prompts().EditFtpParams(params)) return false;
@@ -160,18 +189,24 @@ bool TBackupForm::CheckDestination() {
     SetEditStatus(esChanged);
     return true;
   }
-  const std::string dest = ResolveVolumePathText(Task.Destination, false);
-  for (int i = 0; i < DirCount(); ++i) {
-    const TExtensionList& e = Dir(i);
-    const bool dest_in_source =
-        Task.DestMode != 0 && Task.DestMode != 4 && IsPathInDir(e.SPath, dest);
-    const bool source_in_dest = e.SubDirMode != sdmFiles && IsPathInDir(dest, e.SPath);
-    if (dest_in_source || source_in_dest) {
-      Prompts().ShowError(_("Overlapping of source and destination directories is not allowed!"));
-      return false;
-    }
+  if (DestOverlapsSources(Task.DestMode)) {
+    Prompts().ShowError(OverlapMessage());
+    return false;
   }
   return true;
+}
+
+bool TBackupForm::DestOverlapsSources(int Mode) const {
+  const std::string dest = ResolveVolumePathText(Task.Destination, false);
+  // Methods 0 and 4 keep their own copies apart from a source folder that
+  // holds the destination.
+  const bool dest_in_source_counts = Mode != 0 && Mode != 4;
+  for (int i = 0; i < DirCount(); ++i) {
+    const TExtensionList& e = Dir(i);
+    if (dest_in_source_counts && IsPathInDir(e.SPath, dest)) return true;
+    if (e.SubDirMode != sdmFiles && IsPathInDir(dest, e.SPath)) return true;
+  }
+  return false;
 }
 
 bool TBackupForm::CheckMethodAgainstSources(const std::string& NewPath,
@@ -191,15 +226,19 @@ bool TBackupForm::CheckMethodAgainstSources(const std::string& NewPath,
         }
       }
     }
-    if (!ok) {
-      Prompts().ShowError(Format(_("The selected method \"%s\" requires\r\n"
-                                   "unique names of the last subdirectory of each selected path!"),
-                                 {_("Separated by root directory")}));
-    }
+    if (!ok) Prompts().ShowError(UniqueLastNamesMessage());
     return ok;
   }
   if (mode == 0 || mode == 6) return true;
 
+  if (SourcesOnOneDrive(NewPath, NewVolume, SkipIndex)) return true;
+  Prompts().ShowError(SeveralDrivesMessage(_("Separate files"), _("Zip archive(s)")));
+  return false;
+}
+
+bool TBackupForm::SourcesOnOneDrive(const std::string& NewPath, const std::string& NewVolume,
+                                    int SkipIndex) const {
+  if (DirCount() == 0) return true;
   std::string ref_drive;
   std::string ref_volume;
   int first = 0;
@@ -216,10 +255,6 @@ bool TBackupForm::CheckMethodAgainstSources(const std::string& NewPath,
     const TExtensionList& e = Dir(i);
     if (GetPathDrive(e.SPath) == ref_drive) continue;
     if (!ref_volume.empty() && SameText(ref_volume, e.VName)) continue;
-    Prompts().ShowError(Format(_("If a task contains more than one source drive, you must use\r\n"
-                                 "either the method \"%s\" and \"%s\"\r\nor \"%s\" and \"%s\"!"),
-                               {_("Separate files"), _("Separate directories for drives"),
-                                _("Zip archive(s)"), _("Separated by drive and subdirectory")}));
     return false;
   }
   return true;

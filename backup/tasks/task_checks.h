@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "net/ftp_params.h"
+
 namespace sv {
 
 // False when a component of the path is no valid file name. The volume
@@ -25,5 +27,17 @@ std::string NormalizeDestPath(const std::string& Path);
 // The path names the root of a file system: "/", a mount point, the root
 // of a share, or a drive "X:".
 bool IsFileSystemRoot(const std::string& Path);
+
+// An FTP destination names its server and the user name.
+bool FtpDestComplete(const TFtpParams& FtpPar);
+
+// The messages of the rules, shared by the editor and the wizard. The
+// several-drives message names the two method groups as the window that
+// shows it captions them.
+std::string UniqueLastNamesMessage();
+std::string SeveralDrivesMessage(const std::string& SeparateCaption,
+                                 const std::string& ZipCaption);
+std::string SourceDriveRootMessage();
+std::string OverlapMessage();
 
 }  // namespace sv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/tasks/backup_form.h"
+#include "tests/backup/tasks/task_test_support.h"
 #include "tests/foundation/fake_volumes.h"
 
 namespace sv {
@@ -86,6 +87,9 @@ TEST(BackupWizardTest, DestinationAndFoldersSteps) {
   EXPECT_EQ(CheckWizardDestination(":BACKUP:/Data", false, ftp), wdOk);
   EXPECT_EQ(CheckWizardDestination("", true, ftp), wdEmpty);
   ftp.Host = "ftp.example.org";
+  // Without a user name the editor would ask for the server again.
+  EXPECT_EQ(CheckWizardDestination("", true, ftp), wdEmpty);
+  ftp.Username = "me";
   ftp.Directory = "/";
   EXPECT_EQ(CheckWizardDestination("", true, ftp), wdRoot);
   ftp.Directory = "Backup";
@@ -102,6 +106,99 @@ TEST(BackupWizardTest, DestinationAndFoldersSteps) {
   EXPECT_EQ(CheckWizardFolders({m / "home/me"}, ":BACKUP:/Data", false), "");
   EXPECT_EQ(CheckWizardFolders({m / "media/me/BACKUP"}, ":BACKUP:/Data", false), overlap);
   EXPECT_EQ(CheckWizardFolders({docs}, "", true), "");
+}
+
+// The wizard's steps and the editor's checks before a save or a run give
+// one verdict for the same task. Where the wizard is stricter by a rule of
+// its own it says so: it refuses a destination inside a source folder
+// before the method is chosen, and a folder directly in the root of a
+// source drive for the methods that write into it.
+TEST(BackupWizardTest, WizardAndEditorAgreeOnATask) {
+  test::FakeVolumes m;
+  const std::string home_a = m / "home/me/A/Data";
+  const std::string home_b = m / "home/me/B/Data";
+  const std::string music = m / "home/me/Music";
+  const std::string second = m / "mnt/second/Data";
+  const std::string stick = m / "media/me/BACKUP/Data";
+  TFtpParams ftp;
+  ftp.Host = "127.0.0.1";
+  ftp.Username = "backup";
+  ftp.Directory = "Backup";
+  TFtpParams no_user = ftp;
+  no_user.Username.clear();
+  enum TVerdict { kBoth, kRefused, kWizardRefuses };
+  const struct {
+    std::vector<std::string> dirs;
+    std::string dest;
+    const TFtpParams* ftp;
+    int mode;
+    const char* zip;
+    TVerdict verdict;
+  } cases[] = {
+      // Sources on one drive and on two.
+      {{home_a, music}, stick, nullptr, 1, "", kBoth},
+      {{home_a, second}, stick, nullptr, 1, "", kRefused},
+      {{home_a, second}, stick, nullptr, 2, "", kRefused},
+      {{home_a, second}, stick, nullptr, 4, "Z", kRefused},
+      {{home_a, second}, stick, nullptr, 0, "", kBoth},
+      {{home_a, second}, stick, nullptr, 6, "Z", kBoth},
+      // Overlapping destination, either way round.
+      {{home_a}, home_a + "/Backup", nullptr, 1, "", kRefused},
+      {{home_a}, home_a + "/Backup", nullptr, 7, "Z", kRefused},
+      {{home_a}, home_a + "/Backup", nullptr, 0, "", kWizardRefuses},
+      {{home_a}, home_a + "/Backup", nullptr, 4, "Z", kWizardRefuses},
+      {{home_a + "/Sub"}, home_a, nullptr, 0, "", kRefused},
+      {{home_a}, m / "home/me/A/Database", nullptr, 1, "", kBoth},
+      {{m / "media/me/BACKUP"}, ":BACKUP:/Data", nullptr, 1, "", kRefused},
+      {{home_a}, ":BACKUP:/Data", nullptr, 1, "", kBoth},
+      // The destination in (or directly below) the root of a source drive.
+      {{second}, m / "mnt/second", nullptr, 1, "", kRefused},
+      {{second}, m / "mnt/second", nullptr, 7, "Z", kRefused},
+      {{second}, m / "mnt/second/Backup", nullptr, 4, "Z", kWizardRefuses},
+      {{second}, m / "mnt/second/Backup", nullptr, 0, "", kBoth},
+      {{second}, m / "mnt/second/Backup/Tasks", nullptr, 4, "Z", kBoth},
+      // The root of another drive: only methods with a drive folder.
+      {{home_a}, m / "mnt/second", nullptr, 1, "", kRefused},
+      {{home_a}, m / "mnt/second", nullptr, 0, "", kBoth},
+      // Duplicate last folder names.
+      {{home_a, home_b}, stick, nullptr, 3, "", kRefused},
+      {{home_a, home_b}, stick, nullptr, 5, "", kRefused},
+      {{home_a, home_b}, stick, nullptr, 1, "", kBoth},
+      {{home_a, music}, stick, nullptr, 3, "", kBoth},
+      // An illegal name in the destination.
+      {{home_a}, m / "media/me/BACKUP/Bad*Name", nullptr, 1, "", kRefused},
+      // FTP destinations.
+      {{home_a, second}, "", &ftp, 0, "", kBoth},
+      {{home_a}, "", &ftp, 4, "Z", kBoth},
+      {{home_a, second}, "", &ftp, 1, "", kRefused},
+      {{home_a}, "", &no_user, 1, "", kRefused},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    const bool is_ftp = c.ftp != nullptr;
+    const TFtpParams par = is_ftp ? *c.ftp : TFtpParams();
+    // The wizard, answering Yes to the question on a root destination.
+    bool wizard_ok = CheckWizardDestination(c.dest, is_ftp, par) != wdEmpty &&
+                     CheckWizardFolders(c.dirs, c.dest, is_ftp).empty();
+    if (wizard_ok) wizard_ok = CheckWizardMethod(c.dirs, c.dest, is_ftp, c.mode, c.zip).Error.empty();
+    // The editor's check of the task the wizard hands over.
+    TBackupTask t;
+    t.TargetDir = c.dest;
+    t.FtpTarget = is_ftp;
+    t.FtpSettings = par;
+    SetWizardDirs(t, c.dirs);
+    t.TargetMode = c.mode;
+    t.ZipName = c.zip;
+    TBackupForm form;
+    test::RecordingPrompts prompts;
+    prompts.Answer = true;  // risky options confirmed; no dialog can fill in FTP settings
+    form.SetPrompts(&prompts);
+    ApplyWizardTask(form, t);
+    const bool editor_ok = form.ValidateTask("Start?");
+    EXPECT_EQ(wizard_ok, c.verdict == kBoth) << "case " << n;
+    EXPECT_EQ(editor_ok, c.verdict != kRefused) << "case " << n;
+    ++n;
+  }
 }
 
 TEST(BackupWizardTest, OptionsAndSlots) {

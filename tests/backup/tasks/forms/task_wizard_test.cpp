@@ -399,12 +399,15 @@ TEST_F(WizardTest, TheWizardsTaskIsBackedUpByTheProgram) {
       ASSERT_TRUE(fs::exists(zip)) << out;
       const std::string listing = test::CommandOutput(
           "python3 -c 'import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-          "print(z.testzip()); print(sorted(i.filename for i in z.infolist()))' " +
+          "print(z.testzip()); print(sorted(i.filename for i in z.infolist())); "
+          "print(sorted({i.compress_type for i in z.infolist()}))' " +
           test::ShellQuote(zip));
       EXPECT_NE(listing.find("None\n"), std::string::npos) << listing;
       EXPECT_NE(listing.find("notes with spaces.txt"), std::string::npos) << listing;
       EXPECT_NE(listing.find("Grüße an Oma.odt"), std::string::npos) << listing;
       EXPECT_NE(listing.find("2020 letter.txt"), std::string::npos) << listing;
+      // The wizard's zip methods leave "Compress files" off: the entries are stored.
+      EXPECT_NE(listing.find("\n[0]\n"), std::string::npos) << listing;
     }
   }
 }
