@@ -1,7 +1,5 @@
 #include "backup/tasks/forms/backup_form_view.h"
 
-#include <typeinfo>
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileDialog>
@@ -46,10 +44,9 @@ TBackupFormView::TBackupFormView(TBackupForm& form, QWidget* parent)
   setObjectName("BackupForm");
   setWindowFlag(Qt::WindowMaximizeButtonHint);
   setAcceptDrops(true);
-  dialog_prompts_ = std::make_unique<TDialogTaskPrompts>();
+  dialog_prompts_ = std::make_unique<TDialogTaskPrompts>(this);
   // The dialogs answer unless a caller installed answers of its own.
-  if (typeid(form_.Prompts()) == typeid(TTaskPrompts))
-    form_.SetPrompts(dialog_prompts_.get());
+  if (!form_.HasOwnPrompts()) form_.SetPrompts(dialog_prompts_.get());
 
   auto* main = new QVBoxLayout(this);
   main->addWidget(BuildDestPanel());

@@ -12,16 +12,13 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-#include <typeinfo>
 
 #include "backup/tasks/forms/backup_form_view.h"
-#include "backup/tasks/forms/dialog_task_prompts.h"
 #include "backup/tasks/forms/encryption_options.h"
 #include "backup/tasks/forms/view_support.h"
 #include "foundation/destinations.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
-#include "net/forms/ftp_settings_dialog.h"
 #include "net/ftp_params.h"
 #include "ui/edit_hist_list_dialog.h"
 #include "ui/history_combo.h"
@@ -31,19 +28,6 @@
 namespace sv {
 
 using namespace view;
-
-namespace {
-
-// The FTP settings of the task's destination, with the backup options. The
-// editor's own dialog answers unless a caller installed prompts of its own
-// (tests, the run's thread hand-over), which then decide.
-bool EditTaskFtp(TBackupForm& form, QWidget* parent, TFtpParams& params) {
-  if (typeid(form.Prompts()) == typeid(TDialogTaskPrompts))
-    return EditFtpParams(params, true, TFtpDialog::pgGeneral, parent);
-  return form.Prompts().EditFtpParams(params);
-}
-
-}  // namespace
 
 QWidget* TBackupFormView::BuildDestPanel() {
   DestPanel = new QWidget;
@@ -163,7 +147,7 @@ void TBackupFormView::ConnectDestPanel() {
     if (!on || filling_) return;
     TFtpParams params = form_.Task.FtpPar;
     const bool complete = !params.Host.empty() && !params.Username.empty();
-    if (!EditTaskFtp(form_, this, params) && !complete) {
+    if (!form_.Prompts().EditFtpParams(params) && !complete) {
       TFillGuard fill(*this);
       rbWin->setChecked(true);
       return;
@@ -277,7 +261,7 @@ void TBackupFormView::SetDestination(const std::string& folder) {
 void TBackupFormView::PickDestination() {
   if (form_.Task.BuFtp) {
     TFtpParams params = form_.Task.FtpPar;
-    if (EditTaskFtp(form_, this, params)) {
+    if (form_.Prompts().EditFtpParams(params)) {
       form_.Task.FtpPar = params;
       Changed();
       UpdateDestinationView();

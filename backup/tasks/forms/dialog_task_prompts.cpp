@@ -48,7 +48,7 @@ bool TDialogTaskPrompts::QueryPassword(const std::string& title, const std::stri
 }
 
 bool TDialogTaskPrompts::EditFtpParams(TFtpParams& params) {
-  return sv::EditFtpParams(params, true, TFtpDialog::pgGeneral);
+  return sv::EditFtpParams(params, true, TFtpDialog::pgGeneral, parent_);
 }
 
 }  // namespace sv

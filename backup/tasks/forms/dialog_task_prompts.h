@@ -2,12 +2,19 @@
 // read, checked or written from a window.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
 #include "backup/tasks/task_prompts.h"
 
 namespace sv {
 
 class TDialogTaskPrompts : public TTaskPrompts {
  public:
+  // The window the FTP settings dialog belongs to (the task editor's);
+  // none for prompts that serve no window of their own.
+  explicit TDialogTaskPrompts(QWidget* parent = nullptr) : parent_(parent) {}
+
   void ShowError(const std::string& message) override;
   bool Confirm(const std::string& question) override;
   bool ConfirmError(const std::string& message) override;
@@ -17,6 +24,9 @@ class TDialogTaskPrompts : public TTaskPrompts {
   bool QueryPassword(const std::string& title, const std::string& text,
                      std::string& password) override;
   bool EditFtpParams(TFtpParams& params) override;
+
+ private:
+  QPointer<QWidget> parent_;
 };
 
 }  // namespace sv

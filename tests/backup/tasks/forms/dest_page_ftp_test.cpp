@@ -35,8 +35,10 @@ TEST(DestPageFtpTest, FtpSettingsDialogEditsTheTasksServer) {
   view.UpdateDestinationView();
 
   bool backup_options = false;
+  QWidget* owner = nullptr;
   test::WhenShown<TFtpDialog>([&](TFtpDialog& d) {
     backup_options = !d.btnPlaceholder->isHidden() && !d.cbUpper->isHidden();
+    owner = d.parentWidget();
     d.cbServer->setEditText("ftp.example.org");
     d.cbUser->setEditText("anna");
     d.cbDir->setEditText("backup/%date%");
@@ -44,6 +46,7 @@ TEST(DestPageFtpTest, FtpSettingsDialogEditsTheTasksServer) {
   });
   view.rbFtp->click();
   EXPECT_TRUE(backup_options);
+  EXPECT_EQ(owner, &view);  // the dialog belongs to the editor's window
   ASSERT_TRUE(form.Task.BuFtp);
   EXPECT_EQ(form.Task.FtpPar.Host, "ftp.example.org");
   EXPECT_EQ(form.Task.FtpPar.Username, "anna");
