@@ -5,10 +5,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "foundation/format.h"
 #include "ui/dialog_support.h"
 #include "ui/password_dialogs.h"
-#include "ui/show_msg_dialog.h"
 #include "ui/zk_buttons.h"
 
 namespace sv {
@@ -90,21 +88,8 @@ bool TAccountDialog::Execute(const QString& Title, const QString& Hint, int MinL
 }
 
 void TAccountDialog::accept() {
-  if (FConfirm) {
-    const std::string pwd = edtPwd->text().toStdString();
-    const std::string rep = edtRepPwd->text().toStdString();
-    if (FMinLength > 0 && static_cast<int>(QString::fromStdString(pwd).size()) < FMinLength) {
-      ErrorDialog(
-          Format(DlgText("Minimum length of password is %u characters").toStdString(), {FMinLength}));
-      edtPwd->setFocus();
-      return;
-    }
-    if (pwd != rep) {
-      ErrorDialog(DlgText("Passwords do not match!").toStdString());
-      edtRepPwd->setFocus();
-      return;
-    }
-  }
+  // An account's password may not stay empty when a length is asked for.
+  if (FConfirm && RejectNewPassword(*edtPwd, *edtRepPwd, FMinLength, false)) return;
   TOkCancelDialog::accept();
 }
 

@@ -27,8 +27,9 @@
 
 namespace sv {
 
-TNewPwdCheck CheckNewPassword(std::string_view pwd, std::string_view repeated, int min_len) {
-  if (!pwd.empty() && static_cast<int64_t>(Utf8Length(pwd)) < min_len)
+TNewPwdCheck CheckNewPassword(std::string_view pwd, std::string_view repeated, int min_len,
+                              bool empty_allowed) {
+  if ((!pwd.empty() || !empty_allowed) && static_cast<int64_t>(Utf8Length(pwd)) < min_len)
     return TNewPwdCheck::npTooShort;
   return pwd == repeated ? TNewPwdCheck::npOk : TNewPwdCheck::npMismatch;
 }
@@ -82,10 +83,11 @@ QLineEdit* PasswordEdit(QWidget* parent, const char* name, const char* hint) {
   return edit;
 }
 
-// Shows why a new password cannot be taken; false when it can.
-bool RejectNewPassword(QLineEdit& pwd, QLineEdit& repeated, int min_len) {
+}  // namespace
+
+bool RejectNewPassword(QLineEdit& pwd, QLineEdit& repeated, int min_len, bool empty_allowed) {
   std::string a = TakePassword(pwd), b = TakePassword(repeated);
-  const TNewPwdCheck check = CheckNewPassword(a, b, min_len);
+  const TNewPwdCheck check = CheckNewPassword(a, b, min_len, empty_allowed);
   WipeString(a);
   WipeString(b);
   if (check == TNewPwdCheck::npOk) return false;
@@ -100,8 +102,6 @@ bool RejectNewPassword(QLineEdit& pwd, QLineEdit& repeated, int min_len) {
   }
   return true;
 }
-
-}  // namespace
 
 // ---- quality bar ----
 

@@ -30,9 +30,11 @@ class TZkButton;
 
 // The check on closing a new-password dialog with OK (with repetition):
 // the edits must agree and the password be empty or at least `min_len`
-// characters long; the length is checked first.
+// characters long; the length is checked first. Without `empty_allowed`
+// an empty password counts as too short as well (the account dialog).
 enum class TNewPwdCheck { npOk, npTooShort, npMismatch };
-TNewPwdCheck CheckNewPassword(std::string_view pwd, std::string_view repeated, int min_len);
+TNewPwdCheck CheckNewPassword(std::string_view pwd, std::string_view repeated, int min_len,
+                              bool empty_allowed = true);
 // The quality shown for a text: GetPasswordStrength, or 0 while it is
 // shorter than `min_len` characters.
 int PasswordQuality(std::string_view pwd, int min_len);
@@ -44,6 +46,11 @@ uint32_t QualityBarColumnColor(int x, int width);
 void WipeLineEdit(QLineEdit& edit);
 // The edit's text as UTF-8; the QString copy is overwritten after use.
 std::string TakePassword(QLineEdit& edit);
+// CheckNewPassword of the two edits (their copies wiped afterwards); a
+// refusal shows its message below the edit at fault and focuses it. False
+// when the password can be taken.
+bool RejectNewPassword(QLineEdit& pwd, QLineEdit& repeated, int min_len,
+                       bool empty_allowed = true);
 
 // The quality bar: a colour gradient up to score % of its width, framed,
 // with "<score>%" in the middle.

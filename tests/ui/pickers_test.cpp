@@ -22,6 +22,7 @@
 #include "foundation/mem_ini_file.h"
 #include "foundation/shell_services.h"
 #include "tests/support/test_support.h"
+#include "ui/account_dialog.h"
 #include "ui/add_programs_dialog.h"
 #include "ui/check_boxes.h"
 #include "ui/file_preview_dialog.h"
@@ -462,6 +463,46 @@ TEST(PasswordDialogTest, NewPasswordRepetitionRulesAndQualityBar) {
     if (c.message) {
       EXPECT_EQ(message, c.message);
     }
+    dialog.reject();
+  }
+}
+
+// The account dialog refuses what the new-password check refuses, with its
+// message; unlike a new password, an account's password may not be empty
+// when a minimum length is asked for.
+TEST(PasswordDialogTest, AccountDialogRefusesAsTheNewPasswordCheck) {
+  const struct {
+    const char *pwd, *rep;
+    int min_len;
+    bool confirm;
+  } cases[] = {
+      {"", "", 8, true},           {"abc", "abc", 8, true},
+      {"abc", "abd", 8, true},     {"abcdefgh", "abcdefgX", 8, true},
+      {"äöüßäöüß", "äöüßäöüß", 8, true}, {"äöü", "äöü", 4, true},
+      {"", "", 0, true},           {"x", "y", 0, true},
+      {"Tr0ub4dor&3", "Tr0ub4dor&3", 8, true}, {"abc", "xyz", 8, false},
+  };
+  for (const auto& c : cases) {
+    TNewPwdCheck expected = CheckNewPassword(c.pwd, c.rep, c.min_len);
+    if (*c.pwd == '\0' && c.min_len > 0) expected = TNewPwdCheck::npTooShort;
+    EXPECT_EQ(CheckNewPassword(c.pwd, c.rep, c.min_len, false), expected) << c.pwd;
+    if (!c.confirm) expected = TNewPwdCheck::npOk;  // nothing is checked
+    TAccountDialog dialog;
+    dialog.Prepare("Data backup", "User account", c.min_len, true, c.confirm, "", "anna");
+    dialog.open();
+    dialog.edtPwd->setText(QString::fromUtf8(c.pwd));
+    dialog.edtRepPwd->setText(QString::fromUtf8(c.rep));
+    QString message;
+    if (expected != TNewPwdCheck::npOk) CloseMessageWhenShown(&message);
+    dialog.OKBtn->click();
+    EXPECT_EQ(dialog.isVisible(), expected != TNewPwdCheck::npOk) << c.pwd << " " << c.min_len;
+    if (expected == TNewPwdCheck::npTooShort) {
+      EXPECT_EQ(message, QString("Minimum length of password is %1 characters").arg(c.min_len));
+    } else if (expected == TNewPwdCheck::npMismatch) {
+      EXPECT_EQ(message, "Passwords do not match!");
+    }
+    // What was typed is still there to be corrected.
+    EXPECT_EQ(dialog.edtPwd->text(), QString::fromUtf8(c.pwd));
     dialog.reject();
   }
 }
