@@ -7,12 +7,10 @@
 #include "backup/tasks/task_checks.h"
 #include "foundation/auto_task.h"
 #include "foundation/destinations.h"
-#include "foundation/format.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
-#include "foundation/unicode.h"
 #include "foundation/volumes.h"
 
 namespace sv {

@@ -53,12 +53,14 @@ enum TWizardDestCheck {
   wdEmpty,  // "Please select a destination directory for your backup!"
   wdRoot,   // ask whether to go on with the root of a drive
 };
-// Destination step. An FTP destination is empty without a server and
-// "root" with an empty remote folder.
+// Destination step. An FTP destination is empty without a server or a
+// user name and "root" with an empty remote folder.
 TWizardDestCheck CheckWizardDestination(const std::string& Dest, bool Ftp,
                                         const TFtpParams& FtpPar);
 
-// Folders step: '' when it may go on, else the error to show.
+// Folders step: '' when it may go on, else the error to show. The method
+// is not chosen yet, so a destination inside a source folder counts for
+// every method.
 std::string CheckWizardFolders(const std::vector<std::string>& Dirs, const std::string& Dest,
                                bool Ftp);
 
@@ -68,7 +70,9 @@ struct TWizardMethodCheck {
 };
 // Method step: unique last names for one archive or folder per root
 // folder, one drive for the methods that keep no drive folder, no
-// destination in a drive root of a source drive, a zip name.
+// destination in a drive root of a source drive, a zip name; then what the
+// editor refuses before it saves or runs the task. Every rule is decided
+// by the editor's own on the task ApplyWizardTask makes of the choices.
 TWizardMethodCheck CheckWizardMethod(const std::vector<std::string>& Dirs,
                                      const std::string& Dest, bool Ftp, int32_t Mode,
                                      const std::string& ZipName);
