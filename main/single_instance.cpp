@@ -15,6 +15,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/unique_fd.h"
+
 namespace sv {
 namespace {
 
@@ -50,26 +52,6 @@ bool GetString(const std::string& in, size_t& pos, std::string& s) {
 }
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-// Closes a descriptor when it goes out of scope unless released.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // Waits for `events` on `fd`; false on time-out or error.
 bool WaitFor(int fd, short events, int wait_ms) {
@@ -137,7 +119,7 @@ int Connect(const std::string& socket_path, std::string& error) {
     error = "Socket name too long: " + socket_path;
     return -1;
   }
-  Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) {
     error = ErrnoText("socket");
     return -1;
@@ -226,7 +208,7 @@ bool TFirstInstance::Receive(THandOver& out, int wait_ms, std::string* error) {
     return false;
   };
   if (!WaitFor(listen_fd_, POLLIN, wait_ms)) return fail("");
-  Fd client(::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC));
+  UniqueFd client(::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC));
   if (client.get() < 0) return fail(errno == EAGAIN ? "" : ErrnoText("accept"));
   // Only the same user may hand over: the runtime folder is the user's, but
   // the fallback folder is shared.
@@ -266,7 +248,7 @@ TInstanceCheck CheckInstance(const TInstanceNames& names, const THandOver& msg, 
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   std::string last_error;
   for (;;) {
-    Fd lock(::open(names.LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    UniqueFd lock(::open(names.LockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0) {
       result.Error = ErrnoText(("open " + names.LockPath).c_str());
       return result;
@@ -280,7 +262,7 @@ TInstanceCheck CheckInstance(const TInstanceNames& names, const THandOver& msg, 
         return result;
       }
       ::unlink(names.SocketPath.c_str());
-      Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+      UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
       if (listener.get() < 0 ||
           ::bind(listener.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
           ::chmod(names.SocketPath.c_str(), 0600) != 0 || ::listen(listener.get(), 8) != 0) {
@@ -307,7 +289,7 @@ TInstanceCheck CheckInstance(const TInstanceNames& names, const THandOver& msg, 
       // The user may have taken a while to answer: the wait starts now.
       deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     }
-    Fd conn(Connect(names.SocketPath, last_error));
+    UniqueFd conn(Connect(names.SocketPath, last_error));
     if (conn.get() >= 0) {
       std::string ack;
       if (WriteAll(conn.get(), frame) && ReadExact(conn.get(), ack, 1) && ack == "K") {

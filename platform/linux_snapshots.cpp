@@ -21,6 +21,7 @@
 #include "platform/process.h"
 #include "platform/snapshots.h"
 #include "platform/system_services.h"
+#include "platform/unique_fd.h"
 #include "platform/win_errors.h"
 
 namespace fs = std::filesystem;
@@ -31,20 +32,6 @@ namespace {
 
 // The inode number of every btrfs subvolume's root folder.
 constexpr ino_t kBtrfsSubvolumeRootIno = 256;
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 std::string ParentOf(const std::string& path) {
   const size_t slash = path.find_last_of('/');
@@ -103,7 +90,7 @@ std::string BtrfsSubvolumeRoot(const std::string& dir, const std::string& mount_
 // whoever may reach it, without the folders above the origin that guarded
 // them, so the folder must be ours and closed to everybody else.
 int OpenSnapshotFolder(const std::string& mount_point, int* fd, std::string* why) {
-  Fd root(open(mount_point.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd root(open(mount_point.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (root.get() < 0) {
     const int err = errno;
     *why = "cannot open \"" + mount_point + "\": " + OsErrorText(err);
@@ -132,7 +119,7 @@ void RemoveEmptySnapshotFolder(const std::string& mount_point) {
 }
 
 int BtrfsCreate(const SnapshotVolume& v, const std::string& name, std::string* why) {
-  Fd src(open(v.Origin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd src(open(v.Origin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (src.get() < 0) {
     const int err = errno;
     *why = "cannot open \"" + v.Origin + "\": " + OsErrorText(err);
@@ -147,7 +134,7 @@ int BtrfsCreate(const SnapshotVolume& v, const std::string& name, std::string* w
   for (int attempt = 0; attempt < 2 && err == ENOENT; ++attempt) {
     int dir_fd = -1;
     if (int rc = OpenSnapshotFolder(v.MountPoint, &dir_fd, why)) return rc;
-    Fd dir(dir_fd);
+    UniqueFd dir(dir_fd);
     err = ioctl(dir.get(), BTRFS_IOC_SNAP_CREATE_V2, &args) == 0 ? 0 : errno;
   }
   if (err != 0) {
@@ -160,7 +147,7 @@ int BtrfsCreate(const SnapshotVolume& v, const std::string& name, std::string* w
 
 // Deletes the subvolume `name` in the folder `parent`; 0 when it is gone.
 int BtrfsDelete(const std::string& parent, const std::string& name, std::string* why) {
-  Fd dir(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  UniqueFd dir(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (dir.get() < 0) {
     const int err = errno;
     if (err == ENOENT) return 0;
