@@ -110,6 +110,7 @@ std::string DecodeWithTable(const std::string& bytes, const char16_t* table) {
 // A word of a command line with the offset just past it in the raw text.
 struct Word {
   std::string text;
+  size_t begin = 0;
   size_t end = 0;
 };
 
@@ -121,6 +122,7 @@ std::vector<Word> SplitWords(const std::string& line) {
     while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n' || line[i] == '\r')) ++i;
     if (i >= n) break;
     Word w;
+    w.begin = i;
     bool quoted = false;
     while (i < n) {
       const char c = line[i];
@@ -237,9 +239,10 @@ ScopedOutputViewer::ScopedOutputViewer(OutputViewer& viewer)
     : previous_(g_viewer.exchange(&viewer)) {}
 ScopedOutputViewer::~ScopedOutputViewer() { g_viewer.store(previous_); }
 
-std::vector<std::string> SplitCommandLine(const std::string& CommandLine) {
+std::vector<std::string> SplitCommandLine(const std::string& CommandLine, bool KeepQuotes) {
   std::vector<std::string> out;
-  for (auto& w : SplitWords(CommandLine)) out.push_back(std::move(w.text));
+  for (auto& w : SplitWords(CommandLine))
+    out.push_back(KeepQuotes ? CommandLine.substr(w.begin, w.end - w.begin) : std::move(w.text));
   return out;
 }
 

@@ -141,8 +141,9 @@ void ShowText(const std::string& Title, const std::string& Text, int Delay);
 
 // Splits a command line into words: blanks separate, double quotes group
 // (and are removed), two double quotes inside a quoted part give one.
-// Backslashes are ordinary characters.
-std::vector<std::string> SplitCommandLine(const std::string& CommandLine);
+// Backslashes are ordinary characters. With KeepQuotes each word is as
+// written, quotes and all (for a list that is read as a command line again).
+std::vector<std::string> SplitCommandLine(const std::string& CommandLine, bool KeepQuotes = false);
 
 // The process a command line starts, as ExecuteProcess and StartProcess see
 // it. Returns 0, or 2 when the line is empty or names a missing interpreter.

@@ -15,6 +15,7 @@
 #include "foundation/shell_services.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
+#include "foundation/win_execute.h"
 
 namespace sv {
 
@@ -273,23 +274,6 @@ std::string ShortcutFile(const std::string& DesktopFolder, const std::string& Na
   return ShortcutFileName(AddPathDelimiter(DesktopFolder) + Name + ".lnk");
 }
 
-std::vector<std::string> SplitArguments(const std::string& Text) {
-  std::vector<std::string> words;
-  std::string word;
-  bool quoted = false;
-  for (char c : Text) {
-    if (c == '"') quoted = !quoted;
-    if (c == ' ' && !quoted) {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-      continue;
-    }
-    word += c;
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
 int MultiShortcutArguments(const std::string& TaskNames, const std::string& Extra,
                            const std::string& TaskDir, const std::string& Name,
                            std::string& Arguments) {
@@ -297,7 +281,8 @@ int MultiShortcutArguments(const std::string& TaskNames, const std::string& Extr
   if (Arguments.size() < 1024) return 0;
   const std::string file = AddPathDelimiter(TaskDir) + Name + ".scopt";
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  for (const std::string& w : SplitArguments(Arguments)) out << w << "\n";
+  // Quotes stay: the option file's reader takes a quoted line as one task.
+  for (const std::string& w : SplitCommandLine(Arguments, true)) out << w << "\n";
   out.close();
   if (!out) return 29;  // ERROR_WRITE_FAULT
   Arguments = "\"@" + file + "\"";

@@ -129,9 +129,6 @@ std::string ShortcutFile(const std::string& DesktopFolder, const std::string& Na
 int MultiShortcutArguments(const std::string& TaskNames, const std::string& Extra,
                            const std::string& TaskDir, const std::string& Name,
                            std::string& Arguments);
-// The words of a command line, split at blanks outside double quotes
-// (quotes kept).
-std::vector<std::string> SplitArguments(const std::string& Text);
 
 // Writes a launcher that starts `Program` with `Arguments`; 0 or a Windows
 // error code.

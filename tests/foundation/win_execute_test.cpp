@@ -287,6 +287,20 @@ TEST(WinExecuteTest, SplitCommandLine) {
   for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
 }
 
+TEST(WinExecuteTest, SplitCommandLineKeepingQuotes) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"", {}},
+      {"\"/a b/c.buj\" /f  /x", {"\"/a b/c.buj\"", "/f", "/x"}},
+      {"\"/t/one.buj\"\t\"/t/two words.buj\" /f", {"\"/t/one.buj\"", "\"/t/two words.buj\"", "/f"}},
+      {"say \"a \"\"quoted\"\" word\"", {"say", "\"a \"\"quoted\"\" word\""}},
+      {"x\"y z\"w tail", {"x\"y z\"w", "tail"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line, true), c.words) << c.line;
+}
+
 TEST(WinExecuteTest, InterpretersBecomeTheShell) {
   FakeProcessRunner runner;
   runner.SetPrograms({"sh"});

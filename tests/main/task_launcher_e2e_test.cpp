@@ -7,6 +7,7 @@
 
 #include "backup/tasks/task_commands.h"
 #include "foundation/desktop_entry.h"
+#include "foundation/win_execute.h"
 #include "tests/main/sv_main_fixture.h"
 
 namespace sv::test {
@@ -37,11 +38,7 @@ TEST_F(TaskLauncherE2eTest, LongLauncherRunsEveryTaskThroughItsOptionFile) {
   TDesktopShortcut s;
   ASSERT_EQ(ReadDesktopShortcut(launcher, &s), 0);
   EXPECT_EQ(s.Target, SV_MAIN_BINARY);
-  std::vector<std::string> words;
-  for (std::string w : SplitArguments(s.Arguments)) {
-    if (w.size() >= 2 && w.front() == '"' && w.back() == '"') w = w.substr(1, w.size() - 2);
-    words.push_back(w);
-  }
+  const std::vector<std::string> words = SplitCommandLine(s.Arguments);
   ASSERT_EQ(words, std::vector<std::string>{"@" + scopt});
   EXPECT_EQ(SvMain(words), 0) << output_;
   for (const std::string& name : names) {

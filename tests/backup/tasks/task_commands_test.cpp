@@ -11,6 +11,7 @@
 
 #include "backup/tasks/backup_form.h"
 #include "foundation/desktop_entry.h"
+#include "foundation/win_execute.h"
 #include "net/mail_profiles.h"
 #include "tests/backup/tasks/task_test_support.h"
 #include "tests/support/test_support.h"
@@ -364,7 +365,7 @@ TEST(ShortcutTest, NamesAndArguments) {
   slots[4].TaskName = "B c";
   EXPECT_EQ(AutoStartChoices(slots), "\"2: A\",\"5: B c\"");
   EXPECT_EQ(ShortcutFile("/home/me/Desktop", "Sv-Bu-Daily"), "/home/me/Desktop/Sv-Bu-Daily.desktop");
-  EXPECT_EQ(SplitArguments("\"/a b/c.buj\" /f  /x"),
+  EXPECT_EQ(SplitCommandLine("\"/a b/c.buj\" /f  /x", true),
             (std::vector<std::string>{"\"/a b/c.buj\"", "/f", "/x"}));
 }
 
