@@ -10,6 +10,7 @@
 #include "foundation/destinations.h"
 #include "foundation/ini_file.h"
 #include "foundation/mem_ini_file.h"
+#include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 
@@ -165,13 +166,16 @@ void WriteToolTaskConnection(TMemIniFile& ini, const char* section, const TFtpPa
   ini.WriteString("User", "Password", EncodeTaskPassword(password));
 }
 
-bool HasExt(const std::string& name, const char* ext) {
-  const size_t n = std::char_traits<char>::length(ext);
-  return name.size() > n && SameText(name.substr(name.size() - n), ext);
+bool HasExt(const std::string& name, std::string_view ext) {
+  // StripExt cuts the ending by its length in bytes, so exactly that many
+  // bytes are compared: a letter that only folds to the ending's (a long s,
+  // a Kelvin sign) is no match.
+  return name.size() > ext.size() &&
+         EndsText(ext, std::string_view(name).substr(name.size() - ext.size()));
 }
 
-std::string StripExt(const std::string& name, const char* ext) {
-  return HasExt(name, ext) ? name.substr(0, name.size() - std::char_traits<char>::length(ext)) : name;
+std::string StripExt(const std::string& name, std::string_view ext) {
+  return HasExt(name, ext) ? name.substr(0, name.size() - ext.size()) : name;
 }
 
 std::string JoinRemote(const std::string& dir, const std::string& name) {

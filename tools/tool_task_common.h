@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "net/mail_data.h"
@@ -86,8 +87,8 @@ std::string Slashes(std::string s);
 
 // Whether a stored name ends in `ext` (ignoring case) with something before
 // it, and the name without that ending (unchanged when it has none).
-bool HasExt(const std::string& name, const char* ext);
-std::string StripExt(const std::string& name, const char* ext);
+bool HasExt(const std::string& name, std::string_view ext);
+std::string StripExt(const std::string& name, std::string_view ext);
 
 // `name` below the server folder `dir` ("" gives `dir` itself).
 std::string JoinRemote(const std::string& dir, const std::string& name);
