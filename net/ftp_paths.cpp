@@ -34,7 +34,8 @@ std::string ExtractRemoteParent(std::string_view s) {
 
 std::string JoinRemotePath(std::string_view dir, std::string_view name) {
   if (dir.empty()) return std::string(name);
-  return std::string(dir) + "/" + std::string(name);
+  if (name.empty()) return std::string(dir);
+  return IncludeTrailingSlash(dir) + std::string(name);
 }
 
 std::string ExtractRemoteRelativePath(std::string_view base_dir, std::string_view path) {

@@ -19,7 +19,8 @@ std::string ExtractRemoteName(std::string_view delimiters, std::string_view s);
 // The part of S before its last "/" or "\"; empty when there is none or it
 // is the first character.
 std::string ExtractRemoteParent(std::string_view s);
-// Dir, "/" and Name; Name alone when Dir is empty.
+// Name below Dir: one "/" between them ("/" and "a" give "/a"); Name alone
+// when Dir is empty, Dir alone when Name is.
 std::string JoinRemotePath(std::string_view dir, std::string_view name);
 // Both with "\" turned into "/"; when Path begins with BaseDir (ignoring
 // case) the rest of Path, else "".

@@ -24,6 +24,7 @@
 #include "net/ext_ftp.h"
 #include "net/ftp_connect.h"
 #include "net/ftp_copy_threads.h"
+#include "net/ftp_paths.h"
 #include "tools/backup_location.h"
 #include "tools/restore_engine.h"
 #include "tools/tool_task_common.h"
@@ -54,7 +55,7 @@ TBuResult TRestoreEngine::RunFtpTask(TInteraction IaMode, int wait) {
 
 void TRestoreEngine::ScanFtpDir(const std::string& root, const std::string& T, const std::string& Q) {
   if (Stopped()) return;
-  const std::string F = JoinRemote(root, RemovePathDelimiters(Q));
+  const std::string F = JoinRemotePath(root, RemovePathDelimiters(Q));
   const std::string TF = AddPathDelimiter(T) + Q;
   // A folder that cannot be entered is left out: its entries never get
   // the content of another folder.
@@ -101,7 +102,7 @@ void TRestoreEngine::ScanFtpDir(const std::string& root, const std::string& T, c
     ++Found;
     const std::string target = TF + (link ? name : f.name);
     if (!TakeByOverwriteRule(f.time, link ? StripExt(target, ".svlink") : target)) continue;
-    AddCandidate(f, JoinRemote(F, name), target, age_ok);
+    AddCandidate(f, JoinRemotePath(F, name), target, age_ok);
     ctx_.ProcessMessages();
   }
   ctx_.Ui().SetStatus(1, Format(_("Found: %s"), {std::to_string(Selected)}));
@@ -166,7 +167,7 @@ TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
         if (Stopped()) break;
         List.AddItem("=> " + target, ftTarget, std::string(), std::string(), 0, 0);
         Targets.push_back(target);
-        ScanFtpDir(JoinRemote(root, folder), target, std::string());
+        ScanFtpDir(JoinRemotePath(root, folder), target, std::string());
       }
     }
   }

@@ -178,11 +178,6 @@ std::string StripExt(const std::string& name, std::string_view ext) {
   return HasExt(name, ext) ? name.substr(0, name.size() - ext.size()) : name;
 }
 
-std::string JoinRemote(const std::string& dir, const std::string& name) {
-  if (name.empty()) return dir;
-  return (dir.empty() || dir.back() != '/' ? dir + "/" : dir) + name;
-}
-
 int64_t ListedUnixTime(const TFtpFileInfo& info) {
   const TDateTime t = info.FModifiedDateGMT >= 0.1 ? info.FModifiedDateGMT : info.FModifiedDate;
   return t >= 0.1 ? DateTimeToUnixTime(t) : 0;

@@ -90,8 +90,6 @@ std::string Slashes(std::string s);
 bool HasExt(const std::string& name, std::string_view ext);
 std::string StripExt(const std::string& name, std::string_view ext);
 
-// `name` below the server folder `dir` ("" gives `dir` itself).
-std::string JoinRemote(const std::string& dir, const std::string& name);
 // The modification time a server listing gives for an entry, as a Unix time
 // (UTC when the listing says so); 0 when it gives none.
 int64_t ListedUnixTime(const TFtpFileInfo& info);

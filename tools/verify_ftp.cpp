@@ -20,6 +20,7 @@
 #include "net/ext_ftp.h"
 #include "net/ftp_connect.h"
 #include "net/ftp_copy_threads.h"
+#include "net/ftp_paths.h"
 #include "tools/backup_location.h"
 #include "tools/tool_task_common.h"
 #include "tools/verify_engine.h"
@@ -66,7 +67,7 @@ int TVerifyEngine::CountFtpFilesToVerify(const std::string& dir) {
     TFtpStored f;
     if (FtpFileTakesPart(files.Names(i), files.Objects(i), f)) ++count;
   }
-  for (int i = 0; i < dirs.Count(); ++i) count += CountFtpFilesToVerify(JoinRemote(dir, dirs.Names(i)));
+  for (int i = 0; i < dirs.Count(); ++i) count += CountFtpFilesToVerify(JoinRemotePath(dir, dirs.Names(i)));
   return count;
 }
 
@@ -152,7 +153,7 @@ TBuResult TVerifyEngine::DoVerifyFtp(TInteraction IaMode, int wait) {
       std::sort(drives.begin(), drives.end());
       for (const auto& [folder, drive] : drives) {
         if (Stopped()) break;
-        const std::string remote = JoinRemote(root, folder);
+        const std::string remote = JoinRemotePath(root, folder);
         Compared = true;
         LogComparePair(AddPathDelimiter(url) + folder, drive, false);
         TotalFiles = CountFtpFilesToVerify(remote);
@@ -182,7 +183,7 @@ void TVerifyEngine::VerifyFtpDirFiles(const std::string& R, const std::string& P
   if (Stopped() || !ftp_->ChangeToDir(D) || !ftp_->GetDirList(dirs)) return;
   for (const std::string& d : dirs.SortedNames()) {
     if (Stopped()) return;
-    VerifyFtpDirFiles(R, P + d + "/", JoinRemote(D, d));
+    VerifyFtpDirFiles(R, P + d + "/", JoinRemotePath(D, d));
   }
 }
 

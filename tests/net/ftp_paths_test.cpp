@@ -37,8 +37,22 @@ TEST(FtpPathsTest, Parts) {
     EXPECT_EQ(ExtractRemoteName("/", c.in), c.name) << c.in;
     EXPECT_EQ(ExtractRemoteParent(c.in), c.parent) << c.in;
   }
-  EXPECT_EQ(JoinRemotePath("", "x"), "x");
-  EXPECT_EQ(JoinRemotePath("/a", "x"), "/a/x");
+}
+
+TEST(FtpPathsTest, JoinPutsOneSlashBetween) {
+  const struct {
+    std::string dir, name, joined;
+  } cases[] = {
+      {"/", "x", "/x"},
+      {"/a", "x", "/a/x"},
+      {"/a/", "x", "/a/x"},
+      {"/a", "sub dir", "/a/sub dir"},
+      {"/a", "", "/a"},
+      {"/", "", "/"},
+      {"", "x", "x"},
+      {"a", "b", "a/b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(JoinRemotePath(c.dir, c.name), c.joined) << c.dir << " + " << c.name;
 }
 
 TEST(FtpPathsTest, RelativePath) {
