@@ -15,19 +15,17 @@ const TSvSecCopySettings& ProgramSecSettings() {
 
 }  // namespace
 
-bool IsValidNamePart(std::string_view Text) { return IsValidFileName(Text); }
-
 bool IsValidFolderName(std::string_view Name) {
-  return !Name.empty() && IsValidNamePart(Name) && Name != "." && Name != "..";
+  return !Name.empty() && IsValidFileName(Name) && Name != "." && Name != "..";
 }
 
 TSyncSuffixCheck CheckSyncSuffixEdits(std::string_view FileSuffix, std::string_view DirSuffix,
                                       std::string_view Prefix, bool Moved) {
   std::string_view file = FileSuffix;
   if (!file.empty() && file.front() == '+') file.remove_prefix(1);
-  if (!IsValidNamePart(file)) return scBadFileSuffix;
-  if (!IsValidNamePart(DirSuffix)) return scBadDirSuffix;
-  if (!IsValidNamePart(Prefix)) return scBadPrefix;
+  if (!IsValidFileName(file)) return scBadFileSuffix;
+  if (!IsValidFileName(DirSuffix)) return scBadDirSuffix;
+  if (!IsValidFileName(Prefix)) return scBadPrefix;
   if (Moved) {
     const std::string prefix = Prefix.empty() ? ProgramSecSettings().SyncPrefix : std::string(Prefix);
     if (!IsValidFolderName(prefix + ProgramSecSettings().SyncSuffix)) return scBadPrefix;
@@ -36,15 +34,15 @@ TSyncSuffixCheck CheckSyncSuffixEdits(std::string_view FileSuffix, std::string_v
 }
 
 bool IsValidBakPrefixEdit(std::string_view Prefix) {
-  return IsValidNamePart(Prefix) &&
+  return IsValidFileName(Prefix) &&
          IsValidFolderName(std::string(Prefix) + ProgramSecSettings().BakSuffix);
 }
 
 bool AreSecCopyNamesSafe(const TSecSettings& Sec, bool IsSync) {
   std::string_view file = Sec.FileSuffix;
   if (IsSync && !file.empty() && file.front() == '+') file.remove_prefix(1);
-  if (!IsValidNamePart(file) || !IsValidNamePart(Sec.DirPrefix) ||
-      !IsValidNamePart(Sec.DirSuffix))
+  if (!IsValidFileName(file) || !IsValidFileName(Sec.DirPrefix) ||
+      !IsValidFileName(Sec.DirSuffix))
     return false;
   if (Sec.DirMode == sdNone) return true;
   const std::string folder =

@@ -12,12 +12,8 @@
 
 namespace sv {
 
-// True for an empty text and for one that can stand inside a file name:
-// none of / \ : * ? " < > | and no control characters.
-bool IsValidNamePart(std::string_view Text);
-
-// True when `Name` can be a folder of its own: a valid, non-empty name
-// part that is not "." or "..".
+// True when `Name` can be a folder of its own: a non-empty IsValidFileName
+// that is not "." or "..".
 bool IsValidFolderName(std::string_view Name);
 
 // The checks of "Security copies during synchronization" on OK: the file

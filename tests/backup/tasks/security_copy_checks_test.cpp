@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "backup/tasks/security_copy_settings.h"
+#include "foundation/path_utils.h"
 
 namespace sv {
 namespace {
@@ -18,7 +19,7 @@ TEST(SecurityCopyChecks, NameParts) {
       {"new\nline", false, false}, {"ü ß %bdate%", true, true}, {"*", false, false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsValidNamePart(c.text), c.part) << c.text;
+    EXPECT_EQ(IsValidFileName(c.text), c.part) << c.text;
     EXPECT_EQ(IsValidFolderName(c.text), c.folder) << c.text;
   }
 }
