@@ -26,6 +26,7 @@
 #include "net/ftp_copy_threads.h"
 #include "net/ftp_paths.h"
 #include "tools/backup_location.h"
+#include "tools/ftp_drive_folders.h"
 #include "tools/restore_engine.h"
 #include "tools/tool_task_common.h"
 #include "tools/tool_ftp_connect.h"
@@ -137,33 +138,12 @@ TBuResult TRestoreEngine::DoRestoreFtp(TInteraction IaMode, int WtDel) {
     ScanFtpDir(root, Targets.back(), std::string());
   } else {
     const std::string ident = CompleteDriveIdent(task_.DriveIdent);
-    const std::vector<std::string> parts = SplitString(root, '/');
-    bool found = false;
-    for (size_t i = 0; i < parts.size() && !found; ++i) {
-      if (parts[i].empty()) continue;
-      const std::string name = DriveNameFromFolder(parts[i], ident);
-      const std::string drive = name.empty() ? std::string() : DriveRootOfName(name);
-      if (drive.empty()) continue;
-      std::string target = AddPathDelimiter(drive);
-      for (size_t j = i + 1; j < parts.size(); ++j)
-        if (!parts[j].empty()) target += parts[j] + "/";
-      found = true;
+    if (const std::string target = LocalFolderOfFtpPath(root, ident); !target.empty()) {
       List.AddItem("=> " + target, ftTarget, std::string(), std::string(), 0, 0);
       Targets.push_back(target);
       ScanFtpDir(root, target, std::string());
-    }
-    if (!found && ftp_->ChangeToDir(root)) {
-      TDirectoryList dirs;
-      std::vector<std::pair<std::string, std::string>> drives;
-      if (ftp_->GetDirList(dirs)) {
-        for (int i = 0; i < dirs.Count(); ++i) {
-          const std::string name = DriveNameFromFolder(dirs.Names(i), ident);
-          const std::string drive = name.empty() ? std::string() : DriveRootOfName(name);
-          if (!drive.empty()) drives.emplace_back(dirs.Names(i), AddPathDelimiter(drive));
-        }
-      }
-      std::sort(drives.begin(), drives.end());
-      for (const auto& [folder, target] : drives) {
+    } else {
+      for (const auto& [folder, target] : ListFtpDriveFolders(*ftp_, root, ident)) {
         if (Stopped()) break;
         List.AddItem("=> " + target, ftTarget, std::string(), std::string(), 0, 0);
         Targets.push_back(target);

@@ -22,6 +22,7 @@
 #include "net/ftp_copy_threads.h"
 #include "net/ftp_paths.h"
 #include "tools/backup_location.h"
+#include "tools/ftp_drive_folders.h"
 #include "tools/tool_task_common.h"
 #include "tools/verify_engine.h"
 #include "tools/verify_codes.h"
@@ -124,34 +125,13 @@ TBuResult TVerifyEngine::DoVerifyFtp(TInteraction IaMode, int wait) {
     if (TotalFiles > 0 && CheckReferenceDir(reference)) VerifyFtpDirFiles(reference, std::string(), root);
   } else {
     // A drive folder on the way to the remote folder names the drive the data came from.
-    const std::vector<std::string> parts = SplitString(root, '/');
-    bool done = false;
-    for (size_t i = 0; i < parts.size() && !done; ++i) {
-      if (parts[i].empty()) continue;
-      const std::string name = DriveNameFromFolder(parts[i], ident);
-      const std::string drive = name.empty() ? std::string() : DriveRootOfName(name);
-      if (drive.empty()) continue;
-      std::string reference = drive;
-      for (size_t j = i + 1; j < parts.size(); ++j)
-        if (!parts[j].empty()) reference += parts[j] + "/";
-      done = true;
+    if (const std::string reference = LocalFolderOfFtpPath(root, ident); !reference.empty()) {
       Compared = true;
       LogComparePair(url, reference, false);
       TotalFiles = CountFtpFilesToVerify(root);
       if (TotalFiles > 0 && CheckReferenceDir(reference)) VerifyFtpDirFiles(reference, std::string(), root);
-    }
-    if (!done && ftp_->ChangeToDir(root)) {
-      TDirectoryList dirs;
-      std::vector<std::pair<std::string, std::string>> drives;
-      if (ftp_->GetDirList(dirs)) {
-        for (int i = 0; i < dirs.Count(); ++i) {
-          const std::string name = DriveNameFromFolder(dirs.Names(i), ident);
-          const std::string drive = name.empty() ? std::string() : DriveRootOfName(name);
-          if (!drive.empty()) drives.emplace_back(dirs.Names(i), drive);
-        }
-      }
-      std::sort(drives.begin(), drives.end());
-      for (const auto& [folder, drive] : drives) {
+    } else {
+      for (const auto& [folder, drive] : ListFtpDriveFolders(*ftp_, root, ident)) {
         if (Stopped()) break;
         const std::string remote = JoinRemotePath(root, folder);
         Compared = true;
