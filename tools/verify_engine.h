@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
@@ -136,8 +137,25 @@ class TVerifyEngine {
   TBuResult DoVerifyFtp(TInteraction IaMode, int wait);
   TFtpStored JudgeFtpName(const std::string& name) const;
   bool FtpFileTakesPart(const std::string& name, const TFtpFileInfo& info, TFtpStored& f);
-  int CountFtpFilesToVerify(const std::string& dir);
-  void VerifyFtpDirFiles(const std::string& R, const std::string& P, const std::string& D);
+  // The remote tree as one listing pass saw it: its folders in the order
+  // the walk takes them (each before its sub-folders, these by name), with
+  // the files that take part.
+  struct TFtpListedFile {
+    std::string Name;
+    int64_t Size = 0;
+    TFtpStored Stored;
+  };
+  struct TFtpListedFolder {
+    std::string Remote;  // full remote path
+    std::string Rel;     // below the verified folder, with a trailing '/' ("" for it)
+    std::vector<TFtpListedFile> Files;
+    size_t End = 0;  // index after its last sub-folder
+  };
+  void ListFtpTree(const std::string& D, const std::string& P, std::vector<TFtpListedFolder>& tree);
+  // Lists the tree below `remote` once, counts its files into TotalFiles
+  // and, with files to verify and the reference folder there, compares them.
+  void VerifyFtpTree(const std::string& reference, const std::string& remote);
+  void VerifyFtpTreeFiles(const std::string& R, const std::vector<TFtpListedFolder>& tree);
   // False when the connection is lost for good (the run is cancelled).
   bool VerifyFtpFile(const std::string& D, const std::string& ref_folder, const std::string& rel_dir,
                      const std::string& name, int64_t size, TFtpStored f);

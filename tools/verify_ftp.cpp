@@ -1,8 +1,9 @@
-// The verify run over a backup on an FTP server: the remote tree is walked
-// folder by folder and every stored file is downloaded by a compare worker
-// and compared with its reference file. The walk names every folder by its
-// full remote path, so a folder that cannot be entered is left out and
-// never confused with another one.
+// The verify run over a backup on an FTP server: the remote tree is listed
+// once, folder by folder (the count of the progress comes from that
+// listing), then every stored file of it is downloaded by a compare worker
+// and compared with its reference file. Every folder is named by its full
+// remote path, so a folder that cannot be entered is left out and never
+// confused with another one.
 #include <algorithm>
 #include <cmath>
 
@@ -58,18 +59,37 @@ bool TVerifyEngine::FtpFileTakesPart(const std::string& name, const TFtpFileInfo
   return PassesFilters(f.ref_name, std::string(), ListedUnixTime(info));
 }
 
-int TVerifyEngine::CountFtpFilesToVerify(const std::string& dir) {
-  if (Stopped() || !ftp_->ChangeToDir(dir)) return 0;
+// One listing of each folder: the files and the sub-folders come from it.
+void TVerifyEngine::ListFtpTree(const std::string& D, const std::string& P,
+                                std::vector<TFtpListedFolder>& tree) {
+  // A folder that cannot be entered is left out: nothing of another folder
+  // is ever taken for its content.
+  if (Stopped() || !ftp_->ChangeToDir(D)) return;
   TFileList files;
   TDirectoryList dirs;
-  if (!ftp_->GetFileList(files) || !ftp_->GetDirList(dirs)) return 0;
-  int count = 0;
-  for (int i = 0; i < files.Count(); ++i) {
+  if (!ftp_->GetFileList(files)) return;
+  const size_t index = tree.size();
+  tree.push_back({D, P, {}, 0});
+  for (int i : files.NameOrder()) {
     TFtpStored f;
-    if (FtpFileTakesPart(files.Names(i), files.Objects(i), f)) ++count;
+    if (FtpFileTakesPart(files.Names(i), files.Objects(i), f))
+      tree[index].Files.push_back({files.Names(i), files.Objects(i).FSize, f});
   }
-  for (int i = 0; i < dirs.Count(); ++i) count += CountFtpFilesToVerify(JoinRemotePath(dir, dirs.Names(i)));
-  return count;
+  if (ftp_->GetDirList(dirs)) {
+    for (const std::string& d : dirs.SortedNames()) {
+      if (Stopped()) break;
+      ListFtpTree(JoinRemotePath(D, d), P + d + "/", tree);
+    }
+  }
+  tree[index].End = tree.size();
+}
+
+void TVerifyEngine::VerifyFtpTree(const std::string& reference, const std::string& remote) {
+  std::vector<TFtpListedFolder> tree;
+  ListFtpTree(remote, std::string(), tree);
+  TotalFiles = 0;
+  for (const TFtpListedFolder& folder : tree) TotalFiles += static_cast<int>(folder.Files.size());
+  if (TotalFiles > 0 && CheckReferenceDir(reference)) VerifyFtpTreeFiles(reference, tree);
 }
 
 TBuResult TVerifyEngine::RunFtpTask(TInteraction IaMode, int wait) {
@@ -121,49 +141,40 @@ TBuResult TVerifyEngine::DoVerifyFtp(TInteraction IaMode, int wait) {
   if (!task_.Origin) {
     Compared = true;
     const std::string reference = AddPathDelimiter(Slashes(task_.DestDir));
-    TotalFiles = CountFtpFilesToVerify(root);
-    if (TotalFiles > 0 && CheckReferenceDir(reference)) VerifyFtpDirFiles(reference, std::string(), root);
+    VerifyFtpTree(reference, root);
   } else {
     // A drive folder on the way to the remote folder names the drive the data came from.
     if (const std::string reference = LocalFolderOfFtpPath(root, ident); !reference.empty()) {
       Compared = true;
       LogComparePair(url, reference, false);
-      TotalFiles = CountFtpFilesToVerify(root);
-      if (TotalFiles > 0 && CheckReferenceDir(reference)) VerifyFtpDirFiles(reference, std::string(), root);
+      VerifyFtpTree(reference, root);
     } else {
       for (const auto& [folder, drive] : ListFtpDriveFolders(*ftp_, root, ident)) {
         if (Stopped()) break;
         const std::string remote = JoinRemotePath(root, folder);
         Compared = true;
         LogComparePair(AddPathDelimiter(url) + folder, drive, false);
-        TotalFiles = CountFtpFilesToVerify(remote);
-        if (TotalFiles > 0 && CheckReferenceDir(drive)) VerifyFtpDirFiles(drive, std::string(), remote);
+        VerifyFtpTree(drive, remote);
       }
     }
   }
   return FinishRun(wait);
 }
 
-void TVerifyEngine::VerifyFtpDirFiles(const std::string& R, const std::string& P, const std::string& D) {
-  if (Stopped()) return;
-  const std::string ref_folder = AddPathDelimiter(R) + P;
-  ctx_.Ui().SetPrompt(_("is being scanned:"), D);
-  // A folder that cannot be entered is left out: nothing of another folder
-  // is ever taken for its content.
-  if (!ftp_->ChangeToDir(D)) return;
-  TFileList files;
-  TDirectoryList dirs;
-  if (!ftp_->GetFileList(files)) return;
-  for (int i : files.NameOrder()) {
-    if (Stopped()) return;
-    TFtpStored f;
-    if (!FtpFileTakesPart(files.Names(i), files.Objects(i), f)) continue;
-    if (!VerifyFtpFile(D, ref_folder, P, files.Names(i), files.Objects(i).FSize, f)) return;
-  }
-  if (Stopped() || !ftp_->ChangeToDir(D) || !ftp_->GetDirList(dirs)) return;
-  for (const std::string& d : dirs.SortedNames()) {
-    if (Stopped()) return;
-    VerifyFtpDirFiles(R, P + d + "/", JoinRemotePath(D, d));
+void TVerifyEngine::VerifyFtpTreeFiles(const std::string& R, const std::vector<TFtpListedFolder>& tree) {
+  size_t i = 0;
+  while (i < tree.size() && !Stopped()) {
+    const TFtpListedFolder& folder = tree[i];
+    const std::string ref_folder = AddPathDelimiter(R) + folder.Rel;
+    ctx_.Ui().SetPrompt(_("is being scanned:"), folder.Remote);
+    bool go_on = true;
+    for (const TFtpListedFile& file : folder.Files) {
+      if (Stopped()) return;
+      go_on = VerifyFtpFile(folder.Remote, ref_folder, folder.Rel, file.Name, file.Size, file.Stored);
+      if (!go_on) break;
+    }
+    // A lost connection leaves the rest of this folder and its sub-folders.
+    i = go_on ? i + 1 : folder.End;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
@@ -184,6 +185,36 @@ TEST_F(FtpToolsTest, VerifyOverFtpInEveryFileFormThenAChangedByteAndAWrongLogon)
         EXPECT_EQ(ReadFile(e.path()).find(secret), std::string::npos) << e.path();
       }
     }
+}
+
+// The count of the progress and the comparisons come from one listing of
+// each folder: a large server tree is not listed twice.
+TEST_F(FtpToolsTest, VerifyOverFtpListsEachFolderOnce) {
+  const std::string commands = tmp_ / "listings.txt";
+  StartServer({"--commands", commands});
+  WriteFile(fs::path(src_) / "my folder \xC3\xBC/x.txt", "x");
+  const std::string dir = BackUp({"plain", false, false, false});
+  WriteVerify("v-once", dir, "");
+  fs::remove(commands);
+  EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-once"}), 0) << output_ << Log("v-once");
+  EXPECT_NE(Log("v-once").find("Status: OK (5 files verified)"), std::string::npos) << Log("v-once");
+
+  std::map<std::string, int> listed;
+  std::ifstream in(commands);
+  for (std::string line; std::getline(in, line);) {
+    const size_t blank = line.find(' ');
+    ASSERT_NE(blank, std::string::npos) << line;
+    ++listed[line.substr(blank + 1)];
+  }
+  for (const auto& [folder, times] : listed) EXPECT_EQ(times, 1) << folder;
+  std::vector<fs::path> tree = {root_ / dir.substr(1)};
+  for (const auto& e : fs::recursive_directory_iterator(tree.front()))
+    if (e.is_directory()) tree.push_back(e.path());
+  EXPECT_GE(tree.size(), 4u);
+  for (const fs::path& folder : tree) {
+    const std::string remote = "/" + fs::relative(folder, root_).string();
+    EXPECT_EQ(listed.count(remote), 1u) << remote << " was not listed";
+  }
 }
 
 TEST_F(FtpToolsTest, RestoreOverFtpGivesByteEqualTreesWithTheirTimesInEveryFileForm) {

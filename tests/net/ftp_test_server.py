@@ -73,6 +73,23 @@ def make_handler(base, args):
                 return
             return base.ftp_CDUP(self, path)
 
+        def note_listing(self, cmd, path):
+            if args.commands:
+                with open(args.commands, "a", encoding="utf-8", errors="surrogateescape") as f:
+                    f.write("%s %s\n" % (cmd, self.fs.fs2ftp(path)))
+
+        def ftp_LIST(self, path):
+            self.note_listing("LIST", path)
+            return base.ftp_LIST(self, path)
+
+        def ftp_NLST(self, path):
+            self.note_listing("NLST", path)
+            return base.ftp_NLST(self, path)
+
+        def ftp_MLSD(self, path):
+            self.note_listing("MLSD", path)
+            return base.ftp_MLSD(self, path)
+
         def ftp_PASS(self, line):
             if args.echo_password:
                 # A careless server that repeats what it was given.
@@ -127,6 +144,7 @@ def main():
     p.add_argument("--throttle", type=int, default=0)
     p.add_argument("--echo-password", action="store_true")
     p.add_argument("--log")
+    p.add_argument("--commands", help="append each listing command and the folder it lists to this file")
     args = p.parse_args()
     exit_with_parent()
 
