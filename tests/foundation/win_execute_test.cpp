@@ -274,31 +274,25 @@ TEST(WinExecuteTest, CodePageToString) {
 }
 
 TEST(WinExecuteTest, SplitCommandLine) {
+  // The words, and the words as written (KeepQuotes).
   struct Case {
     const char* line;
-    std::vector<std::string> words;
+    std::vector<std::string> words, written;
   } cases[] = {
-      {"", {}},
-      {"  a  b\tc ", {"a", "b", "c"}},
-      {"\"/opt/my prog/run\" -x", {"/opt/my prog/run", "-x"}},
-      {"say \"a \"\"quoted\"\" word\"", {"say", "a \"quoted\" word"}},
-      {"C:\\Tools\\x.exe a\\b", {"C:\\Tools\\x.exe", "a\\b"}},
+      {"", {}, {}},
+      {"  a  b\tc ", {"a", "b", "c"}, {"a", "b", "c"}},
+      {"\"/opt/my prog/run\" -x", {"/opt/my prog/run", "-x"}, {"\"/opt/my prog/run\"", "-x"}},
+      {"say \"a \"\"quoted\"\" word\"", {"say", "a \"quoted\" word"}, {"say", "\"a \"\"quoted\"\" word\""}},
+      {"C:\\Tools\\x.exe a\\b", {"C:\\Tools\\x.exe", "a\\b"}, {"C:\\Tools\\x.exe", "a\\b"}},
+      {"\"/t/one.buj\"\t\"/t/two words.buj\" /f",
+       {"/t/one.buj", "/t/two words.buj", "/f"},
+       {"\"/t/one.buj\"", "\"/t/two words.buj\"", "/f"}},
+      {"x\"y z\"w tail", {"xy zw", "tail"}, {"x\"y z\"w", "tail"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
-}
-
-TEST(WinExecuteTest, SplitCommandLineKeepingQuotes) {
-  struct Case {
-    const char* line;
-    std::vector<std::string> words;
-  } cases[] = {
-      {"", {}},
-      {"\"/a b/c.buj\" /f  /x", {"\"/a b/c.buj\"", "/f", "/x"}},
-      {"\"/t/one.buj\"\t\"/t/two words.buj\" /f", {"\"/t/one.buj\"", "\"/t/two words.buj\"", "/f"}},
-      {"say \"a \"\"quoted\"\" word\"", {"say", "\"a \"\"quoted\"\" word\""}},
-      {"x\"y z\"w tail", {"x\"y z\"w", "tail"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(SplitCommandLine(c.line, true), c.words) << c.line;
+  for (const auto& c : cases) {
+    EXPECT_EQ(SplitCommandLine(c.line), c.words) << c.line;
+    EXPECT_EQ(SplitCommandLine(c.line, true), c.written) << c.line;
+  }
 }
 
 TEST(WinExecuteTest, InterpretersBecomeTheShell) {
