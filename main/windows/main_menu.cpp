@@ -37,6 +37,7 @@
 #include "main/windows/date_dialog.h"
 #include "main/windows/edit_settings.h"
 #include "main/windows/main_window.h"
+#include "main/windows/update_dialogs.h"
 #include "main/windows/utility_programs_dialog.h"
 #include "net/update_check.h"
 #include "net/update_settings.h"
@@ -287,6 +288,17 @@ TMainMenuController::TMainMenuController(QWidget* window, TProgramSettings& sett
     for (const std::string& i : items) list << Q(i);
     ShowStringListDlg(Near(), Q(title), T("These tasks could not be exported:"), list, Q(status));
   };
+  Prompts.UpdateDialog = [this](const std::string& version, bool show_neg, bool auto_close, bool& clean,
+                                int& check_hash) {
+    return ShowUpdateDialog(window_, version, show_neg, auto_close, clean, check_hash);
+  };
+  Prompts.ChooseSetupFile = [this](std::string& file) {
+    const QString chosen = QFileDialog::getSaveFileName(window_, T("Save as"), Q(file),
+                                                        T("Applications") + " (*.exe);;" + T("all") + " (*)");
+    if (chosen.isEmpty()) return false;
+    file = S(chosen);
+    return true;
+  };
   AppList.LoadFromIni(settings_.IniName, kUtilitiesSection);
 }
 
@@ -333,56 +345,6 @@ TMainMenuHandlers TMainMenuController::Handlers() {
   h.StartCompanion = [this](TCompanion k) { StartCompanion(k); };
   h.StartUtility = [this](const std::string& path) { StartProgram(path, ""); };
   return h;
-}
-
-int TMainMenuController::CheckForUpdate() {
-  // The update settings live beside the program settings ("SvMain.cfg").
-  const std::string cfg = ReplaceExt(settings_.IniName, "cfg");
-  TUpdateSettings us;
-  const TDateTime today = static_cast<double>(static_cast<int64_t>(Now()));
-  LoadUpdateSettings(cfg, us, today);
-  us.LastUpdateCheck = today;
-  SaveLastUpdateCheck(cfg, today);
-
-  QProgressDialog status(QString::fromStdString(_("Searching for program update")),
-                         QString::fromStdString(_("Stop")), 0, 0, window_);
-  status.setWindowTitle(QString::fromStdString(_("Software update")));
-  status.setWindowModality(Qt::WindowModal);
-  status.setMinimumDuration(0);
-  status.show();
-  // The check runs in its own thread; this one only keeps the window
-  // alive until it has ended or is stopped.
-  TUpdateThread check(us.ServerUrl, kUpdateVersionFile, CompiledProgramVersion(), us.Proxy, THttpSSLParams(), 4,
-                      nullptr, nullptr, true);
-  while (!check.Finished() && !status.wasCanceled()) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(10);
-  }
-  if (!check.Finished()) {
-    check.Cancel();
-    while (!check.Finished()) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QThread::msleep(10);
-    }
-  }
-  check.WaitFor();
-  // Closing the status window counts as its stop: ask first.
-  const TUpdateStatus result = status.wasCanceled() ? usCancel : check.UpdateStatus();
-  status.hide();
-  switch (result) {
-    case usAvail:
-      Prompts.Info(Near(), Format(_("There is an update available to\r\nSavrin Version %s"), {check.Version()}));
-      break;
-    case usNotAvail:
-      Prompts.Info(Near(), _("There is no new update available!"));
-      break;
-    case usNoServer:
-      Prompts.Error(Near(), _("Update server is not available!") + std::string("\r\n") + check.ErrorMsg());
-      break;
-    case usCancel:
-      break;
-  }
-  return result;
 }
 
 void TMainMenuController::ShowLog(const std::string& log_name, bool modal) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@ namespace sv {
 class TBuMainForm;
 class TProgramSettings;
 class TShowTextDialog;
+class TUpdateThread;
 
 using TMenuHandler = std::function<void()>;
 
@@ -92,6 +94,12 @@ struct TMenuPrompts {
   // A list of texts with a status line (the tasks an export could not take).
   std::function<void(const std::string& title, const std::vector<std::string>& items,
                      const std::string& status)> ShowList;
+  // The offer of a newer version: mrYes, mrNo or mrCancel ("Later"); Yes
+  // gives back whether older downloads go and the check (0, 1 MD5, 2 SHA-256).
+  std::function<int(const std::string& version, bool show_neg, bool auto_close, bool& clean,
+                    int& check_hash)> UpdateDialog;
+  // Where the setup goes, preset with the download folder and its name.
+  std::function<bool(std::string& file)> ChooseSetupFile;
   // Shows a text file (a log, the change log): title, file, modal, code page.
   std::function<void(const QString& title, const std::string& file, bool modal, int code_page,
                      bool at_end)> ShowText;
@@ -146,9 +154,21 @@ class TMainMenuController {
   // "Check for update ...": asks the update server (the folder of the
   // update settings in the suite's "SvMain.cfg") in the check's own thread
   // while a status window with a stop button is shown, and tells the
-  // result: a newer version, none, or why the server could not be reached
-  // (nothing when stopped). Returns the check's status.
+  // result: a newer version (OfferUpdate), none, or why the server could
+  // not be reached (nothing when stopped). Returns the check's status.
   int CheckForUpdate();
+  // The weekly check at start-up, in the background: when the settings ask
+  // for it (`update_check` false after "/noupdate") and it is due by the
+  // clock; a newer version not declined before is offered once no modal
+  // window is open, nothing else is told. True when a check was started.
+  bool AutoCheckForUpdate(bool update_check);
+  // A check or its offer goes on.
+  bool IsUpdating() const { return updating_; }
+  // The offer of the newer version `check` found (its thread has ended):
+  // the update dialog ("No" only with `show_neg`), then the setup's place
+  // and its verified download. The choices go into "SvMain.cfg"; the suite
+  // never starts the setup, it says where it is.
+  void OfferUpdate(TUpdateThread& check, bool show_neg, bool auto_close);
 
   // The utilities menu whose user entries this controller keeps.
   void AttachUtilitiesMenu(QMenu* menu, int fixed_count);
@@ -162,6 +182,12 @@ class TMainMenuController {
   QMenu* utilities_ = nullptr;
   int utilities_fixed_ = 0;
   TShowTextDialog* viewer_ = nullptr;
+  // "SvMain.cfg" beside the program's settings.
+  std::string UpdateSettingsFile() const;
+  // The end of the weekly check, on the window's thread.
+  void AutoCheckDone();
+  std::unique_ptr<TUpdateThread> auto_check_;
+  bool updating_ = false;
 };
 
 // Puts the main menu into the main window, its items wired to the window

@@ -1,7 +1,8 @@
 """An HTTP(S) server on loopback for the update check's tests.
 
 Serves the files of --root; "/moved/<path>" answers 302 with the location
-"/<path>". With --cert and --key it speaks HTTPS. With --proxy it is a
+"/<path>"; "/stall/<path>" sends the headers and the first half of the
+file, then nothing more (a transfer that hangs). With --cert and --key it speaks HTTPS. With --proxy it is a
 forward proxy instead: it takes absolute URLs ("GET http://host/path"),
 demands "Proxy-Authorization: Basic" for --proxy-user, fetches the URL and
 passes the answer on, counting the requests it forwarded in --root/proxied.
@@ -13,6 +14,7 @@ import base64
 import http.server
 import os
 import ssl
+import time
 import urllib.request
 
 
@@ -39,6 +41,16 @@ def main():
                 self.send_header("Location", self.path[len("/moved"):])
                 self.send_header("Content-Length", "0")
                 self.end_headers()
+                return
+            if self.path.startswith("/stall/"):
+                with open(os.path.join(args.root, self.path[len("/stall/"):]), "rb") as f:
+                    body = f.read()
+                self.send_response(200)
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body[: len(body) // 2])
+                self.wfile.flush()
+                time.sleep(60)
                 return
             super().do_GET()
 

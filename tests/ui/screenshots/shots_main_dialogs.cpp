@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QLabel>
 #include <QRadioButton>
 
@@ -13,6 +14,7 @@
 #include "main/windows/main_menu.h"
 #include "main/windows/preferences_dialog.h"
 #include "main/windows/tray_notifications.h"
+#include "main/windows/update_dialogs.h"
 #include "main/windows/utility_programs_dialog.h"
 #include "tests/ui/screenshots/renders.h"
 #include "ui/win_utils.h"
@@ -107,6 +109,20 @@ void RenderMainDialogs(Shot& shot) {
     d.Prepare(QPoint(100, 100), "Edit list of utility programs", list, "/usr/lib/savrin/");
     Show(d);
     shot.Save(d, "utility-programs-dialog");
+  }
+  {
+    TUpdateDialog d;
+    d.Prepare("6.5.0", true, false, true, 2);
+    Show(d);
+    shot.Save(d, "update-dialog");
+  }
+  {
+    TDownloadWindow d;
+    d.Prepare("Download Savrin Version 6.5.0", "https://savrin.example.org/svmain/download/sv-setup-64-6.5.0.exe",
+              "/home/anna/Documents/SvMain/Setup/sv-setup-64-6.5.0.exe");
+    d.pbDownload->setValue(42);
+    Show(d);
+    shot.Save(d, "update-download");
   }
   {
     auto panel = Panel("Tray icons");
