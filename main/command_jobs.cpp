@@ -527,6 +527,7 @@ int TCommandJobs::Run() {
     return kExitInvalidTask;
   }
   prompts_.ErrActions = cl_.NoActionOnError;
+  prompts_.UpdateCheck = cl_.UpdateCheck;
   if (cl_.ProtTask) {
     ShowLogJob();
   } else if (cl_.CleanTask || cl_.VerifyTask || cl_.RestTask) {

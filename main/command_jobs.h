@@ -80,6 +80,8 @@ class TJobPrompts {
   // The command line's error mask ("erractions"), for the main window's
   // end actions; set before RunMainWindow.
   int ErrActions = 0;
+  // False after "noupdate": the main window skips its weekly update check.
+  bool UpdateCheck = true;
 };
 
 // What the jobs know of the program around them.

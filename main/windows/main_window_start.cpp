@@ -16,6 +16,7 @@
 #include "foundation/program_identity.h"
 #include "foundation/settings_location.h"
 #include "foundation/shared_texts.h"
+#include "main/windows/main_menu.h"
 #include "main/windows/main_window.h"
 #include "platform/logind_watch.h"
 #include "main/windows/start_dialogs.h"
@@ -88,7 +89,7 @@ TStartAnswer ShowStartDialog(const std::string& title, const std::string& task_f
 }
 
 int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, const THandOver& initial,
-                      int err_actions) {
+                      int err_actions, bool update_check) {
   TBuMainForm form(settings);
   std::unique_ptr<QSocketNotifier> notifier;
   if (instance) {
@@ -115,10 +116,11 @@ int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, cons
   // The splash stands alone for a moment, unless the start came with a
   // task or the user switched it off.
   std::unique_ptr<TStartScreen> splash;
-  const auto start = [&form, &splash, &initial] {
+  const auto start = [&form, &splash, &initial, update_check] {
     splash.reset();
     form.show();
     if (!initial.TaskFile.empty()) form.ReceiveHandOver(initial);
+    form.MainMenu().AutoCheckForUpdate(update_check);
   };
   if (initial.TaskFile.empty() && !settings.Settings.StartSettings.NoSplashScreen) {
     splash = std::make_unique<TStartScreen>();

@@ -21,8 +21,10 @@ TStartAnswer ShowStartDialog(const std::string& title, const std::string& task_f
 // itself was given (a task file opened or selected at once). The task lists
 // go back into the settings file on close; a down mode asked for meanwhile
 // (tray, a run's end action) is performed then, unless `err_actions` (the
-// command line's mask) suppresses it after a run. Returns the exit code.
+// command line's mask) suppresses it after a run. Once the window is shown
+// the weekly update check runs when due (`update_check` false: never).
+// Returns the exit code.
 int RunMainWindowLoop(TProgramSettings& settings, TFirstInstance* instance, const THandOver& initial,
-                      int err_actions = 0);
+                      int err_actions = 0, bool update_check = true);
 
 }  // namespace sv

@@ -103,7 +103,7 @@ void TWindowJobPrompts::JobTrayEnd(bool remove) {
 }
 
 int TWindowJobPrompts::RunMainWindow(TProgramSettings& settings) {
-  return RunMainWindowLoop(settings, Instance, Initial, ErrActions);
+  return RunMainWindowLoop(settings, Instance, Initial, ErrActions, UpdateCheck);
 }
 
 void TWindowJobPrompts::ShowLog(const std::string& file_name, const std::string& text) {

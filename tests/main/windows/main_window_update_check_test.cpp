@@ -12,7 +12,9 @@
 
 #include <filesystem>
 
+#include "foundation/date_time.h"
 #include "foundation/mem_ini_file.h"
+#include "platform/time_source.h"
 #include "main/windows/main_menu.h"
 #include "main/windows/main_window.h"
 #include "main/windows/update_dialogs.h"
@@ -195,6 +197,93 @@ TEST_F(UpdateDownloadTest, LaterKeepsNothing) {
   EXPECT_FALSE(std::filesystem::exists(file_));
   EXPECT_EQ(Stored("LastCheckedVersion"), "-");
   EXPECT_EQ(Stored("UseHashCheck"), "1");
+}
+
+// The weekly check at start-up, by a clock the test sets: due on the chosen
+// weekday a week after the last check, on any day after more than a week.
+class AutoUpdateCheckTest : public UpdateDownloadTest {
+ protected:
+  // Noon of a day of June 2020 (the 10th is a Wednesday).
+  static std::chrono::system_clock::time_point June(int day) {
+    using namespace std::chrono;
+    return sys_days{year{2020} / 6 / day} + hours{12};
+  }
+  // Starts the check as the window's first show does and lets it end.
+  bool StartCheck(int day, bool update_check = true) {
+    FixedTimeSource clock(June(day));
+    ScopedTimeSource scoped(clock);
+    const bool started = form_->MainMenu().AutoCheckForUpdate(update_check);
+    while (form_->MainMenu().IsUpdating()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return started;
+  }
+  void Settings(int weekday, int last_check_day, bool automatic = true) {
+    test::WriteFile(cfg_, "[Updates]\r\nServerUrl=" + base_ + "/svmain/download/\r\nWeekDay=" +
+                              std::to_string(weekday) + "\r\nAutoUpdate=" + (automatic ? "1" : "0") + "\r\n");
+    SaveLastUpdateCheck(cfg_, EncodeDate(2020, 6, last_check_day));
+  }
+};
+
+TEST_F(AutoUpdateCheckTest, DueOnTheWeekdayAfterAWeekOrOnAnyDayAfterMore) {
+  answer_ = mrCancel;
+  struct Case {
+    int today, last_check;
+    bool due;
+    const char* stored;  // the last check afterwards
+  };
+  // Wednesday is the weekday of the check.
+  for (const Case& c : {Case{10, 3, true, "2020-06-10"},    // Wednesday, a week later
+                        Case{9, 2, false, "2020-06-02"},    // Tuesday, a week later
+                        Case{10, 4, false, "2020-06-04"},   // Wednesday, six days later
+                        Case{11, 3, true, "2020-06-10"},    // Thursday, eight days later: back to Wednesday
+                        Case{16, 5, true, "2020-06-10"}}) { // Tuesday, eleven days later
+    SCOPED_TRACE(c.today);
+    Settings(3, c.last_check);
+    told_.clear();
+    EXPECT_EQ(StartCheck(c.today), c.due);
+    EXPECT_EQ(told_, c.due ? std::vector<std::string>{"offer 99.1.2 with No"} : std::vector<std::string>{});
+    EXPECT_NE(Stored("LastCheck").find(c.stored), std::string::npos) << Stored("LastCheck");
+  }
+  // Switched off in the preferences, or by "/noupdate": no check.
+  told_.clear();
+  Settings(3, 1, false);
+  EXPECT_FALSE(StartCheck(10));
+  Settings(3, 1);
+  EXPECT_FALSE(StartCheck(10, false));
+  EXPECT_TRUE(told_.empty());
+  EXPECT_NE(Stored("LastCheck").find("2020-06-01"), std::string::npos);
+}
+
+TEST_F(AutoUpdateCheckTest, ADeclinedVersionIsNotOfferedAgainByTheWeeklyCheck) {
+  answer_ = mrNo;
+  Settings(3, 3);
+  EXPECT_TRUE(StartCheck(10));
+  EXPECT_EQ(told_, std::vector<std::string>{"offer 99.1.2 with No"});
+  EXPECT_EQ(Stored("LastCheckedVersion"), "99.1.2");
+  EXPECT_FALSE(std::filesystem::exists(file_));
+  // A week later the same version is there: not offered again.
+  told_.clear();
+  EXPECT_TRUE(StartCheck(17));
+  EXPECT_TRUE(told_.empty()) << told_[0];
+  // A newer one is.
+  Publish("sv-setup-64.ver", "99.2\r\n");
+  EXPECT_TRUE(StartCheck(24));
+  EXPECT_EQ(told_, std::vector<std::string>{"offer 99.2 with No"});
+  // Asked for, the declined version is offered again.
+  Publish("sv-setup-64.ver", "99.1.2\r\n");
+  told_.clear();
+  answer_ = mrCancel;
+  Check();
+  EXPECT_EQ(told_, std::vector<std::string>{"offer 99.1.2"});
+}
+
+TEST_F(AutoUpdateCheckTest, AWeekdayIsChosenOnce) {
+  test::WriteFile(cfg_, "[Updates]\r\nServerUrl=" + base_ + "/svmain/download/\r\nAutoUpdate=0\r\n");
+  EXPECT_FALSE(StartCheck(10));
+  const int day = TMemIniFile(cfg_).ReadInteger("Updates", "WeekDay", 0);
+  EXPECT_GE(day, 1);
+  EXPECT_LE(day, 7);
+  EXPECT_FALSE(StartCheck(11));
+  EXPECT_EQ(TMemIniFile(cfg_).ReadInteger("Updates", "WeekDay", 0), day);
 }
 
 }  // namespace
