@@ -73,6 +73,16 @@ QIcon TMainTray::StyleIcon(int style, bool error) {
   return icon;
 }
 
+int TMainTray::StoredStyle(const std::string& settings_file) {
+  if (settings_file.empty()) return 0;
+  try {
+    const int style = TUnicodeIniFile::CreateForRead(settings_file).ReadInteger("Config", "OldIcon", 0);
+    return style < 0 || style > 2 ? 0 : style;
+  } catch (const Exception&) {
+    return 0;
+  }
+}
+
 TMainTray::TMainTray(TBuMainForm& form) : form_(form) {
   style_ = form.Settings().OldIcon;
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return;

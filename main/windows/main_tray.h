@@ -40,6 +40,9 @@ class TMainTray {
 
   // The tray icon of a style (error: the red one).
   static QIcon StyleIcon(int style, bool error);
+  // The style the user chose for the icon, as the settings file keeps it
+  // (0 when the file or the key is missing or unreadable).
+  static int StoredStyle(const std::string& settings_file);
 
   // The right button at `at`: over a shown program window the question for
   // the default window positions, else the menu.

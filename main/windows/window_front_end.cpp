@@ -77,6 +77,7 @@ void TWindowJobPrompts::JobTrayStart(char kind, const std::string& label, const 
   const TSvViewSettings& view = TSuiteGlobals::Current().ProgramSettings.ViewSettings;
   job_tray_->ShowNotifications = view.ShowNotifications;
   job_tray_->PlaySound = view.PlaySound;
+  if (IconStyle < 0) IconStyle = TMainTray::StoredStyle(TSuiteGlobals::Current().SettingsFileName);
   const QIcon icon = kind == 'B' ? TMainTray::StyleIcon(IconStyle, error_icon_) : TTrayNotifier::TaskIcon(kind, -1);
   job_tray_->ShowTrayIcon(title, QString::fromStdString(GetTasksNotificationText(ProgramTitle(), label, task_list)),
                           QStringLiteral("Savrin"), icon);

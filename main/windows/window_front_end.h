@@ -57,7 +57,9 @@ class TWindowJobPrompts : public TJobPrompts {
   // The tray icon of a command-line run (null when none is shown); it
   // follows the suite's view settings (notifications, sound) and IconStyle.
   TTrayNotifier* JobTray() const { return job_tray_.get(); }
-  int IconStyle = 0;
+  // The style of a backup run's icon (TMainTray::StyleIcon); -1: the one
+  // the user chose for the main window's tray, from the settings file.
+  int IconStyle = -1;
 
   // The instance this start became (null when it skipped the check) and
   // what the start itself was given, for the main window.

@@ -5,11 +5,15 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "backup/run/forms/progress_window.h"
 #include "backup/run/forms/window_run_interface.h"
 #include "foundation/program_identity.h"
 #include "foundation/shared_texts.h"
+#include "main/windows/main_tray.h"
 #include "main/windows/tray_notifications.h"
+#include "tests/support/test_support.h"
 #include "main/windows/window_front_end.h"
 #include "ui/dialog_support.h"
 
@@ -56,6 +60,35 @@ TEST(JobTrayTest, ToolRunsShowTheirKindAndAnInteractiveRunDoesNotAnimate) {
     EXPECT_NE(prompts.JobTray()->LastText.indexOf("Old"), -1);
     prompts.JobTrayEnd(true);
     EXPECT_EQ(prompts.JobTray(), nullptr);
+  }
+}
+
+// A backup run's icon has the style the user chose for the main window's
+// tray, at its start and after its animation.
+TEST(JobTrayTest, BackupIconFollowsTheUsersTrayStyle) {
+  test::TempDir tmp;
+  TSuiteGlobals globals;
+  globals.SettingsFileName = tmp / "SvMain.ini";
+  ScopedSuiteGlobals scoped(globals);
+  const auto image = [](const QIcon& icon) { return icon.pixmap(32, 32).toImage(); };
+  struct Case {
+    const char* settings;  // nullptr: no settings file
+    int style;
+  };
+  for (const Case& c : {Case{"[Config]\r\nOldIcon=1\r\n", 1}, Case{"[Config]\r\nOldIcon=2\r\n", 2},
+                        Case{"[Config]\r\nOldIcon=9\r\n", 0}, Case{nullptr, 0}}) {
+    SCOPED_TRACE(c.style);
+    std::filesystem::remove(globals.SettingsFileName);
+    if (c.settings) test::WriteFile(globals.SettingsFileName, c.settings);
+    TWindowJobPrompts prompts;
+    prompts.JobTrayStart('B', "Backup task", "Docs", false);
+    ASSERT_NE(prompts.JobTray(), nullptr);
+    EXPECT_EQ(image(prompts.JobTray()->Icon()->icon()), image(TMainTray::StyleIcon(c.style, false)));
+    prompts.JobTrayEnd(true);
+    prompts.JobTrayStart('B', "Backup task", "Docs", true);
+    prompts.JobTrayEnd(false);
+    EXPECT_EQ(image(prompts.JobTray()->Icon()->icon()), image(TMainTray::StyleIcon(c.style, false)));
+    prompts.JobTrayEnd(true);
   }
 }
 
