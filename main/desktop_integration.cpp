@@ -1,10 +1,16 @@
 #include "main/desktop_integration.h"
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
 #include "foundation/desktop_entry.h"
+#include "foundation/exceptions.h"
 #include "foundation/file_utils.h"
+#include "foundation/ini_file.h"
 #include "foundation/path_utils.h"
 #include "foundation/shell_services.h"
 #include "foundation/translate.h"
@@ -73,6 +79,31 @@ bool FolderMenuActive(const std::string& default_task) {
 std::string AutostartFile(const std::string& program_name) {
   const std::string dir = GetStartupFolder();
   return dir.empty() ? std::string() : dir + "/" + program_name + ".desktop";
+}
+
+bool AutostartNeedsAdmin(const std::vector<TAutoTask>& auto_tasks, bool may_be_root) {
+  if (!may_be_root) return false;
+  for (const TAutoTask& a : auto_tasks) {
+    if (!a.IsActive() || a.TaskPath.empty() || !IsRegularFile(a.TaskPath)) continue;
+    try {
+      if (TUnicodeIniFile::CreateForRead(a.TaskPath).ReadBool("Global", "UseVss", false)) return true;
+    } catch (const Exception&) {
+      // An unreadable task asks for nothing.
+    }
+  }
+  return false;
+}
+
+bool UserMayBeRoot() {
+  if (SystemServices::Current().IsAdmin()) return true;
+  const int count = ::getgroups(0, nullptr);
+  if (count <= 0) return false;
+  std::vector<gid_t> groups(static_cast<size_t>(count));
+  if (::getgroups(count, groups.data()) < 0) return false;
+  for (const char* name : {"sudo", "wheel", "admin"})
+    if (const group* g = ::getgrnam(name); g && std::find(groups.begin(), groups.end(), g->gr_gid) != groups.end())
+      return true;
+  return false;
 }
 
 int UpdateAutostartLink(const TAutostartState& state, const std::string& program_name) {

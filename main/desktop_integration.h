@@ -11,6 +11,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "foundation/auto_task.h"
 
 namespace sv {
 
@@ -45,6 +48,15 @@ struct TAutostartState {
   // may be root and an active own schedule's task uses them.
   bool NeedsAdmin = false;
 };
+
+// Whether the autostart entry asks for root: the user may become root
+// (`may_be_root`, UserMayBeRoot) and an active own schedule's task file
+// exists and reads its sources from a snapshot ("UseVss" of [Global]),
+// which needs root.
+bool AutostartNeedsAdmin(const std::vector<TAutoTask>& auto_tasks, bool may_be_root);
+// The user is root or a member of a group that administers the system
+// ("sudo", "wheel" or "admin"), for whom pkexec can give root.
+bool UserMayBeRoot();
 
 // The autostart entry's file ('' when the autostart folder is unknown).
 std::string AutostartFile(const std::string& program_name = "SvMain");

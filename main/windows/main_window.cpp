@@ -412,6 +412,7 @@ void TBuMainForm::UpdateAutostart() {
   state.Program = AppPath() + AppName();
   state.AutoActive = settings_.AutoActive;
   state.KeepRunning = settings_.SysTray;
+  state.NeedsAdmin = AutostartNeedsAdmin(settings_.AutoTasks, UserMayBeRoot());
   UpdateAutostartLink(state);
 }
 

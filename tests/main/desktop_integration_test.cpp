@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "foundation/desktop_entry.h"
+#include "foundation/ini_file.h"
 #include "platform/desktop.h"
 #include "platform/system_services.h"
 #include "tests/support/test_support.h"
@@ -113,6 +114,44 @@ TEST(DesktopIntegration, AutostartEntryFollowsSchedulesAndBackgroundMode) {
   st.KeepRunning = false;
   ASSERT_EQ(UpdateAutostartLink(st), 0);
   EXPECT_TRUE(fs::exists(file));
+}
+
+// The autostart entry asks for root only for a user who may become root
+// and an active own schedule whose task reads from a snapshot.
+TEST(AutostartNeedsAdminTest, AnActiveScheduleWithASnapshotTaskAndAUserWhoMayBeRoot) {
+  test::TempDir tmp;
+  const auto task = [&tmp](const std::string& name, bool vss) {
+    const std::string file = tmp / name;
+    TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(file, true);
+    ini.WriteBool("Global", "UseVss", vss);
+    ini.Close();
+    return file;
+  };
+  const std::string snapshot = task("Photos 2020 ü.buj", true);
+  const std::string plain = task("Docs.buj", false);
+  const auto schedule = [](const std::string& file, TAutoStart mode) {
+    TAutoTask a(file);
+    a.TaskPath = file;
+    a.BuProcess = mode;
+    return a;
+  };
+  struct Case {
+    std::vector<TAutoTask> autos;
+    bool may_be_root;
+    bool needs;
+  };
+  const Case cases[] = {
+      {{schedule(plain, asByRequest), schedule(snapshot, asByRequest)}, true, true},
+      {{schedule(plain, asByRequest), schedule(snapshot, asByRequest)}, false, false},
+      {{schedule(plain, asByRequest)}, true, false},
+      {{schedule(snapshot, asNone)}, true, false},                    // not active
+      {{schedule(tmp / "gone.buj", asByRequest)}, true, false},       // no task file
+      {{}, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.autos.size());
+    EXPECT_EQ(AutostartNeedsAdmin(c.autos, c.may_be_root), c.needs);
+  }
 }
 
 }  // namespace
