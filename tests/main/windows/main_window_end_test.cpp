@@ -19,6 +19,7 @@
 #include "platform/logind_watch.h"
 #include "platform/power.h"
 #include "platform/system_services.h"
+#include "tests/main/windows/window_test_settings.h"
 #include "tests/support/test_support.h"
 #include "ui/dialog_support.h"
 
@@ -30,11 +31,7 @@ namespace fs = std::filesystem;
 class MainWindowEndTest : public ::testing::Test {
  protected:
   MainWindowEndTest() : scoped_(power_) {
-    settings_.TaskDir = tmp_ / "Tasks/";
-    settings_.IniName = tmp_ / "settings/SvMain.ini";
-    fs::create_directories(tmp_.path() / "settings");
-    fs::create_directories(tmp_.path() / "Tasks");
-    settings_.AutoTasks.resize(16);
+    test::UseTestFolders(settings_, tmp_);
     power_.Caps = {true, true};
     form_ = std::make_unique<TBuMainForm>(settings_);
     form_->Answer = [this](const QString& text) {
@@ -260,13 +257,9 @@ TEST(MainWindowLogsTest, FirstShowDeletesOldLogsOnlyWhenAutomaticWithAnAge) {
     SCOPED_TRACE(testing::Message() << c.mode << " " << c.count << " " << c.auto_);
     test::TempDir tmp;
     TProgramSettings settings;
-    settings.TaskDir = tmp / "Tasks/";
-    settings.IniName = tmp / "settings/SvMain.ini";
+    test::UseTestFolders(settings, tmp);
     settings.LogDir = tmp / "logs/";
-    fs::create_directories(tmp.path() / "settings");
-    fs::create_directories(tmp.path() / "Tasks");
     fs::create_directories(tmp.path() / "logs");
-    settings.AutoTasks.resize(16);
     settings.Settings.LogSettings.LogDelSettings = {c.mode, c.count, c.auto_, 0};
     // The suite's rotated error log and another program's log, both old.
     const fs::path old_log = tmp.path() / "logs/SvErrors 2020-03-01.log";

@@ -20,6 +20,7 @@
 #include "main/windows/main_menu.h"
 #include "main/windows/main_window.h"
 #include "platform/desktop.h"
+#include "tests/main/windows/window_test_settings.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -38,11 +39,7 @@ class MainWindowKeysTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    settings_.TaskDir = tmp_ / "Tasks/";
-    settings_.IniName = tmp_ / "settings/SvMain.ini";
-    std::filesystem::create_directories(tmp_.path() / "settings");
-    std::filesystem::create_directories(tmp_.path() / "Tasks");
-    settings_.AutoTasks.resize(16);
+    test::UseTestFolders(settings_, tmp_);
     photos_ = Task("Photos 2020 ü.buj", "Global");
     docs_ = Task("Documents.buj", "Global");
     tools_ = {Task("Photos.rsj", "Restore"), Task("Photos ü.vfj", "Verify"), Task("Old.cuj", "Cleanup")};

@@ -11,6 +11,7 @@
 #include "foundation/ini_file.h"
 #include "main/windows/backup_task_panel.h"
 #include "main/windows/main_window.h"
+#include "tests/main/windows/window_test_settings.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -19,11 +20,7 @@ namespace {
 class MainWindowLogSettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_.TaskDir = tmp_ / "Tasks/";
-    settings_.IniName = tmp_ / "settings/SvMain.ini";
-    std::filesystem::create_directories(tmp_.path() / "settings");
-    std::filesystem::create_directories(tmp_.path() / "Tasks");
-    settings_.AutoTasks.resize(16);
+    test::UseTestFolders(settings_, tmp_);
     task_ = tmp_ / "Tasks/Photos 2020 ü.buj";
     TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(task_, true);
     ini.WriteString("Global", "Destination", tmp_ / "backup");

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "main/windows/main_window.h"
+#include "tests/main/windows/window_test_settings.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -17,11 +18,7 @@ namespace {
 TEST(MainWindowMenuTest, ItemsReachThePagesAndTheHelpTopicFollows) {
   test::TempDir tmp;
   TProgramSettings settings;
-  settings.TaskDir = tmp / "Tasks/";
-  settings.IniName = tmp / "settings/SvMain.ini";
-  std::filesystem::create_directories(tmp.path() / "settings");
-  std::filesystem::create_directories(tmp.path() / "Tasks");
-  settings.AutoTasks.resize(16);
+  test::UseTestFolders(settings, tmp);
   TBuMainForm form(settings);
   QMenuBar* bar = form.menuBar();
   auto item = [bar](const char* name) {

@@ -18,6 +18,7 @@
 #include "foundation/program_identity.h"
 #include "main/window_run_tasks.h"
 #include "main/windows/main_window.h"
+#include "tests/main/windows/window_test_settings.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -26,11 +27,7 @@ namespace {
 class MainWindowStartSelectedTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_.TaskDir = tmp_ / "Tasks/";
-    settings_.IniName = tmp_ / "settings/Sv Main.ini";
-    std::filesystem::create_directories(tmp_.path() / "settings");
-    std::filesystem::create_directories(tmp_.path() / "Tasks");
-    settings_.AutoTasks.resize(16);
+    test::UseTestFolders(settings_, tmp_, "Sv Main.ini");
     docs_ = tmp_ / "Tasks/Docs.buj";
     photos_ = tmp_ / "Tasks/Photos 2020 ü.buj";
     test::WriteFile(docs_, "[Global]\nDestination=/tmp/x\n");

@@ -19,6 +19,7 @@
 #include "main/windows/backup_task_panel.h"
 #include "main/windows/start_dialogs.h"
 #include "main/windows/tool_task_panel.h"
+#include "tests/main/windows/window_test_settings.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -38,10 +39,7 @@ class MainWindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    settings_.TaskDir = tmp_ / "Tasks/";
-    settings_.IniName = tmp_ / "settings/SvMain.ini";
-    std::filesystem::create_directories(tmp_.path() / "settings");
-    settings_.AutoTasks.resize(16);
+    test::UseTestFolders(settings_, tmp_);
     docs_ = Task("Documents.buj", {{"Global", "Destination", tmp_ / "backup"},
                                    {"Global", "Note", "#Tax, 2020#,letters"},
                                    {"Global", "LastBackup", "2020-02-03 04:05:06"}});

@@ -24,6 +24,7 @@
 #include "main/windows/main_menu.h"
 #include "main/windows/main_tray.h"
 #include "main/windows/main_window.h"
+#include "tests/main/windows/window_test_settings.h"
 #include "tests/support/test_support.h"
 #include "ui/dialog_support.h"
 
@@ -35,11 +36,7 @@ namespace fs = std::filesystem;
 class MainWindowTrayTest : public ::testing::Test {
  protected:
   MainWindowTrayTest() {
-    settings_.TaskDir = tmp_ / "Tasks/";
-    settings_.IniName = tmp_ / "settings/SvMain.ini";
-    fs::create_directories(tmp_.path() / "settings");
-    fs::create_directories(tmp_.path() / "Tasks");
-    settings_.AutoTasks.resize(16);
+    test::UseTestFolders(settings_, tmp_);
     form_ = std::make_unique<TBuMainForm>(settings_);
     form_->Answer = [](const QString&) { return true; };
   }

@@ -22,6 +22,7 @@
 #include "net/update_settings.h"
 #include "ui/msg_dialog_rules.h"
 #include "tests/net/ftp_test_servers.h"
+#include "tests/main/windows/window_test_settings.h"
 #include "tests/support/test_support.h"
 
 namespace sv {
@@ -30,12 +31,8 @@ namespace {
 class MainWindowUpdateCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_.TaskDir = tmp_ / "Tasks/";
-    settings_.IniName = tmp_ / "settings/SvMain.ini";
-    std::filesystem::create_directories(tmp_.path() / "settings");
-    std::filesystem::create_directories(tmp_.path() / "Tasks");
+    test::UseTestFolders(settings_, tmp_);
     std::filesystem::create_directories(tmp_.path() / "www/svmain/download");
-    settings_.AutoTasks.resize(16);
     form_ = std::make_unique<TBuMainForm>(settings_);
     TMenuPrompts& p = form_->MainMenu().Prompts;
     p.Info = [this](QPoint, const std::string& text) { told_.push_back("info: " + text); };
