@@ -5,6 +5,7 @@
 #include "engine/password_codec.h"
 #include "foundation/date_time.h"
 #include "foundation/string_utils.h"
+#include "foundation/translate.h"
 #include "net/ftp_paths.h"
 
 namespace sv {
@@ -12,6 +13,7 @@ namespace sv {
 namespace {
 
 constexpr const char* kProxySection = "Proxy";
+constexpr const char* kPinKey = "PeerFingerprint";
 constexpr int kPasswordPad = 64;
 
 std::string Dequote(const std::string& s) {
@@ -68,7 +70,7 @@ void ReadFtpParams(const TMemIniFile& IniFile, const std::string& Section, TFtpP
   FtpPar.ConnTimeout = ini.ReadInteger(Section, "ConnTimeout", FtpPar.ResponseTimeOut);
   FtpPar.ResponseTimeOut = ini.ReadInteger(Section, "Timeout", 60000);
   FtpPar.CertVerify = ini.ReadInteger(Section, "PeerVerify", 0);
-  FtpPar.Fingerprint = ini.ReadString(Section, "PeerFingerprint", "");
+  FtpPar.Fingerprint = ini.ReadString(Section, kPinKey, "");
   FtpPar.KeepAlive = ini.ReadInteger(Section, "KeepAlive", 0);
   FtpPar.WriteLog = ini.ReadBool(Section, "LogFile", false);
   const int32_t names = ini.ReadInteger(Section, "ChangeNames", 1);
@@ -105,7 +107,7 @@ void WriteFtpParams(TMemIniFile& IniFile, const std::string& Section, const TFtp
   ini.WriteInteger(Section, "ConnTimeout", FtpPar.ConnTimeout);
   ini.WriteInteger(Section, "Timeout", FtpPar.ResponseTimeOut);
   ini.WriteInteger(Section, "PeerVerify", FtpPar.CertVerify);
-  ini.WriteString(Section, "PeerFingerprint", FtpPar.Fingerprint);
+  ini.WriteString(Section, kPinKey, FtpPar.Fingerprint);
   ini.WriteInteger(Section, "KeepAlive", FtpPar.KeepAlive);
   ini.WriteBool(Section, "LogFile", FtpPar.WriteLog);
   ini.WriteInteger(Section, "ChangeNames", static_cast<int32_t>(FtpPar.CaseMode));
@@ -125,6 +127,24 @@ void LoadFtpParams(const std::string& FileName, TFtpParams& FtpPar) {
   if (::stat(FileName.c_str(), &st) != 0) return;
   TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(FileName);
   ReadFtpParams(ini, "Ftp", FtpPar);
+}
+
+bool StoreFtpPin(const std::string& FileName, const std::string& Fingerprint, std::string& error) {
+  error.clear();
+  struct stat st;
+  if (::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = _("File not found") + ": " + FileName;
+    return false;
+  }
+  try {
+    TUnicodeIniFile ini(FileName, true, false);
+    ini.WriteString("Ftp", kPinKey, Fingerprint);
+    ini.Close();
+  } catch (const std::exception& e) {
+    error = e.what();
+    return false;
+  }
+  return true;
 }
 
 std::string MakeFtpUrl(const TFtpParams& FtpPar, const std::string& Dir) {

@@ -71,6 +71,13 @@ void WriteFtpParams(TMemIniFile& IniFile, const std::string& Section, const TFtp
 // InitFtpParams, then ReadFtpParams of section "Ftp" when the file exists.
 void LoadFtpParams(const std::string& FileName, TFtpParams& FtpPar);
 
+// The server certificate the user accepted during a run becomes the pin of
+// the task file `FileName` (key PeerFingerprint of section "Ftp"); nothing
+// else of the file changes. The file is stored whole or not at all (the
+// INI writer's temporary name, sync and rename). False, with the reason in
+// `error`, when the file is missing or cannot be stored.
+bool StoreFtpPin(const std::string& FileName, const std::string& Fingerprint, std::string& error);
+
 // "ftp://host:port/dir" ("ftps" for a secure mode, "[host]" with IPv6);
 // empty without a host. Carries neither user name nor password.
 std::string MakeFtpUrl(const TFtpParams& FtpPar, const std::string& Dir);

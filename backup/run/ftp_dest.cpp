@@ -69,9 +69,13 @@ bool TBackupRun::PrepareFtpDestination(std::string& Folder, bool Prompt) {
   Ftp->SetLogname(AddPathDelimiter(GetLogDir()) + "SvFtp.log");
   Ftp->SetParams(par);
   // A certificate that is not the stored pin is put to the user of a run
-  // that may ask (a run without a window refuses it).
-  Ftp->OnConfirmCert = PinnedOrConfirmedCert(par.Fingerprint, [this, Prompt](const TCerticateInfo& info) {
-    return Prompt && ui_.ConfirmCertificate(info);
+  // that may ask (a run without a window refuses it); the one accepted
+  // becomes the task's pin once the connection stands.
+  auto accepted = std::make_shared<std::string>();
+  Ftp->OnConfirmCert = PinnedOrConfirmedCert(par.Fingerprint, [this, Prompt, accepted](const TCerticateInfo& info) {
+    if (!Prompt || !ui_.ConfirmCertificate(info)) return false;
+    *accepted = info.Fingerprint;
+    return true;
   });
   const auto not_ready = [this] {
     exit_state_ = kExitDestNotFound;
@@ -108,6 +112,14 @@ bool TBackupRun::PrepareFtpDestination(std::string& Folder, bool Prompt) {
     Log.WriteToLog(1, "  *** " + failed + " (" + Ftp->IndyError() + ")");
     RunErrorText = failed;
     return not_ready();
+  }
+  if (!accepted->empty()) {
+    // As a tool window keeps it: the task's pin, here written to the task
+    // file at once (the next run, also one without a window, trusts it).
+    form_.Task.FtpPar.Fingerprint = *accepted;
+    std::string error;
+    if (!ActTaskName.empty() && !StoreFtpPin(ActTaskName, *accepted, error))
+      Log.WriteErrorToLog("B", Format(_("Could not update task file: \"%s\""), {ActTaskName}), error, std::string());
   }
   ui_.SetPrompt(_("Connection to FTP server established"), std::string());
   Log.WriteToLog(2, "   => " + _("Connection to FTP server established"));

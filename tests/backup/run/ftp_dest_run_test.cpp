@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/backup/run/run_test_support.h"
+#include "net/ftp_params.h"
 #include "tests/net/ftp_test_servers.h"
 
 namespace sv::test {
@@ -70,6 +71,13 @@ class FtpDestRunTest : public BackupRunFixture {
     return false;
   }
 
+  // The fingerprint the task file holds as its pin.
+  std::string StoredPin() const {
+    TFtpParams par;
+    LoadFtpParams(task_, par);
+    return par.Fingerprint;
+  }
+
   fs::path root_;
   TTestFtpServer server_;
 };
@@ -124,6 +132,7 @@ TEST_F(FtpDestRunTest, UnknownCertificateIsPutToTheRunsUser) {
     fs::remove_all(root_ / "bak");
     fs::remove(log_);
     WriteFtpTask(ask_user);
+    const std::string task_before = ReadFile(task_);
     AnsweringInterface window;
     window.trust = c.trust;
     THeadlessRunInterface headless;
@@ -133,10 +142,22 @@ TEST_F(FtpDestRunTest, UnknownCertificateIsPutToTheRunsUser) {
     if (c.uploaded) {
       EXPECT_EQ(state, 0) << Log();
       fingerprint = window.certificates[0];
+      // The accepted certificate is the task's pin now: the next run of
+      // the same task file, with a window, is not asked again.
+      EXPECT_EQ(StoredPin(), fingerprint);
+      fs::remove_all(root_ / "bak");
+      AnsweringInterface again;
+      EXPECT_EQ(RunTask(again, iaPrompt), 0) << Log();
+      EXPECT_TRUE(again.certificates.empty());
+      EXPECT_TRUE(Uploaded()) << Log();
     } else {
       EXPECT_EQ(state, kExitDestNotFound) << Log();
       EXPECT_TRUE(Has(Log(), "Connection to FTP server failed")) << Log();
       EXPECT_FALSE(fs::exists(root_ / "bak")) << Log();
+      // Refused: no pin; refused in a window, the task file is what it
+      // was byte for byte.
+      EXPECT_EQ(StoredPin(), "");
+      if (c.window) EXPECT_EQ(ReadFile(task_), task_before);
     }
   }
 
