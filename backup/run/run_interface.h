@@ -79,6 +79,10 @@ class TRunInterface {
   // Whether the user trusts a server certificate that is new or not the
   // task's stored one. A run without a window cannot judge it: refused.
   virtual bool ConfirmCertificate(const TCerticateInfo& /*info*/) { return false; }
+  // The folder picker titled `title`, opened at `folder`; true with the
+  // chosen folder in `folder`, false when it was cancelled (and always
+  // without a window).
+  virtual bool SelectFolder(const std::string& /*title*/, std::string& /*folder*/) { return false; }
 
   // ---- End of the run -------------------------------------------------------
   // Shows the final state; returns the window's result code (see TBackupRun:

@@ -393,7 +393,10 @@ bool TZipBackup::FinishOnFtp(TOpenArchive& A, TRunCounters& C) {
   }
   int64_t size = 0;
   int segments = 0;
-  const int code = run_.UploadZipToFtp(A.TempName, dir, true, size, segments, name);
+  // The task's one archive may be kept by the user when its upload fails:
+  // its parts stay until that is decided.
+  const bool may_keep = task.DestMode == dmZipTask && interactive_;
+  const int code = run_.UploadZipToFtp(A.TempName, dir, !may_keep, size, segments, name);
   if (code != 0) {
     const std::string text = _("Error writing to FTP server: ") + A.FinalName;
     run_.MailBody.push_back("  *** " + GetCopyErrorText(code, A.FinalName));
@@ -401,6 +404,7 @@ bool TZipBackup::FinishOnFtp(TOpenArchive& A, TRunCounters& C) {
     ++C.Errors;
     if (run_.RunErrorText.empty()) run_.RunErrorText = text;
     run_.StatusText = _("Failed");
+    if (may_keep) KeepFailedUpload(A);
     Uncount(A, C);
     Abandon(A);
     return false;
@@ -602,7 +606,7 @@ void TZipBackup::ZipDirectory(TOpenArchive* A, const std::string& SourceRoot,
 
 void TZipBackup::BackupFolder(const std::string& SourceDir, const std::string& DestDir,
                               TExtensionList& List, TRunCounters& C, bool Interactive) {
-  (void)Interactive;
+  interactive_ = Interactive;
   const TBackupTaskData& task = run_.Form().Task;
   if (open_failed_) return;
   switch (task.DestMode) {

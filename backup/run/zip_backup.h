@@ -83,6 +83,10 @@ class TZipBackup {
   bool FinishOnFtp(TOpenArchive& A, TRunCounters& C);
   // Whether the server holds Name in Dir; true when it cannot tell.
   bool RemoteArchiveExists(const std::string& Dir, const std::string& Name);
+  // After the task's archive failed to reach the server: asks whether to
+  // keep it and where (ftp_zip_keep.cpp). True when it was saved there; the
+  // caller removes the temporary archive either way.
+  bool KeepFailedUpload(const TOpenArchive& A);
   void Abandon(TOpenArchive& A);
   void Uncount(const TOpenArchive& A, TRunCounters& C);
   void AfterStored(TOpenArchive& A, TRunCounters& C);
@@ -104,6 +108,8 @@ class TZipBackup {
   bool WhileWaiting(TZipWrite& Zip);
   bool zip_paused_ = false;
   bool open_failed_ = false;
+  // The run may ask its user (the interaction allows questions).
+  bool interactive_ = false;
 };
 
 }  // namespace sv

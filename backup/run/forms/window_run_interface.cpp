@@ -19,6 +19,7 @@
 #include "foundation/translate.h"
 #include "foundation/win_execute.h"
 #include "net/forms/ftp_cert_dialog.h"
+#include "ui/shell_dir_dialog.h"
 #include "ui/status_window.h"
 #include "ui/win_utils.h"
 #include "ui/zk_buttons.h"
@@ -219,6 +220,12 @@ bool TWindowRunInterface::InputPassword(const std::string& title, const std::str
 bool TWindowRunInterface::ConfirmCertificate(const TCerticateInfo& info) {
   bool ok = false;
   OnWindowThread([&] { ok = ConfirmServerCertificate(info, &window_); });
+  return ok;
+}
+
+bool TWindowRunInterface::SelectFolder(const std::string& title, std::string& folder) {
+  bool ok = false;
+  OnWindowThread([&] { ok = SelectShellDir(QString::fromStdString(title), false, false, folder, folder); });
   return ok;
 }
 

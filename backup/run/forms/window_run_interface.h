@@ -66,6 +66,7 @@ class TWindowRunInterface : public TRunInterface, public TProgressOwner {
   bool Confirm(const std::string& text) override;
   bool RetryMedium(const std::string& text, bool& skipped) override;
   bool ConfirmCertificate(const TCerticateInfo& info) override;
+  bool SelectFolder(const std::string& title, std::string& folder) override;
   bool InputPassword(const std::string& title, const std::string& text,
                      std::string& password) override;
   void ShowError(const std::string& text) override;
