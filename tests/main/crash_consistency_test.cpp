@@ -9,6 +9,10 @@
 // destination equal to the source, without temporary or staging files. The
 // seed is printed; SV_CRASH_SEED repeats a run and SV_CRASH_KILLS sets the
 // number of kills per phase (scripts/crash-harness runs more).
+//
+// The FTP phases do the same against a loopback server whose folder is the
+// destination: the upload is slowed down so that kills land in the middle
+// of a transfer, and the clean run leaves no temporary name on the server.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,6 +28,7 @@
 #include "engine/zip_reader.h"
 #include "tests/main/restore_copy.h"
 #include "tests/main/sv_main_fixture.h"
+#include "tests/net/ftp_test_servers.h"
 
 namespace sv {
 namespace {
@@ -41,6 +46,7 @@ struct CrashCase {
   const char* ext;  // of a per-file copy; nullptr: the task's one zip archive
   bool encrypted;
   std::function<void(TBackupTaskData&)> change;
+  bool ftp = false;  // to a loopback FTP server (smaller files)
 };
 
 void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
@@ -98,6 +104,20 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
     temp_ = tmp_ / "temp";
     std::filesystem::create_directories(temp_);
     env_ = {"TMPDIR=" + temp_};
+    if (GetParam().ftp) {
+      SV_REQUIRE_PACKAGE(test::HavePyftpdlib(), "python3-pyftpdlib");
+      // The server's folder is the destination; uploads at about 1 MiB/s
+      // (each transfer bursts its first MiB), so that kills land in them.
+      fs::create_directories(base_);
+      ASSERT_TRUE(server_.StartPyftpd(tmp_.path(), base_, {"--throttle", "1048576"}))
+          << "pyftpdlib did not start";
+    }
+  }
+
+  // The task to the server's root folder.
+  void ToServer(TBackupTaskData& t) {
+    t.BuFtp = true;
+    server_.TaskParams(t.FtpPar, "/");
   }
 
   // The source tree: small files in folders and a few large ones.
@@ -106,7 +126,8 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
       for (int f = 0; f < 8; ++f)
         Put("dir" + std::to_string(d) + "/small" + std::to_string(f) + ".dat",
             MakeData(rng_, 1000 + rng_() % 30000), version);
-    const size_t mib = 1 << 20;
+    // (A quarter of the size through the slowed-down server.)
+    const size_t mib = GetParam().ftp ? 1 << 18 : 1 << 20;
     Put("large1.bin", MakeData(rng_, 5 * mib + rng_() % mib), version);
     Put("dir1/large2.bin", MakeData(rng_, 8 * mib + rng_() % mib), version);
     Put("large3.bin", MakeData(rng_, 15 * mib + rng_() % mib), version);
@@ -122,7 +143,7 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
   // The copies that the completed run left carry the source's private mode
   // and its time.
   void CheckModesAndTimes(const char* ext, const std::string& when) {
-    if (!ext) return;
+    if (!ext || GetParam().ftp) return;
     for (const auto& [rel, data] : expected_) {
       const std::string copy = dest_ + "/" + rel + ext;
       const std::string source = src_ + "/" + rel;
@@ -250,8 +271,13 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
   // Staging files of killed runs are gone once a run has started again.
   void CheckNoStagingLeft(const std::string& when) {
     static const std::regex staging("(encrypt|gzip|zip|unzip)\\.tmp\\.[0-9]+-[a-z0-9]{8}");
-    for (const std::string& file : FilesBelow(temp_))
+    // The folder an archive for a server is built in.
+    static const std::regex folder("SvTemp\\.[0-9]+-[a-z0-9]{8}");
+    for (const std::string& file : FilesBelow(temp_)) {
       EXPECT_FALSE(std::regex_match(fs::path(file).filename().string(), staging)) << when << ": left " << file;
+      EXPECT_FALSE(std::regex_match(fs::path(file).parent_path().filename().string(), folder))
+          << when << ": left " << file;
+    }
   }
 
   // Sizes of the files in the destination (a file may vanish meanwhile).
@@ -315,6 +341,7 @@ class CrashConsistencyTest : public test::SvMainFixture, public ::testing::WithP
   std::string dest_;  // the copies of the source folder in it
   std::string temp_;
   std::map<std::string, std::string> expected_;
+  test::TTestFtpServer server_;
 };
 
 TEST_P(CrashConsistencyTest, KilledRunsNeverLeaveIncompleteCopies) {
@@ -323,6 +350,7 @@ TEST_P(CrashConsistencyTest, KilledRunsNeverLeaveIncompleteCopies) {
   WriteTask(task, {src_}, [&](TBackupTaskData& t) {
     t.CompareMode = 0;
     if (c.change) c.change(t);
+    if (c.ftp) ToServer(t);
   });
   fs::remove(src_ + "/a.txt");
   fs::remove_all(src_ + "/sub");
@@ -378,7 +406,15 @@ INSTANTIATE_TEST_SUITE_P(
                                   t.ZipName = "All";
                                   t.Compress = true;
                                   t.MaxZipSize = 4 << 20;
-                                }}),
+                                }},
+                      CrashCase{"ftp_plain", "", false, nullptr, true},
+                      CrashCase{"ftp_archive", nullptr, false,
+                                [](TBackupTaskData& t) {
+                                  t.DestMode = 4;
+                                  t.ZipName = "All";
+                                  t.Compress = true;
+                                },
+                                true}),
     [](const ::testing::TestParamInfo<CrashCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -36,6 +36,8 @@
 
 extern char** environ;
 
+#include "net/ftp_params.h"
+
 namespace sv::test {
 
 inline const char* kPython = "/usr/bin/python3";
@@ -159,6 +161,18 @@ class TTestFtpServer {
   TTestFtpServer& operator=(const TTestFtpServer&) = delete;
 
   uint16_t Port() const { return port_; }
+
+  // A task's settings for this server on 127.0.0.1: user "tester" with
+  // `password`, remote folder `dir`, time-outs of 15 s.
+  void TaskParams(TFtpParams& par, const std::string& dir, const std::string& password = "secret") const {
+    par.Host = "127.0.0.1";
+    par.Port = port_;
+    par.Username = "tester";
+    par.Password = password;
+    par.Directory = dir;
+    par.ConnTimeout = 15000;
+    par.ResponseTimeOut = 15000;
+  }
 
   // pyftpdlib serving `root` for user "tester" / password "secret";
   // `options` are further arguments of ftp_test_server.py.

@@ -51,13 +51,7 @@ class FtpDestRunTest : public BackupRunFixture {
   void WriteFtpTask(const TaskChange& change) {
     WritePlainTask({src_}, [&](TBackupTaskData& t) {
       t.BuFtp = true;
-      t.FtpPar.Host = "127.0.0.1";
-      t.FtpPar.Port = server_.Port();
-      t.FtpPar.Username = "tester";
-      t.FtpPar.Password = "secret";
-      t.FtpPar.Directory = "/bak";
-      t.FtpPar.ConnTimeout = 15000;
-      t.FtpPar.ResponseTimeOut = 15000;
+      server_.TaskParams(t.FtpPar, "/bak");
       if (change) change(t);
     });
   }
@@ -157,7 +151,9 @@ TEST_F(FtpDestRunTest, UnknownCertificateIsPutToTheRunsUser) {
       // Refused: no pin; refused in a window, the task file is what it
       // was byte for byte.
       EXPECT_EQ(StoredPin(), "");
-      if (c.window) EXPECT_EQ(ReadFile(task_), task_before);
+      if (c.window) {
+        EXPECT_EQ(ReadFile(task_), task_before);
+      }
     }
   }
 

@@ -74,13 +74,7 @@ class FtpZipKeepTest : public BackupRunFixture {
   void WriteZipTask(int64_t part_size) {
     WriteTask({src_}, [&](TBackupTaskData& t) {
       t.BuFtp = true;
-      t.FtpPar.Host = "127.0.0.1";
-      t.FtpPar.Port = server_.Port();
-      t.FtpPar.Username = "tester";
-      t.FtpPar.Password = "secret";
-      t.FtpPar.Directory = "/bak";
-      t.FtpPar.ConnTimeout = 15000;
-      t.FtpPar.ResponseTimeOut = 15000;
+      server_.TaskParams(t.FtpPar, "/bak");
       t.DestMode = 4;
       t.ZipName = "All";
       t.Compress = true;
