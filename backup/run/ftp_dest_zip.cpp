@@ -2,6 +2,7 @@
 // goes to the FTP server part by part.
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "backup/run/backup_run.h"
@@ -25,6 +26,20 @@ std::string TBackupRun::ZipSizeText(int Segments, int64_t Size) {
   if (Segments > 1) text += " - " + std::to_string(Segments) + " " + _("segments");
   return text + ")";
 }
+
+namespace {
+
+// Deletes the archive Name with its numbered parts from the client's
+// current folder, as far as its listing shows them.
+void DeleteRemoteZipParts(TExtFtp& Ftp, const std::string& Name) {
+  if (!Ftp.GetFileList()) return;
+  const TFileList list = Ftp.FileList();
+  if (list.IndexOf(Name) >= 0) Ftp.DeleteFile(Name, false);
+  for (int i = 0; i < 99 && list.IndexOf(GetZipSegmentName(Name, i)) >= 0; ++i)
+    Ftp.DeleteFile(GetZipSegmentName(Name, i), false);
+}
+
+}  // namespace
 
 int TBackupRun::UploadZipToFtp(const std::string& LocalZip, const std::string& RemoteDir, bool DeleteLocal,
                                int64_t& TotalSize, int& Segments, const std::string& ZipName) {
@@ -71,8 +86,33 @@ int TBackupRun::UploadZipToFtp(const std::string& LocalZip, const std::string& R
     }
     if (code != 0) result = fail(code, part.RemoteTemp);
   }
+  // A set of parts cannot take its names in one step: when the new or the
+  // previous archive has more than one part, the previous one steps aside
+  // first, so that the name never stands for old and new parts mixed.
+  const std::string aside = TZipBackup::AsideArchiveName(ZipName);
+  std::vector<std::pair<std::string, std::string>> set_aside;
+  if (result == 0) {
+    if (!enter() || !Ftp->GetFileList()) {
+      result = fail(feClosed, temp);
+    } else if (Ftp->FileList().IndexOf(ZipName) >= 0 &&
+               (Segments > 1 || Ftp->FileList().IndexOf(GetZipSegmentName(ZipName, 0)) >= 0)) {
+      // (The ".zip" part first: without it no name is read as the archive.)
+      std::vector<std::pair<std::string, std::string>> moves = {{ZipName, aside}};
+      for (int i = 0; i < 99 && Ftp->FileList().IndexOf(GetZipSegmentName(ZipName, i)) >= 0; ++i)
+        moves.emplace_back(GetZipSegmentName(ZipName, i), GetZipSegmentName(aside, i));
+      DeleteRemoteZipParts(*Ftp, aside);
+      for (const auto& [from, to] : moves) {
+        if (!Ftp->RenameFile(from, to, true)) {
+          result = fail(291, from);
+          break;
+        }
+        set_aside.emplace_back(from, to);
+      }
+    }
+  }
   // Then the parts take their names, the segments before the ".zip" part
   // that counts them.
+  std::vector<const TPart*> placed;
   for (const TPart& part : parts) {
     if (result != 0) break;
     if (!enter()) {
@@ -80,13 +120,22 @@ int TBackupRun::UploadZipToFtp(const std::string& LocalZip, const std::string& R
       break;
     }
     bool moved = Ftp->RenameFile(part.RemoteTemp, part.RemoteFinal, true);
-    if (!moved && Ftp->FtpFileExists(part.RemoteFinal) && Ftp->DeleteFile(part.RemoteFinal, true))
+    if (!moved && set_aside.empty() && Ftp->FtpFileExists(part.RemoteFinal) &&
+        Ftp->DeleteFile(part.RemoteFinal, true))
       moved = Ftp->RenameFile(part.RemoteTemp, part.RemoteFinal, true);
     if (!moved) result = fail(291, part.RemoteTemp);
+    else placed.push_back(&part);
+  }
+  // A failure puts the previous archive back under its name.
+  if (result != 0 && !set_aside.empty() && enter()) {
+    for (const TPart* part : placed) Ftp->RenameFile(part->RemoteFinal, part->RemoteTemp, true);
+    for (auto it = set_aside.rbegin(); it != set_aside.rend(); ++it) Ftp->RenameFile(it->second, it->first, true);
   }
   if (result == 0 && enter() && Ftp->GetFileList()) {
     // Segments of a previous archive that had more of them are no part of
-    // the new one, nor are parts a killed run left under temporary names.
+    // the new one, nor are parts a killed run left under temporary names,
+    // nor the previous archive set aside.
+    DeleteRemoteZipParts(*Ftp, aside);
     for (const std::string& name : {ZipName, temp}) {
       for (int i = extra; i < 99; ++i) {
         const std::string stale = GetZipSegmentName(name, i);

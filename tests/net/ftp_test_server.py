@@ -90,6 +90,13 @@ def make_handler(base, args):
             self.note_listing("MLSD", path)
             return base.ftp_MLSD(self, path)
 
+        def ftp_RNFR(self, path):
+            if args.refuse_rnfr and os.path.basename(path) == args.refuse_rnfr:
+                # A rename the server will not do.
+                self.respond("550 Permission denied.")
+                return
+            return base.ftp_RNFR(self, path)
+
         def ftp_PASS(self, line):
             if args.echo_password:
                 # A careless server that repeats what it was given.
@@ -141,6 +148,7 @@ def main():
     p.add_argument("--refuse-cwd-after", type=int, default=0,
                    help="let the first n CWDs into the --refuse-cwd name pass")
     p.add_argument("--refuse-cdup", type=int, default=0, help="answer 550 to the n-th CDUP")
+    p.add_argument("--refuse-rnfr", help="answer 550 to every RNFR of this name")
     p.add_argument("--throttle", type=int, default=0)
     p.add_argument("--echo-password", action="store_true")
     p.add_argument("--log")

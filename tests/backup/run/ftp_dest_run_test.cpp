@@ -2,10 +2,13 @@
 // a missing server or proxy password, and whether a server certificate
 // that is not the stored one is trusted. A run without a window refuses.
 #include <filesystem>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/backup/run/run_test_support.h"
+#include "engine/zip_reader.h"
 #include "net/ftp_params.h"
 #include "tests/net/ftp_test_servers.h"
 
@@ -171,6 +174,61 @@ TEST_F(FtpDestRunTest, UnknownCertificateIsPutToTheRunsUser) {
   THeadlessRunInterface headless;
   EXPECT_EQ(RunTask(headless), 0) << Log();
   EXPECT_TRUE(Uploaded());
+}
+
+// An archive of several parts cannot take its name in one step: the
+// previous one steps aside while the new one's parts are renamed in, and a
+// rename the server refuses puts it back whole.
+TEST_F(FtpDestRunTest, AnArchiveOfPartsIsReplacedWholeOrNotAtAll) {
+  std::mt19937 rng(11);
+  const auto noise = [&rng](size_t size) {
+    std::string data(size, '\0');
+    for (char& c : data) c = static_cast<char>(rng());
+    return data;
+  };
+  WriteFile(fs::path(src_) / "noise.bin", noise(150000));
+  const auto run_to = [&](const std::vector<std::string>& options, int expected) {
+    server_.Stop();
+    StartServer(options);
+    WriteFtpTask([](TBackupTaskData& t) {
+      t.DestMode = 4;
+      t.ZipName = "All";
+      t.Compress = true;
+      t.MaxZipSize = 65536;
+    });
+    THeadlessRunInterface ui;
+    EXPECT_EQ(RunTask(ui), expected) << Log();
+  };
+  const auto server_files = [this] {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(root_ / "bak")) files[e.path().filename().string()] = ReadFile(e.path());
+    return files;
+  };
+  run_to({}, 0);
+  const std::map<std::string, std::string> first = server_files();
+  ASSERT_GE(first.size(), 3u);
+  // A new archive with more parts whose ".zip" part the server does not
+  // let take its name.
+  WriteFile(fs::path(src_) / "more.bin", noise(100000));
+  WriteFile(fs::path(src_) / "a.txt", "alpha, changed");
+  run_to({"--refuse-rnfr", "All.tmp.zip"}, kExitErrors);
+  EXPECT_TRUE(server_files() == first) << "the previous archive is not what it was";
+  // Without the fault the new archive stands alone under its name.
+  run_to({}, 0);
+  const std::map<std::string, std::string> second = server_files();
+  EXPECT_GT(second.size(), first.size());
+  for (const auto& [name, data] : second) EXPECT_TRUE(name == "All.zip" || name.rfind("All.z", 0) == 0) << name;
+  fs::create_directories(tmp_ / "copy");
+  for (const auto& [name, data] : second) WriteFile(fs::path(tmp_ / "copy") / name, data);
+  // It reads back: the file only it holds comes out whole.
+  TZipRead zip(tmp_ / "copy/All.zip", 0, 0, "");
+  zip.ReadDirectory();
+  std::string more;
+  for (int i = 0; i < static_cast<int>(zip.Directory().size()); ++i) {
+    const std::string file = zip.ExtractToFolder(i, tmp_ / "out", false);
+    if (fs::path(file).filename() == "more.bin") more = ReadFile(file);
+  }
+  EXPECT_TRUE(more == ReadFile(fs::path(src_) / "more.bin"));
 }
 
 }  // namespace
