@@ -217,6 +217,48 @@ TEST_F(FtpToolsTest, VerifyOverFtpListsEachFolderOnce) {
   }
 }
 
+// A backup laid out by drives: the drive folder ("Drvroot" stands for "/")
+// is found on the way to the task's folder, or below it.
+TEST_F(FtpToolsTest, VerifyAndRestoreOverFtpFindTheDriveFolder) {
+  StartServer();
+  const fs::path copy = root_ / "Drvroot" / fs::path(src_).relative_path();
+  fs::create_directories(copy);
+  fs::copy(src_, copy, fs::copy_options::recursive);
+  const size_t files = Tree(src_).size();
+  ASSERT_GE(files, 4u);
+  for (const std::string dir : {"/Drvroot" + src_, std::string("/")}) {
+    SCOPED_TRACE(dir);
+    WriteVerify("v-drive", dir, "");
+    TVerifyTask t;
+    ReadVerifyTask(tmp_ / "tasks/v-drive.vfj", t);
+    t.Origin = true;
+    t.DriveIdent = "Drv?";
+    WriteVerifyTask(tmp_ / "tasks/v-drive.vfj", t);
+    EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-drive"}), 0) << output_ << Log("v-drive");
+    EXPECT_NE(Log("v-drive").find("Status: OK (" + std::to_string(files) + " files verified)"),
+              std::string::npos)
+        << Log("v-drive");
+    // The source is what the copy is compared with.
+    WriteFile(fs::path(src_) / "sub/b.txt", "brav0");
+    EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-drive"}), 4) << Log("v-drive");
+    WriteFile(fs::path(src_) / "sub/b.txt", ReadFile(copy / "sub/b.txt"));
+  }
+  // A restore to the original folders finds the drive folder the same ways.
+  const std::map<std::string, std::string> before = Tree(src_);
+  for (const std::string dir : {"/Drvroot" + src_, std::string("/")}) {
+    SCOPED_TRACE(dir);
+    fs::remove(fs::path(src_) / "sub/b.txt");
+    WriteRestore("r-drive", dir, "");
+    TRestoreTask t;
+    ReadRestoreTask(tmp_ / "tasks/r-drive.rsj", t);
+    t.Origin = true;
+    t.DriveIdent = "Drv?";
+    WriteRestoreTask(tmp_ / "tasks/r-drive.rsj", t);
+    EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "r-drive"}), 0) << output_ << Log("r-drive");
+    EXPECT_TRUE(Tree(src_) == before) << Log("r-drive");
+  }
+}
+
 TEST_F(FtpToolsTest, RestoreOverFtpGivesByteEqualTreesWithTheirTimesInEveryFileForm) {
   StartServer();
   const Form forms[] = {{"plain", false, false, false},
