@@ -1,5 +1,6 @@
 // The backup location of a backup task.
 #include "tools/backup_location.h"
+#include "tools/tool_task_common.h"
 
 #include "backup/tasks/backup_task_data.h"
 #include "backup/tasks/security_copy_lookup.h"
@@ -9,6 +10,7 @@
 #include "foundation/long_path_files.h"
 #include "foundation/path_utils.h"
 #include "foundation/placeholders.h"
+#include "foundation/string_utils.h"
 #include "foundation/unicode.h"
 #include "platform/mounts.h"
 
@@ -19,7 +21,7 @@ namespace {
 constexpr const char* kGlobal = "Global";
 
 std::string WithZipExt(const std::string& name) {
-  if (name.size() >= 4 && SameText(name.substr(name.size() - 4), ".zip")) return name;
+  if (EndsText(".zip", name)) return name;
   return name + ".zip";
 }
 
@@ -40,7 +42,7 @@ std::string FolderArchiveName(const TBackupLocation& loc) {
   const size_t dash = loc.ZipName.find('-');
   if (dash != std::string::npos) {
     part = ExpandDestPlaceholders(loc.ZipName.substr(dash), loc.Volume, loc.BackupCount);
-    if (part.size() >= 4 && SameText(part.substr(part.size() - 4), ".zip")) part.resize(part.size() - 4);
+    part = StripExt(part, ".zip");
   }
   return WithZipExt(name + part);
 }

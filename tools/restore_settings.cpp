@@ -30,8 +30,7 @@ void TRestoreDialog::Init(const std::string& ini_name) {
   const double date = ini.ReadDate(kRestore, "Date", NAN);
   Task.Date = std::isnan(date) ? Today() : std::floor(date);
   Task.RestMode = ini.ReadInteger(kRestore, "RestoreMode", 0);
-  const bool zip = Task.Source.size() > 4 && SameText(Task.Source.substr(Task.Source.size() - 4), ".zip");
-  if (Task.RestMode < 0 || Task.RestMode > 2 || !zip) Task.RestMode = 0;
+  if (Task.RestMode < 0 || Task.RestMode > 2 || !HasExt(Task.Source, ".zip")) Task.RestMode = 0;
   Task.Origin = ini.ReadBool(kRestore, "Origin", false);
   Task.UnCompress = ini.ReadInteger(kRestore, "UnCompress", 1) & 3;
   Task.NoDecrypt = ini.ReadBool(kRestore, "NoDecrypt", false);

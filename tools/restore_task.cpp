@@ -21,10 +21,6 @@ namespace {
 
 constexpr const char* kRestore = "Restore";
 
-bool EndsWithZip(const std::string& path) {
-  return path.size() >= 4 && SameText(path.substr(path.size() - 4), ".zip");
-}
-
 bool NtfsLike(TFileSystem fs) { return fs == fsNtfs || fs == fsExt4 || fs == fsBTRFS; }
 
 }  // namespace
@@ -94,7 +90,7 @@ void ReadRestoreTask(const std::string& file_name, TRestoreTask& task) {
   const double date = ini.ReadDate(kRestore, "Date", NAN);
   task.Date = std::isnan(date) ? Today() : std::floor(date);
   task.RestMode = ini.ReadInteger(kRestore, "RestoreMode", 0);
-  if (task.RestMode < 0 || task.RestMode > 2 || !EndsWithZip(task.Source)) task.RestMode = 0;
+  if (task.RestMode < 0 || task.RestMode > 2 || !HasExt(task.Source, ".zip")) task.RestMode = 0;
   task.ProtMode = ini.ReadInteger(kRestore, "LogFile", task.ProtMode & 7);
   task.TaskLogName = ini.ReadString(kRestore, "LogName", "");
   task.CreationTime = ini.ReadBool(kRestore, "CreationTime", true);

@@ -34,8 +34,7 @@ void TVerifyDialog::Init(const std::string& ini_name) {
   const double date = ini.ReadDate(kVerify, "Date", NAN);
   Task.Date = std::isnan(date) ? Today() : std::floor(date);
   Task.VerifyMode = ini.ReadInteger(kVerify, "VerifyMode", 0);
-  const bool zip = Task.Source.size() > 4 && SameText(Task.Source.substr(Task.Source.size() - 4), ".zip");
-  if (Task.VerifyMode < 0 || Task.VerifyMode > 2 || !zip) Task.VerifyMode = 0;
+  if (Task.VerifyMode < 0 || Task.VerifyMode > 2 || !HasExt(Task.Source, ".zip")) Task.VerifyMode = 0;
   Task.UnCompress = ini.ReadBool(kVerify, "UnCompress", true);
   Task.NoDecrypt = ini.ReadBool(kVerify, "NoDecrypt", false);
   const TSvSecCopySettings& sec = g.ProgramSettings.SecCopySettings;

@@ -24,10 +24,6 @@ TToolTaskConnection Connection(TVerifyTask& t) {
   return {&t.FtpPar, &t.MailMode, &t.MailData, &t.UserAccount, &t.UserPwd};
 }
 
-bool EndsWithZip(const std::string& path) {
-  return path.size() >= 4 && SameText(path.substr(path.size() - 4), ".zip");
-}
-
 void BothSelections(TSecSettings& sec) {
   sec.Selection.Include(ssDirs);
   sec.Selection.Include(ssFiles);
@@ -84,7 +80,7 @@ void ReadVerifyTask(const std::string& file_name, TVerifyTask& task) {
   if (task.VerifyMode < 0 || task.VerifyMode > 2) task.VerifyMode = 0;
   task.ProtMode = ini.ReadInteger(kVerify, "LogFile", task.ProtMode & 7);
   task.TaskLogName = ini.ReadString(kVerify, "LogName", "");
-  if (!EndsWithZip(task.Source)) task.VerifyMode = 0;
+  if (!HasExt(task.Source, ".zip")) task.VerifyMode = 0;
   task.UnCompress = ini.ReadBool(kVerify, "UnCompress", true);
   task.NoDecrypt = ini.ReadBool(kVerify, "NoDecrypt", false);
   task.DefPwd = DecodeTaskPassword(ini.ReadString(kVerify, "Password", ""));

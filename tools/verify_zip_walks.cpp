@@ -19,6 +19,7 @@
 #include "foundation/translate.h"
 #include "foundation/unicode.h"
 #include "foundation/wildcards.h"
+#include "tools/tool_task_common.h"
 #include "tools/verify_engine.h"
 
 namespace sv {
@@ -29,16 +30,12 @@ constexpr int kCodeNotFoundZip = 0x420C;
 constexpr int kCodeZipError = 0x4100;
 constexpr int kReasonWrongPassword = 11;
 
-bool IsZipName(const std::string& name) {
-  return name.size() > 4 && AnsiSameText(name.substr(name.size() - 4), ".zip");
-}
-
 // The archive names of a folder matching the mask, in name order.
 std::vector<std::string> MatchingArchives(const std::string& folder, const std::string& mask) {
   std::vector<std::string> out;
   TSearchRec rec;
   for (int r = FindFirst(folder + mask, faAnyFile & ~faDirectory, rec); r == 0; r = FindNext(rec)) {
-    if ((rec.Attr & faDirectory) || !IsZipName(rec.Name) || rec.Name == kTimeStampFile) continue;
+    if ((rec.Attr & faDirectory) || !HasExt(rec.Name, ".zip") || rec.Name == kTimeStampFile) continue;
     out.push_back(rec.Name);
   }
   FindClose(rec);

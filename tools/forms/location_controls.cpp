@@ -23,10 +23,6 @@ namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-bool IsZipPath(const std::string& path) {
-  return path.size() > 4 && SameText(path.substr(path.size() - 4), ".zip");
-}
-
 bool TFtpSourceControls::IsFtp() const { return Ftp->isChecked(); }
 
 void TFtpSourceControls::Show(bool ftp, const TFtpParams& par) {

@@ -70,7 +70,4 @@ struct TLocationControls {
 QGroupBox* MakeSourceGroup(const std::string& title, TLocationControls& c);
 QGroupBox* MakeTargetGroup(const std::string& title, TLocationControls& c);
 
-// A ".zip" path (any case).
-bool IsZipPath(const std::string& path);
-
 }  // namespace sv

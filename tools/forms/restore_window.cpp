@@ -243,7 +243,7 @@ void TRestoreWindow::ModeClicked(int mode) {
   core_.SetRestoreMode(mode);
   ShowTask();
   Changed();
-  if (mode > 0 && !IsZipPath(core_.Task.Source)) PickSource();
+  if (mode > 0 && !HasExt(core_.Task.Source, ".zip")) PickSource();
 }
 
 void TRestoreWindow::UpdateOptions() {

@@ -121,7 +121,7 @@ void TVerifyWindow::ModeClicked(int mode) {
   core_.SetVerifyMode(mode);
   ShowTask();
   Changed();
-  if (mode > 0 && !IsZipPath(core_.Task.Source)) PickSource();
+  if (mode > 0 && !HasExt(core_.Task.Source, ".zip")) PickSource();
 }
 
 void TVerifyWindow::UpdateModeControls() {
