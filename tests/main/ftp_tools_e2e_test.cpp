@@ -89,11 +89,15 @@ class FtpToolsTest : public SvMainFixture {
     return p;
   }
 
-  void WriteVerify(const std::string& name, const std::string& dir, const std::string& password) {
+  // With a drive-folder template the task compares with the original
+  // folders (Origin) instead of the sources.
+  void WriteVerify(const std::string& name, const std::string& dir, const std::string& password,
+                   const std::string& drive_ident = "") {
     TVerifyTask t = DefaultVerifyTask();
     t.VfFtp = true;
     t.FtpPar = Ftp(dir);
-    t.Origin = false;
+    t.Origin = !drive_ident.empty();
+    if (t.Origin) t.DriveIdent = drive_ident;
     t.DestDir = src_;
     t.DefPwd = password;
     t.ProtMode = 2;
@@ -102,11 +106,12 @@ class FtpToolsTest : public SvMainFixture {
   }
 
   void WriteRestore(const std::string& name, const std::string& dir, const std::string& password,
-                    int overwrite = roAll) {
+                    int overwrite = roAll, const std::string& drive_ident = "") {
     TRestoreTask t = DefaultRestoreTask();
     t.RsFtp = true;
     t.FtpPar = Ftp(dir);
-    t.Origin = false;
+    t.Origin = !drive_ident.empty();
+    if (t.Origin) t.DriveIdent = drive_ident;
     t.DestDir = tmp_ / ("restored/" + name);
     t.Overwrite = overwrite;
     t.UnCompress = 3;
@@ -228,12 +233,7 @@ TEST_F(FtpToolsTest, VerifyAndRestoreOverFtpFindTheDriveFolder) {
   ASSERT_GE(files, 4u);
   for (const std::string dir : {"/Drvroot" + src_, std::string("/")}) {
     SCOPED_TRACE(dir);
-    WriteVerify("v-drive", dir, "");
-    TVerifyTask t;
-    ReadVerifyTask(tmp_ / "tasks/v-drive.vfj", t);
-    t.Origin = true;
-    t.DriveIdent = "Drv?";
-    WriteVerifyTask(tmp_ / "tasks/v-drive.vfj", t);
+    WriteVerify("v-drive", dir, "", "Drv?");
     EXPECT_EQ(SvMain({"/verify", "/prompt:quiet", "v-drive"}), 0) << output_ << Log("v-drive");
     EXPECT_NE(Log("v-drive").find("Status: OK (" + std::to_string(files) + " files verified)"),
               std::string::npos)
@@ -248,12 +248,7 @@ TEST_F(FtpToolsTest, VerifyAndRestoreOverFtpFindTheDriveFolder) {
   for (const std::string dir : {"/Drvroot" + src_, std::string("/")}) {
     SCOPED_TRACE(dir);
     fs::remove(fs::path(src_) / "sub/b.txt");
-    WriteRestore("r-drive", dir, "");
-    TRestoreTask t;
-    ReadRestoreTask(tmp_ / "tasks/r-drive.rsj", t);
-    t.Origin = true;
-    t.DriveIdent = "Drv?";
-    WriteRestoreTask(tmp_ / "tasks/r-drive.rsj", t);
+    WriteRestore("r-drive", dir, "", roAll, "Drv?");
     EXPECT_EQ(SvMain({"/restore", "/prompt:quiet", "r-drive"}), 0) << output_ << Log("r-drive");
     EXPECT_TRUE(Tree(src_) == before) << Log("r-drive");
   }
