@@ -57,7 +57,10 @@ class FaultFileHandle : public FileHandle {
   int SetTimes(const timespec& atime, const timespec& mtime) override {
     return inner_->SetTimes(atime, mtime);
   }
-  int SyncAndDropCache() override { return inner_->SyncAndDropCache(); }
+  int SyncAndDropCache() override {
+    if (const int e = owner_.SyncFault(inner_->Path())) return e;
+    return inner_->SyncAndDropCache();
+  }
   int Close() override { return inner_->Close(); }
   const std::string& Path() const override { return inner_->Path(); }
 
@@ -131,6 +134,7 @@ int FaultFileSystem::Open(const std::string& path, const OpenOptions& options,
                       options.disposition != OpenDisposition::kOpenExisting;
   uint64_t write_left = kNoLimit, read_left = kNoLimit;
   int write_err = 0, read_err = 0;
+  bool sync_rule = false;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     for (const OpenRule& rule : open_rules_) {
@@ -147,6 +151,8 @@ int FaultFileSystem::Open(const std::string& path, const OpenOptions& options,
         }
       }
     }
+    for (const OpRule& rule : op_rules_)
+      if (rule.op == Op::kSyncFile && Matches(path, rule.path_part)) sync_rule = true;
     if (options.access != OpenAccess::kWrite) {
       for (const StreamRule& rule : read_rules_) {
         if (Matches(path, rule.path_part) && rule.bytes < read_left) {
@@ -159,7 +165,7 @@ int FaultFileSystem::Open(const std::string& path, const OpenOptions& options,
   std::unique_ptr<FileHandle> inner;
   const int r = FileSystemWrapper::Open(path, options, &inner);
   if (r != 0) return r;
-  if (write_left == kNoLimit && read_left == kNoLimit) {
+  if (write_left == kNoLimit && read_left == kNoLimit && !sync_rule) {
     *out = std::move(inner);
   } else {
     *out = std::make_unique<FaultFileHandle>(std::move(inner), *this, write_left, write_err,
@@ -236,6 +242,10 @@ int FaultFileSystem::ListDir(const std::string& path, std::vector<DirEntry>* ent
 int FaultFileSystem::RealPath(const std::string& path, std::string* out) {
   if (int e = OpFault(Op::kRealPath, path)) return e;
   return FileSystemWrapper::RealPath(path, out);
+}
+int FaultFileSystem::SyncFileSystem(const std::string& path) {
+  if (int e = OpFault(Op::kSyncFileSystem, path)) return e;
+  return FileSystemWrapper::SyncFileSystem(path);
 }
 
 }  // namespace sv

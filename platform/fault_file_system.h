@@ -28,6 +28,8 @@ class FaultFileSystem : public FileSystemWrapper {
   enum class Op {
     kStat, kSetTimes, kChmod, kChown, kGetXattr, kSetXattr, kRemoveXattr, kListXattrs,
     kReadLink, kCreateSymlink, kRename, kRemoveFile, kRemoveDir, kMakeDir, kListDir, kRealPath,
+    kSyncFileSystem,
+    kSyncFile,  // the sync of an open handle of a matching file
   };
 
   FaultFileSystem();
@@ -70,9 +72,12 @@ class FaultFileSystem : public FileSystemWrapper {
   int MakeDir(const std::string& path, uint32_t mode) override;
   int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
   int RealPath(const std::string& path, std::string* out) override;
+  int SyncFileSystem(const std::string& path) override;
 
-  // Internal: the handles count an injected failure through this.
+  // Internal: the handles count an injected failure through this, and ask
+  // whether their sync fails.
   void NoteFault();
+  int SyncFault(const std::string& path) { return OpFault(Op::kSyncFile, path); }
 
  private:
   struct OpenRule { std::string path_part; int err; bool writes_only; };

@@ -367,6 +367,17 @@ class PosixFileSystem : public FileSystem {
     std::free(resolved);
     return 0;
   }
+
+  int SyncFileSystem(const std::string& path) override {
+    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return LastOsError();
+    int r;
+    do r = ::syncfs(fd);
+    while (r < 0 && errno == EINTR);
+    const int code = r < 0 ? LastOsError() : 0;
+    ::close(fd);
+    return code;
+  }
 };
 
 PosixFileSystem g_posix;
@@ -431,6 +442,9 @@ int FileSystemWrapper::ListDir(const std::string& path, std::vector<DirEntry>* e
 }
 int FileSystemWrapper::RealPath(const std::string& path, std::string* out) {
   return target_.RealPath(path, out);
+}
+int FileSystemWrapper::SyncFileSystem(const std::string& path) {
+  return target_.SyncFileSystem(path);
 }
 
 }  // namespace sv

@@ -143,6 +143,10 @@ class FileSystem {
   virtual int ListDir(const std::string& path, std::vector<DirEntry>* entries) = 0;
   // The absolute path with links resolved (realpath).
   virtual int RealPath(const std::string& path, std::string* out) = 0;
+  // Writes everything the file system holding `path` (a folder or a file)
+  // has in the cache to its disk and waits for it (syncfs): one call makes
+  // many files written before it durable at once.
+  virtual int SyncFileSystem(const std::string& path) = 0;
 
   // The process-wide file system: the POSIX one unless a test installed another.
   static FileSystem& Current();
@@ -189,6 +193,7 @@ class FileSystemWrapper : public FileSystem {
   int MakeDir(const std::string& path, uint32_t mode) override;
   int ListDir(const std::string& path, std::vector<DirEntry>* entries) override;
   int RealPath(const std::string& path, std::string* out) override;
+  int SyncFileSystem(const std::string& path) override;
 
  protected:
   FileSystem& target() { return target_; }

@@ -11,4 +11,10 @@ namespace sv {
 // sync a folder (EINVAL) count as success.
 int SyncFolder(const std::string& path);
 
+// True when a sync of the whole file system holding `path` (syncfs) puts the
+// data of every file written there on the disk: the local disk file systems.
+// A FUSE or network file system may answer it without writing anything, so
+// there each file is synced on its own.
+bool FileSystemSyncCoversFiles(const std::string& path);
+
 }  // namespace sv
