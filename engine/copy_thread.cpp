@@ -103,6 +103,7 @@ void TCopyThread::ExecuteGuarded() {
 }
 
 void TCopyThread::Run(TTransferBuffer* store) {
+  if (FOnStart) FOnStart();
   if (store) PrepareBuffer(*store);
   // Done is set below whatever Execute did.
   ExecuteGuarded();
@@ -345,9 +346,10 @@ int TCopyThread::CloseAndSetProperties(bool copy_summary, bool copy_streams,
                                        uint32_t attributes, const TFileTimestamps& timestamps,
                                        bool copy_permissions) {
   int result = 0;
-  // Always on the disk before the caller renames the file into place: a
-  // crash must never leave a name that stands for lost data.
-  if (sDest) result = FlushAndCloseDest(true);
+  // On the disk before the caller renames the file into place (here, or by
+  // the caller for a deferred sync): a crash must never leave a name that
+  // stands for lost data.
+  if (sDest) result = FlushAndCloseDest(!DeferSync || FVerify);
   ReleaseStreams();
   if (result != 0) return result;
 

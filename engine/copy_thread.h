@@ -18,6 +18,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -63,6 +64,13 @@ class TCopyThread {
   // The size the source is expected to have (the scan knows it): the
   // buffer is then no larger than the file needs. Set before Start().
   void SetSizeHint(int64_t size) { FSizeHint = size; }
+  // Called on the worker's thread when the transfer begins (a pooled worker
+  // may wait for a free thread first). Set before Start().
+  void SetOnStart(std::function<void()> handler) { FOnStart = std::move(handler); }
+  // The copy is closed without waiting for the disk; its owner makes it
+  // durable before the name it stands for is given to it (many copies with
+  // one sync). A verified copy is still synced before it is read back.
+  bool DeferSync = false;
   // Asks the worker to stop after the current buffer; it ends with 128.
   virtual void CancelThread();
   // True once CancelThread was called (any thread may ask).
@@ -202,6 +210,7 @@ class TCopyThread {
   void AttachEncryption(TEncryption* encryption);
 
   TFileProgressEvent FOnProgress;
+  std::function<void()> FOnStart;
   bool FCompress = false;
   int FSysError = 0;
   std::atomic<bool> FPaused{false};

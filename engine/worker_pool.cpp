@@ -16,6 +16,8 @@ struct TWorkerPool::TState {
   std::deque<TJob> jobs;
   int idle = 0;
   int threads = 0;
+  int max_threads = 0;  // 0: no limit
+  int given_up = 0;     // threads held by jobs that were given up
   bool stop = false;
   std::vector<std::thread> handles;
   std::vector<bool> busy;  // by thread, as `handles`
@@ -69,11 +71,30 @@ void TWorkerPool::Submit(TJob job) {
     state_->cv.notify_one();
     return;
   }
+  MakeThreadIfAllowed();
+}
+
+void TWorkerPool::MakeThreadIfAllowed() {
+  const int limit = state_->max_threads;
+  // At the limit the job waits for the first thread that is free.
+  if (limit > 0 && state_->threads - state_->given_up >= limit) return;
   ++state_->threads;
   std::shared_ptr<TState> state = state_;
   const size_t index = state_->handles.size();
   state_->busy.push_back(false);
   state_->handles.emplace_back([state, index] { TState::Loop(state, index); });
+}
+
+void TWorkerPool::SetMaxThreads(int count) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->max_threads = count > 0 ? count : 0;
+}
+
+void TWorkerPool::GaveUpJob() {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  ++state_->given_up;
+  // A job still waiting gets the thread the hung one no longer counts for.
+  if (static_cast<int>(state_->jobs.size()) > state_->idle) MakeThreadIfAllowed();
 }
 
 int TWorkerPool::ThreadCount() const {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <filesystem>
@@ -83,6 +84,57 @@ TEST(WorkerPool, JobsInFlightAtOnceGetThreadsOfTheirOwn) {
   EXPECT_EQ(pool.ThreadCount(), 4);
   // The jobs use the mutex and condition above: they end before those go
   // (a pool leaves a thread that is still in a job to end by itself).
+  while (pool.IdleCount() < pool.ThreadCount()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// With a limit, jobs beyond it wait and start in the order they came; a job
+// that was given up no longer holds a place, so the ones behind it run.
+TEST(WorkerPool, JobsBeyondTheLimitWaitTheirTurnInOrder) {
+  TWorkerPool pool;
+  pool.SetMaxThreads(2);
+  std::mutex m;
+  std::condition_variable cv;
+  std::vector<int> started;
+  int released = 0;  // jobs [0, released) may end
+  const int kJobs = 6;
+  for (int i = 0; i < kJobs; ++i) {
+    pool.Submit([&, i](TTransferBuffer&) {
+      std::unique_lock<std::mutex> lock(m);
+      started.push_back(i);
+      cv.notify_all();
+      cv.wait(lock, [&] { return i < released; });
+    });
+  }
+  const auto wait_started = [&](size_t n) {
+    std::unique_lock<std::mutex> lock(m);
+    return cv.wait_for(lock, std::chrono::seconds(20), [&] { return started.size() >= n; });
+  };
+  ASSERT_TRUE(wait_started(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    std::sort(started.begin(), started.end());
+    EXPECT_EQ(started, (std::vector<int>{0, 1}));
+  }
+  EXPECT_EQ(pool.ThreadCount(), 2);
+  // Job 0 hangs and is given up: job 2 gets a thread of its own.
+  pool.GaveUpJob();
+  ASSERT_TRUE(wait_started(3));
+  EXPECT_EQ(pool.ThreadCount(), 3);
+  {
+    std::lock_guard<std::mutex> lock(m);
+    released = kJobs;
+  }
+  cv.notify_all();
+  ASSERT_TRUE(wait_started(kJobs));
+  {
+    // (Jobs taken at once by several threads may note their start in
+    // either order.)
+    std::lock_guard<std::mutex> lock(m);
+    std::sort(started.begin() + 3, started.end());
+    EXPECT_EQ(started, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  }
+  EXPECT_LE(pool.ThreadCount(), 3);
   while (pool.IdleCount() < pool.ThreadCount()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
