@@ -41,6 +41,7 @@ TBackupRun::TBackupRun(TBackupForm& form, TRunInterface& ui)
     : form_(form), ui_(ui), file_ops_(Log, &ui) {
   file_ops_.RetryWaitMs =
       TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime * 1000 / 5;
+  CopyPool.SetMaxThreads(CopyWorkers);
 }
 
 TBackupRun::~TBackupRun() = default;

@@ -209,7 +209,10 @@ class TBackupRun {
   void StartCopy(TCopyProps& Props, bool Compress);
   int FinishCopy(TInFlightCopy& Copy);
   // Copies on their way at once (1: one at a time); set before the run.
-  void SetCopyWorkers(int count) { CopyWorkers = count > 0 ? count : 1; }
+  void SetCopyWorkers(int count) {
+    CopyWorkers = count > 0 ? count : 1;
+    CopyPool.SetMaxThreads(CopyWorkers);
+  }
   bool IsCopyOfOtherSource(const std::string& other, const std::string& dname) const;
   // A destination folder takes its source folder's mode (and owner as root);
   // a failure is a warning line.
@@ -361,6 +364,18 @@ class TBackupRun {
   void CancelCopies(size_t from, bool forget);
   // Syncs the folder that copies were renamed into since its last sync.
   void SyncPendingFolder();
+  // How many copies may wait to be closed, written or not: more than the
+  // workers, so that one sync makes many written copies durable at once.
+  size_t CopyWindow() const;
+  // Whether copies into `dir` may leave their sync to the run (the file
+  // system's own sync covers them); asked once per folder.
+  bool MayDeferSync(const std::string& dir);
+  // Before `Copy` (written, its sync deferred) takes its name: it and every
+  // other copy written by now are made durable with one sync of the file
+  // system; a copy whose data did not reach the disk gets its error.
+  // `code` is the worker's result (a success or a warning); the result with
+  // the sync's. The worker is still attached to `Copy`.
+  int MakeCopyDurable(TInFlightCopy& Copy, int code);
   // Where the lines of the run go now: after the newest copy passed by.
   void RouteLogLines();
   std::unique_ptr<TEncryption> TakeEncryption();
@@ -489,10 +504,13 @@ class TBackupRun {
   TWorkerPool CopyPool;
   // Copies on their way, oldest first (copy_workers.h).
   std::deque<TInFlightCopy> InFlight;
-  // How many copies may be on their way at once; 1 copies one at a time.
+  // How many copies may be written at once; 1 copies one at a time.
   int CopyWorkers = DefaultCopyWorkers();
   // The folder copies were renamed into and not yet synced (empty: none).
   std::string UnsyncedFolder;
+  // The last folder MayDeferSync was asked about, and its answer.
+  std::string DeferSyncDir;
+  bool DeferSyncDirOk = false;
   // Cipher objects of finished workers, for the next ones.
   std::vector<std::unique_ptr<TEncryption>> SpareEncryptions;
   bool DestFoldsCase = false;

@@ -37,6 +37,18 @@ namespace {
 
 int64_t NowMs() { return static_cast<int64_t>(TimeSource::Current().TickCount()); }
 
+// fdatasync of a file that was written and closed: 0 or the error that kept
+// its data from the disk.
+int SyncWrittenFile(const std::string& path) {
+  std::unique_ptr<FileHandle> handle;
+  OpenOptions options;
+  options.no_follow = true;
+  int error = FileSystem::Current().Open(path, options, &handle);
+  if (error == 0) error = handle->SyncAndDropCache();
+  if (error == 0) error = handle->Close();
+  return error;
+}
+
 std::string WithoutExtension(const std::string& name) {
   const size_t slash = name.find_last_of('/');
   const size_t dot = name.find_last_of('.');
@@ -119,6 +131,14 @@ void TBackupRun::StartWorker(TInFlightCopy& copy) {
                                                  task.TaskBufferSize > 0 ? task.TaskBufferSize : 0x400000,
                                                  CopyPriority);
   copy.Worker->DestRights = 0600;
+  // A small copy leaves its sync to the run, which makes many of them
+  // durable at once; a copy that is read back or kept out of the cache
+  // syncs itself.
+  copy.DeferredSync = CopyWindow() > 1 && !task.Verify && !task.NoWriteCache &&
+                      copy.Props.SInfo.Size <= kDeferredSyncMaxSize && MayDeferSync(copy.Props.DDir);
+  copy.Durable = false;
+  copy.SyncError = 0;
+  copy.Worker->DeferSync = copy.DeferredSync;
   copy.Worker->SetTempDir(GetWorkTempDir());
   copy.Worker->VerifyDelay = TSuiteGlobals::Current().ProgramSettings.OtherSettings.MaxWaitTime;
   auto tick = copy.Tick;
@@ -131,6 +151,8 @@ void TBackupRun::StartWorker(TInFlightCopy& copy) {
       copy.Bytes, ThrottledProgress(NewSpeedLimit(), [worker] { return worker->Cancelled(); },
                                     [tick] { tick->store(NowMs()); })));
   copy.Worker->SetSizeHint(copy.Props.SInfo.Size);
+  // A copy may wait for a free worker: its time runs from its start.
+  copy.Worker->SetOnStart([tick] { tick->store(NowMs()); });
   // A copy started while the user holds the run starts held.
   if (PauseApplied) copy.Worker->SetPaused(true);
   copy.Worker->Start(&CopyPool);
@@ -160,6 +182,7 @@ void TBackupRun::CancelCopies(size_t from, bool forget) {
     if (!copy.Worker->WaitFor(std::chrono::milliseconds(5000))) {
       std::shared_ptr<TCopyThread> given_up(copy.Worker.release());
       TCopyThread::Abandon(given_up);
+      CopyPool.GaveUpJob();
       if (copy.Encryption) RetiredEncryptions.push_back(std::move(copy.Encryption));
     }
     copy.Worker.reset();
@@ -219,6 +242,7 @@ int TBackupRun::WaitForWorker(TInFlightCopy& Copy) {
     if (!worker.Done()) {
       std::shared_ptr<TCopyThread> given_up(Copy.Worker.release());
       code = TCopyThread::Abandon(given_up);
+      CopyPool.GaveUpJob();
       Props.ErrMsg.clear();
       // The given-up worker may still use its cipher object.
       if (Copy.Encryption) RetiredEncryptions.push_back(std::move(Copy.Encryption));
@@ -227,6 +251,7 @@ int TBackupRun::WaitForWorker(TInFlightCopy& Copy) {
     code = worker.ErrorCode();
     Props.CRatio = worker.Ratio();
     Props.ErrMsg = code != 0 ? worker.SysErrorMsg() : std::string();
+    if (!(code & 0x180)) code = MakeCopyDurable(Copy, code);
     Copy.Worker.reset();
     // A full disk while later copies were writing beside this one: those
     // stop and give their space back, and this copy runs again alone, so
@@ -467,6 +492,46 @@ void TBackupRun::UpdateTotalProgress(const TRunCounters& C) {
   ui_.SetTotalProgress(static_cast<int>(100.0 / double(TotalSize) * done));
 }
 
+size_t TBackupRun::CopyWindow() const {
+  // A speed limit holds for one stream of data.
+  if (form_.Task.MaxRate > 0 || CopyWorkers <= 1) return 1;
+  // Every copy on its way with encryption holds a cipher object.
+  if (Encryption) return static_cast<size_t>(CopyWorkers);
+  return std::max(static_cast<size_t>(CopyWorkers), kCopyWindow);
+}
+
+bool TBackupRun::MayDeferSync(const std::string& dir) {
+  if (dir != DeferSyncDir) {
+    DeferSyncDir = dir;
+    DeferSyncDirOk = FileSystemSyncCoversFiles(dir);
+  }
+  return DeferSyncDirOk;
+}
+
+int TBackupRun::MakeCopyDurable(TInFlightCopy& Copy, int code) {
+  if (!Copy.DeferredSync) return code;
+  if (!Copy.Durable) {
+    // The copies written by now (this one included: its worker is done)
+    // are on the disk once the file system was synced.
+    std::vector<TInFlightCopy*> written;
+    for (TInFlightCopy& c : InFlight)
+      if (c.DeferredSync && !c.Durable && c.Worker && c.Worker->Done() && !(c.Worker->ErrorCode() & 0x180))
+        written.push_back(&c);
+    FileSystem& fs = FileSystem::Current();
+    const int error = fs.SyncFileSystem(Copy.Props.DDir);
+    for (TInFlightCopy* c : written) {
+      c->Durable = true;
+      // A failed sync names no file: each copy is synced on its own, so
+      // that only a copy whose data did not reach the disk fails.
+      if (error != 0) c->SyncError = SyncWrittenFile(c->Props.TName);
+    }
+  }
+  if (Copy.SyncError == 0) return code;
+  Copy.Props.ErrMsg = FormatSystemErrorText(static_cast<uint32_t>(Copy.SyncError));
+  const int reason = Copy.SyncError == ERROR_DISK_FULL ? crDiskFull : crWrite;
+  return reason | Copy.Worker->ErrorType();
+}
+
 void TBackupRun::SyncPendingFolder() {
   if (UnsyncedFolder.empty()) return;
   if (const int error = SyncFolder(UnsyncedFolder))
@@ -480,11 +545,10 @@ void TBackupRun::FinishPendingCopy(TRunCounters& C, bool interactive, const std:
   // Here a one-at-a-time run closes its copy: what the run writes from now
   // on follows that copy's lines.
   if (!InFlight.empty()) InFlight.back().Marked = true;
-  // A speed limit holds for one stream of data. (Questions about a full
-  // medium or a time-out come in turn: a full disk stops the copies behind
-  // the one that met it, and they start again after it.)
-  const bool one_at_a_time = form_.Task.MaxRate > 0;
-  const size_t room = all ? 0 : static_cast<size_t>(one_at_a_time ? 0 : CopyWorkers - 1);
+  // (Questions about a full medium or a time-out come in turn: a full disk
+  // stops the copies behind the one that met it, and they start again
+  // after it.)
+  const size_t room = all ? 0 : CopyWindow() - 1;
   while (InFlight.size() > room && !stop) {
     TInFlightCopy& copy = InFlight.front();
     Log.SetLineSink(nullptr);

@@ -59,11 +59,23 @@ struct TInFlightCopy {
   // How far the worker is (for the progress window).
   std::shared_ptr<TStepBytes> Bytes = std::make_shared<TStepBytes>();
   bool Marked = false;  // the run went past the point where it would close it
+  // Written with its sync left to the run (MakeCopyDurable), and whether
+  // that was done; the error of the sync (0: on the disk).
+  bool DeferredSync = false;
+  bool Durable = false;
+  int SyncError = 0;
   std::vector<TRunLog::TDeferredLine> After;  // lines written after that point
 };
 
-// Copies a run keeps on their way at once when nothing asks for one at a
-// time: the processors, at least 2 (a copy waits for the disk), at most 8.
+// Copies a run writes at once when nothing asks for one at a time: the
+// processors, at least 2 (a copy waits for the disk), at most 8.
 int DefaultCopyWorkers();
+
+// Copies written and not yet closed that a run keeps at most (without
+// encryption, whose cipher objects hold a buffer each), and the size up to
+// which a copy leaves its sync to the run: a larger one is synced by its
+// worker, which also drops its pages from the cache.
+constexpr size_t kCopyWindow = 64;
+constexpr int64_t kDeferredSyncMaxSize = 1 << 20;
 
 }  // namespace sv
