@@ -193,6 +193,8 @@ class TBackupRun {
   // True (with a log line) for a file the scan leaves out: one of the run's
   // own files, or a FIFO, socket or device node, which are never opened.
   bool SkipOwnOrSpecialFile(const std::string& Path);
+  // The same with what a stat of Path (links followed) found.
+  bool SkipOwnOrSpecialFile(const std::string& Path, const FileStat& St);
   // Writes "<link>.svlink" (the whole link name kept, ".svlink" appended to it).
   bool WriteLinkFile(const std::string& DestLinkDir, const std::string& Target, TReparseType Kind);
   static std::string LinkFileName(const std::string& DestLinkDir);
@@ -411,6 +413,7 @@ class TBackupRun {
   struct TDirEntry {
     std::string Name;
     uint32_t Attr = 0;
+    TFileInfo Info;  // as the folder was listed (files only)
   };
   struct TDirWalk;
   // A link below the root: false when the walk ends at it (not followed,
@@ -428,7 +431,7 @@ class TBackupRun {
   bool BackupFile(TDirWalk& W, const TDirEntry& F, TRunCounters& C);
   // Reads a file of the folder and applies the selection (with its log
   // line); false for a file that is not backed up.
-  bool ReadSelectedFile(const TDirWalk& W, const std::string& Name, TFileInfo& Info, std::string& Type);
+  bool ReadSelectedFile(const TDirWalk& W, const TDirEntry& F, TFileInfo& Info, std::string& Type);
   // False (an error of the run) when another file of the folder already
   // has this target name.
   bool ClaimTargetName(TDirWalk& W, const TCopyProps& Props, TRunCounters& C);

@@ -175,12 +175,16 @@ bool TBackupRun::EnterSourceFolder(const std::string& Dir, TRunCounters& C) {
 bool TBackupRun::SkipOwnOrSpecialFile(const std::string& Path) {
   // One look answers both questions.
   FileStat st;
-  const bool seen = FileSystem::Current().Stat(Path, true, &st) == 0;
-  if (seen && WalkGuard && WalkGuard->IsOwnFile(st)) {
+  if (FileSystem::Current().Stat(Path, true, &st) != 0) return false;
+  return SkipOwnOrSpecialFile(Path, st);
+}
+
+bool TBackupRun::SkipOwnOrSpecialFile(const std::string& Path, const FileStat& St) {
+  if (WalkGuard && WalkGuard->IsOwnFile(St)) {
     Log.WriteToLog(2, "      " + Format(_("Left out: \"%s\" (log or archive of this backup)"), {Path}));
     return true;
   }
-  const std::string kind = seen ? TSourceWalkGuard::SpecialFileKind(st) : std::string();
+  const std::string kind = TSourceWalkGuard::SpecialFileKind(St);
   if (kind.empty()) return false;
   Log.WriteToLog(2, TSourceWalkGuard::SpecialFileText(kind, Path));
   return true;
@@ -340,7 +344,7 @@ bool TBackupRun::ListSourceDir(TDirWalk& W, TRunCounters& C) {
     if (rec.Attr & faDirectory)
       W.Dirs.push_back({rec.Name, uint32_t(rec.Attr)});
     else
-      W.Files.push_back({rec.Name, uint32_t(rec.Attr)});
+      SearchRecToFileInfo(rec, W.Files.emplace_back(TDirEntry{rec.Name, uint32_t(rec.Attr), {}}).Info);
     code = FindNext(rec);
   }
   FindClose(rec);
@@ -393,12 +397,20 @@ void TBackupRun::BackupFiles(TDirWalk& W, TRunCounters& C) {
   }
 }
 
-bool TBackupRun::ReadSelectedFile(const TDirWalk& W, const std::string& Name, TFileInfo& Info,
+bool TBackupRun::ReadSelectedFile(const TDirWalk& W, const TDirEntry& F, TFileInfo& Info,
                                   std::string& Type) {
+  const std::string& Name = F.Name;
   if (Name == "SvMain.lock") return false;
   const std::string source = W.SrcDir + Name;
-  if (SkipOwnOrSpecialFile(source)) return false;
-  if (!GetFileInfo(source, Info)) return false;
+  // A file gone since its folder was listed is passed over; otherwise the
+  // listing's look at it stands (one look per file).
+  FileStat st;
+  if (FileSystem::Current().Stat(source, true, &st) != 0) {
+    if (FileSystem::Current().Stat(source, false, &st) != 0) return false;
+  } else if (SkipOwnOrSpecialFile(source, st)) {
+    return false;
+  }
+  Info = F.Info;
   Info.Name = Name;
   const std::string rel_shown = W.RelDir.empty() ? Name : AddPathDelimiter(W.RelDir) + Name;
   // A link to a file is backed up as the file it points to: the copy holds
@@ -450,7 +462,7 @@ bool TBackupRun::BackupFile(TDirWalk& W, const TDirEntry& F, TRunCounters& C) {
   if (Ftp) return BackupFtpFile(W, F, C);
   TFileInfo info;
   std::string type;
-  if (!ReadSelectedFile(W, F.Name, info, type)) return true;
+  if (!ReadSelectedFile(W, F, info, type)) return true;
   ++C.SelectedFiles;
   C.SelectedBytes += info.Size;
   const std::string rel_shown = W.RelDir.empty() ? F.Name : AddPathDelimiter(W.RelDir) + F.Name;

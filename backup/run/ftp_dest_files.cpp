@@ -246,7 +246,7 @@ bool TBackupRun::BackupFtpFile(TDirWalk& W, const TDirEntry& F, TRunCounters& C)
   const TBackupTaskData& task = form_.Task;
   TFileInfo info;
   std::string type;
-  if (!ReadSelectedFile(W, F.Name, info, type)) return true;
+  if (!ReadSelectedFile(W, F, info, type)) return true;
   ++C.SelectedFiles;
   C.SelectedBytes += info.Size;
   const std::string rel_shown = W.RelDir.empty() ? F.Name : AddPathDelimiter(W.RelDir) + F.Name;
