@@ -1,5 +1,7 @@
 #include "main/destination_state.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -11,8 +13,10 @@ namespace sv {
 
 struct TDestinationStateQuery::Shared {
   std::mutex mutex;
+  std::condition_variable ended;
   TReport report;  // cleared when the owner goes
   uint64_t current = 0;
+  int running = 0;  // query threads not ended yet
 
   // Reports under the lock, so that the owner's destructor (which clears
   // `report` under it) is never overtaken by a late result.
@@ -37,9 +41,10 @@ TDestinationStateQuery::TDestinationStateQuery(TReport report, TStateFn state, T
 }
 
 TDestinationStateQuery::~TDestinationStateQuery() {
-  std::lock_guard lock(shared_->mutex);
+  std::unique_lock lock(shared_->mutex);
   shared_->report = nullptr;
   ++shared_->current;
+  shared_->ended.wait_for(lock, std::chrono::seconds(1), [this] { return shared_->running == 0; });
 }
 
 uint64_t TDestinationStateQuery::Start(const std::string& dest) {
@@ -47,17 +52,23 @@ uint64_t TDestinationStateQuery::Start(const std::string& dest) {
   {
     std::lock_guard lock(shared_->mutex);
     query = ++shared_->current;
+    ++shared_->running;
   }
   // Detached: a query stuck on an unreachable share must not hold up the
   // window, nor its end; it keeps only what it shares with this object.
   std::thread([shared = shared_, state_fn = state_, space_fn = space_, dest, query] {
-    TDestinationState st;
-    st.Text = state_fn(dest, st.State);
-    st.Final = st.State != 1;
-    if (!shared->Report(query, st) || st.Final) return;
-    uint64_t free = 0, total = 0;
-    const bool ok = space_fn(dest, free, total);
-    shared->Report(query, {1, NetVolumeText(ok, free, total), true});
+    [&] {
+      TDestinationState st;
+      st.Text = state_fn(dest, st.State);
+      st.Final = st.State != 1;
+      if (!shared->Report(query, st) || st.Final) return;
+      uint64_t free = 0, total = 0;
+      const bool ok = space_fn(dest, free, total);
+      shared->Report(query, {1, NetVolumeText(ok, free, total), true});
+    }();
+    std::lock_guard lock(shared->mutex);
+    --shared->running;
+    shared->ended.notify_all();
   }).detach();
   return query;
 }

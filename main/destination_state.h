@@ -30,7 +30,10 @@ class TDestinationStateQuery {
   using TReport = std::function<void(uint64_t query, const TDestinationState& state)>;
 
   explicit TDestinationStateQuery(TReport report, TStateFn state = {}, TSpaceFn space = {});
-  // Abandons running queries (they end on their own; their results go nowhere).
+  // Abandons running queries (their results go nowhere). A query that ends
+  // soon is waited for, briefly, so that no thread of this object still
+  // reads the program's settings and texts after the window or the
+  // program has gone; one that hangs on a share is left to end on its own.
   ~TDestinationStateQuery();
   TDestinationStateQuery(const TDestinationStateQuery&) = delete;
   TDestinationStateQuery& operator=(const TDestinationStateQuery&) = delete;

@@ -370,6 +370,23 @@ TEST(DestinationState, OwnerGoneWhileAQueryHangs) {
   EXPECT_EQ(*reported, 0);
 }
 
+// A query that ends soon is over once its owner is gone: nothing of it
+// still runs while the window's or the program's settings go away.
+TEST(DestinationState, OwnerGoneWaitsForAQueryThatEndsSoon) {
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  {
+    TDestinationStateQuery query([](uint64_t, const TDestinationState&) {},
+                                 [ended](const std::string&, int& state) {
+                                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                   state = 0;
+                                   ended->store(true);
+                                   return std::string("local");
+                                 });
+    query.Start("/home/anna/backup");
+  }
+  EXPECT_TRUE(ended->load());
+}
+
 TEST(DestinationState, ServerGetsItsSpaceInASecondReport) {
   Reports reports;
   TDestinationStateQuery query(
