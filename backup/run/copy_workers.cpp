@@ -132,9 +132,11 @@ void TBackupRun::StartWorker(TInFlightCopy& copy) {
                                                  CopyPriority);
   copy.Worker->DestRights = 0600;
   // A small copy leaves its sync to the run, which makes many of them
-  // durable at once; a copy that is read back or kept out of the cache
+  // durable at once, when many copies may wait to be closed (with only as
+  // many as there are workers, the run would wait for each sync while the
+  // workers stand still); a copy that is read back or kept out of the cache
   // syncs itself.
-  copy.DeferredSync = CopyWindow() > 1 && !task.Verify && !task.NoWriteCache &&
+  copy.DeferredSync = CopyWindow() > static_cast<size_t>(CopyWorkers) && !task.Verify && !task.NoWriteCache &&
                       copy.Props.SInfo.Size <= kDeferredSyncMaxSize && MayDeferSync(copy.Props.DDir);
   copy.Durable = false;
   copy.SyncError = 0;
