@@ -705,7 +705,9 @@ void TBackupForm::UpdateTaskStatistics(const std::string& FileName) {
     ini.WriteBool(kGlobal, "ChangedEnc", false);
     ++Task.BackupCount;
     ini.WriteInteger(kGlobal, "BackupCount", Task.BackupCount);
-    ini.WriteDateTime(kGlobal, "LastBackup", StartTime);
+    // A task never backed up whole keeps no date (a zero one would read as
+    // a backup in 1899).
+    if (StartTime != 0) ini.WriteDateTime(kGlobal, "LastBackup", StartTime);
     Task.LastBackupTime = StartTime;
     for (const TSourceDir& dir : SelectedDirBox) {
       // Counters go to the section the folder was read from; a folder the

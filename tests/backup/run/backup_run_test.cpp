@@ -13,6 +13,7 @@
 
 #include "foundation/bu_consts.h"
 #include "foundation/date_time.h"
+#include "foundation/ini_file.h"
 #include "foundation/destinations.h"
 #include "foundation/file_attributes.h"
 #include "foundation/long_path_files.h"
@@ -172,8 +173,11 @@ TEST_F(BackupRunTest, UnreadableFileGivesNumberedErrorAndSummary) {
   EXPECT_TRUE(Has(log, "  *** (1) B: ")) << log;
   EXPECT_TRUE(Has(log, "  *** Summary of errors:\r\n      => (1) B: ")) << log;
   EXPECT_TRUE(Has(log, "1 error during backup")) << log;
-  // A run with errors does not move the reference time of later runs.
+  // A run with errors does not move the reference time of later runs, and
+  // a task never backed up before gets no date.
   EXPECT_EQ(StoredLastBackup(), before);
+  EXPECT_EQ(before, 0);
+  EXPECT_EQ(TUnicodeIniFile(task_, false, false).ReadString("Global", "LastBackup", ""), "");
   EXPECT_TRUE(Has(ReadFile(tmp_.path() / "logs/SvErrors.log"), "  *** Errors during backup!"));
 }
 
