@@ -136,14 +136,9 @@ class DeferredSyncRunTest : public test::BackupRunFixture {
     WritePlainTask({src_}, nullptr);
   }
 
-  int Run(FileSystem& files, int workers = 4) {
+  int Run(FileSystem& files) {
     ScopedFileSystem use(files);
-    TBackupForm form;
-    THeadlessRunInterface ui;
-    TBackupRun run(form, ui);
-    run.SetCopyWorkers(workers);
-    run.DoBackupJob(0, iaQuiet, task_);
-    return run.ExitState();
+    return RunWithWorkers(4);
   }
 
   static bool IsReserved(const std::string& path) {

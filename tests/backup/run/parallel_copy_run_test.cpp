@@ -72,15 +72,6 @@ class ParallelCopyRunTest : public test::BackupRunFixture {
     }
   }
 
-  int RunWith(int workers) {
-    TBackupForm form;
-    THeadlessRunInterface ui;
-    TBackupRun run(form, ui);
-    run.SetCopyWorkers(workers);
-    run.DoBackupJob(0, iaQuiet, task_);
-    return run.ExitState();
-  }
-
   // The log without what differs from run to run: times, dates, durations,
   // speeds, the free space of the destination and the random part of
   // reserved names.
@@ -133,11 +124,11 @@ class ParallelCopyRunTest : public test::BackupRunFixture {
         faults->FailWritesAfter(3000, ENOSPC, "/sub dir/.");
         use = std::make_unique<ScopedFileSystem>(*faults);
       }
-      o.states.push_back(RunWith(workers));
+      o.states.push_back(RunWithWorkers(workers));
     }
     o.logs.push_back(MaskedLog());
     ChangeTree();
-    o.states.push_back(RunWith(workers));
+    o.states.push_back(RunWithWorkers(workers));
     o.logs.push_back(MaskedLog());
     o.listing = DestListing(contents);
     return o;

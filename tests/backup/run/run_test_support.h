@@ -98,6 +98,17 @@ class BackupRunFixture : public ::testing::Test {
     return run.ExitState();
   }
 
+  // Runs the task file quietly with `workers` copies written at once; the
+  // run's exit state.
+  int RunWithWorkers(int workers) {
+    TBackupForm form;
+    THeadlessRunInterface ui;
+    TBackupRun run(form, ui);
+    run.SetCopyWorkers(workers);
+    run.DoBackupJob(0, iaQuiet, task_);
+    return run.ExitState();
+  }
+
   std::string Log() { return ReadFile(log_); }
   static bool Has(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
