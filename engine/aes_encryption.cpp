@@ -180,14 +180,12 @@ struct TCrypt::CryptCtx {
 TCrypt::TCrypt(const std::string& password, int mode, int buf_size)
     : FCryptCtx(std::make_unique<CryptCtx>()),
       FPwd(password.substr(0, std::min(password.size(), kMaxPassword))),
-      CBufSize(static_cast<uint32_t>(std::max(buf_size, 1))),
-      CBuffer(CBufSize) {
+      CBufSize(static_cast<uint32_t>(std::max(buf_size, 1))) {
   SetKeyMode(mode);
 }
 
 TCrypt::~TCrypt() {
   if (!FPwd.empty()) OPENSSL_cleanse(FPwd.data(), FPwd.size());
-  if (!CBuffer.empty()) OPENSSL_cleanse(CBuffer.data(), CBuffer.size());
 }
 
 void TCrypt::SetKeyMode(int value) {
@@ -333,21 +331,51 @@ TOpResult TEncryption::RunBlock(const std::function<void()>& block, const TStatu
   return orOk;
 }
 
+namespace {
+
+// The buffer of one stream run: no larger than the data needs, and wiped
+// when it goes (it held plain text).
+class TRunBuffer {
+ public:
+  TRunBuffer(uint32_t limit, int64_t length)
+      : data_(length < 0 ? limit : static_cast<size_t>(std::clamp<int64_t>(length, 1, limit))) {}
+  ~TRunBuffer() { OPENSSL_cleanse(data_.data(), data_.size()); }
+  TRunBuffer(const TRunBuffer&) = delete;
+  TRunBuffer& operator=(const TRunBuffer&) = delete;
+  uint8_t* data() { return data_.data(); }
+  int64_t size() const { return static_cast<int64_t>(data_.size()); }
+
+ private:
+  std::vector<uint8_t> data_;
+};
+
+// What is left to read of a stream; -1 when it cannot tell.
+int64_t StreamLeft(TStream& stream) {
+  try {
+    return stream.GetSize() - stream.GetPosition();
+  } catch (const std::exception&) {
+    return -1;
+  }
+}
+
+}  // namespace
+
 TOpResult TEncryption::EncryptStreamEx(TStream& source, TStream& dest, bool speed_limit,
                                        const TStatusEvent& cancel) {
   if (!WriteHeader(dest)) return orError;
+  TRunBuffer buffer(CBufSize, StreamLeft(source));
   int64_t total = 0;
   int64_t n = 0;
   do {
     const TOpResult step = RunBlock(
         [&] {
           WaitIfPaused();
-          n = source.Read(CBuffer.data(), CBufSize);
+          n = source.Read(buffer.data(), buffer.size());
           if (n < 0) throw EReadError("Stream read error");
           total += n;
           Report(acEncrypt, total, speed_limit);
-          EncryptBlock(CBuffer.data(), static_cast<size_t>(n));
-          dest.WriteBuffer(CBuffer.data(), n);
+          EncryptBlock(buffer.data(), static_cast<size_t>(n));
+          dest.WriteBuffer(buffer.data(), n);
         },
         cancel);
     if (step != orOk) return step;
@@ -367,18 +395,19 @@ TOpResult TEncryption::DecryptStreamEx(TStream& source, TStream* dest, int64_t l
   // Too short to hold header and code: no password can be right.
   if (left < 0) return orError;
   if (!ReadHeader(source)) return orError;
+  TRunBuffer buffer(CBufSize, left);
   int64_t total = 0;
   while (left > 0) {
     const TOpResult step = RunBlock(
         [&] {
           WaitIfPaused();
-          int64_t want = std::min<int64_t>(CBufSize, left);
-          int64_t n = source.Read(CBuffer.data(), want);
+          int64_t want = std::min<int64_t>(buffer.size(), left);
+          int64_t n = source.Read(buffer.data(), want);
           if (n <= 0) throw EReadError("Stream read error");
           total += n;
           Report(acDecrypt, total, speed_limit);
-          DecryptBlock(CBuffer.data(), static_cast<size_t>(n));
-          if (dest) dest->WriteBuffer(CBuffer.data(), n);
+          DecryptBlock(buffer.data(), static_cast<size_t>(n));
+          if (dest) dest->WriteBuffer(buffer.data(), n);
           left -= n;
         },
         cancel);

@@ -66,8 +66,9 @@ class TCrypt {
   struct CryptCtx;
   std::unique_ptr<CryptCtx> FCryptCtx;
   std::string FPwd;
+  // The largest buffer a stream routine takes (made for each stream, no
+  // larger than its data, so that an idle cipher object holds none).
   uint32_t CBufSize;
-  std::vector<uint8_t> CBuffer;
   TPauseGate* FEvent = nullptr;
 };
 
