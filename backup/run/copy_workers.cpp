@@ -497,8 +497,6 @@ void TBackupRun::UpdateTotalProgress(const TRunCounters& C) {
 size_t TBackupRun::CopyWindow() const {
   // A speed limit holds for one stream of data.
   if (form_.Task.MaxRate > 0 || CopyWorkers <= 1) return 1;
-  // Every copy on its way with encryption holds a cipher object.
-  if (Encryption) return static_cast<size_t>(CopyWorkers);
   return std::max(static_cast<size_t>(CopyWorkers), kCopyWindow);
 }
 

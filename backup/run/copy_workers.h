@@ -71,8 +71,8 @@ struct TInFlightCopy {
 // processors, at least 2 (a copy waits for the disk), at most 8.
 int DefaultCopyWorkers();
 
-// Copies written and not yet closed that a run keeps at most (without
-// encryption, whose cipher objects hold a buffer each), and the size up to
+// Copies written and not yet closed that a run keeps at most (each with its
+// cipher object when encrypted; an idle one holds no buffer), and the size up to
 // which a copy leaves its sync to the run: a larger one is synced by its
 // worker, which also drops its pages from the cache.
 constexpr size_t kCopyWindow = 64;
