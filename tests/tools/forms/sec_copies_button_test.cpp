@@ -74,6 +74,14 @@ void ExpectInput(const TSecSettings& bak, const TSecSettings& sync) {
   EXPECT_EQ(sync.FileSuffix, kInput.sync_suffix);
 }
 
+// kInput chooses the folders of the backup's copies and the files of the
+// synchronisation's.
+void ExpectInputWithChoices(const TSecSettings& bak, const TSecSettings& sync) {
+  EXPECT_EQ(bak.Selection.Bits, 1);   // folders
+  EXPECT_EQ(sync.Selection.Bits, 2);  // files
+  ExpectInput(bak, sync);
+}
+
 QPushButton* SecButton(QWidget& w) { return w.findChild<QPushButton*>("btnSecCopies"); }
 
 class SecCopiesButtonTest : public ::testing::Test {
@@ -95,9 +103,7 @@ TEST_F(SecCopiesButtonTest, RestoreTaskKeepsTheChoicesThroughItsFile) {
   ASSERT_TRUE(seen.opened);
   EXPECT_TRUE(seen.choices_visible);
   EXPECT_EQ(seen.hint.toStdString(), "Specify the same settings used for the backup to be restored.");
-  EXPECT_EQ(core.Task.BakSec.Selection.Bits, 1);  // folders
-  EXPECT_EQ(core.Task.SyncSec.Selection.Bits, 2);  // files
-  ExpectInput(core.Task.BakSec, core.Task.SyncSec);
+  ExpectInputWithChoices(core.Task.BakSec, core.Task.SyncSec);
   EXPECT_EQ(core.EditStatus, esChanged);
   EXPECT_TRUE(w.SaveButton()->isEnabled());
   ASSERT_TRUE(w.SaveTaskFile(Task("rsj"))) << core.LastError;
@@ -105,9 +111,7 @@ TEST_F(SecCopiesButtonTest, RestoreTaskKeepsTheChoicesThroughItsFile) {
   TRestoreDialog core2;
   TRestoreWindow w2(core2);
   ASSERT_TRUE(w2.LoadTaskFile(Task("rsj"))) << core2.LastError;
-  EXPECT_EQ(core2.Task.BakSec.Selection.Bits, 1);  // folders
-  EXPECT_EQ(core2.Task.SyncSec.Selection.Bits, 2);  // files
-  ExpectInput(core2.Task.BakSec, core2.Task.SyncSec);
+  ExpectInputWithChoices(core2.Task.BakSec, core2.Task.SyncSec);
   // The lines beside the button say the same.
   bool prefix_shown = false, suffix_shown = false;
   for (QLabel* l : w2.findChildren<QLabel*>()) {
@@ -177,9 +181,7 @@ TEST_F(SecCopiesButtonTest, CleanupTaskStoresSelectionsAndDateSeparator) {
   TCleanupDialog core2;
   TCleanupWindow w2(core2);
   ASSERT_TRUE(w2.LoadTaskFile(Task("cuj"))) << core2.LastError;
-  EXPECT_EQ(core2.Task.BakSec.Selection.Bits, 1);  // folders
-  EXPECT_EQ(core2.Task.SyncSec.Selection.Bits, 2);  // files
-  ExpectInput(core2.Task.BakSec, core2.Task.SyncSec);
+  ExpectInputWithChoices(core2.Task.BakSec, core2.Task.SyncSec);
   EXPECT_EQ(core2.Task.BakSec.BDateSeparator, U'_');
   bool shown = false;
   for (QLabel* l : w2.findChildren<QLabel*>())
