@@ -129,10 +129,7 @@ TRestoreWindow::TRestoreWindow(TRestoreDialog& core, QWidget* parent)
   connect(loc_.FtpSource.Ftp, &QRadioButton::clicked, this, [this] { SourceKindClicked(true); });
   connect(loc_.Origin, &QRadioButton::toggled, this, [this] { UpdateOptions(); });
   connect(overwrite_[roOlder], &QRadioButton::toggled, this, [this] { UpdateOptions(); });
-  connect(sec_group_, &QGroupBox::toggled, this, [this](bool on) {
-    bak_label_->setText(Q(SecLine(on, core_.Task.BakSec)));
-    sync_label_->setText(Q(SecLine(on, core_.Task.SyncSec)));
-  });
+  connect(sec_group_, &QGroupBox::toggled, this, &TRestoreWindow::ShowSecLines);
   connect(sec_button_, &QPushButton::clicked, this, &TRestoreWindow::EditSecCopies);
   connect(loc_.Source, &QComboBox::currentTextChanged, this, [this] {
     if (!filling_) UpdateOptions();
@@ -180,8 +177,7 @@ void TRestoreWindow::ShowTask() {
   arch_bit_->setChecked(t.ArchBit);
   sync_->setChecked(t.SyncMode);
   sec_group_->setChecked(t.SecurityCopies);
-  bak_label_->setText(Q(SecLine(t.SecurityCopies, t.BakSec)));
-  sync_label_->setText(Q(SecLine(t.SecurityCopies, t.SyncSec)));
+  ShowSecLines(t.SecurityCopies);
   age_->SetValues(t.AgeMode, t.TimeCount, t.Date);
   ShowFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText);
   loc_.ShowFtp(t.RsFtp, t.FtpPar);
@@ -272,9 +268,13 @@ void TRestoreWindow::EditSecCopies() {
   TRestoreTask& t = core_.Task;
   if (!ShowRestBakDialog(taRestore, std::string(), t.BakSec, t.SyncSec, core_.BuJobName, this))
     return;
-  bak_label_->setText(Q(SecLine(sec_group_->isChecked(), t.BakSec)));
-  sync_label_->setText(Q(SecLine(sec_group_->isChecked(), t.SyncSec)));
+  ShowSecLines(sec_group_->isChecked());
   Changed();
+}
+
+void TRestoreWindow::ShowSecLines(bool enabled) {
+  bak_label_->setText(Q(SecLine(enabled, core_.Task.BakSec)));
+  sync_label_->setText(Q(SecLine(enabled, core_.Task.SyncSec)));
 }
 
 void TRestoreWindow::PickSource() {

@@ -47,6 +47,7 @@ class TRestoreWindow : public TToolWindowOf<TRestoreDialog> {
   void PickSource();
   void SourceKindClicked(bool ftp);
   void EditSecCopies();
+  void ShowSecLines(bool enabled);
 
   TLocationControls loc_;
   QRadioButton* overwrite_[3];
