@@ -93,8 +93,7 @@ void TVerifyWindow::ShowTask() {
   uncompress_->setChecked(t.UnCompress);
   no_decrypt_->setChecked(t.NoDecrypt);
   ShowFilter(filter_, t.FilterRegular, t.FilterMode, t.FilterText);
-  bak_label_->setText(Q(SecCopyLabel(t.BakSec)));
-  sync_label_->setText(Q(SecCopyLabel(t.SyncSec)));
+  ShowSecCopies();
   drive_button_->setToolTip(Q(Format(_("Drive identifier = %s"), {t.DriveIdent})));
   password_->setText(Q(t.DefPwd.empty() ? _("Password") : _("Password") + " *") + "...");
   loc_.ShowFtp(t.VfFtp, t.FtpPar);
@@ -180,9 +179,13 @@ void TVerifyWindow::EditSecCopies() {
   if (!ShowRestBakDialog(taVerify, sec_group_->title().toStdString(), t.BakSec, t.SyncSec,
                          core_.BuJobName, this))
     return;
-  bak_label_->setText(Q(SecCopyLabel(t.BakSec)));
-  sync_label_->setText(Q(SecCopyLabel(t.SyncSec)));
+  ShowSecCopies();
   Changed();
+}
+
+void TVerifyWindow::ShowSecCopies() {
+  bak_label_->setText(Q(SecCopyLabel(core_.Task.BakSec)));
+  sync_label_->setText(Q(SecCopyLabel(core_.Task.SyncSec)));
 }
 
 void TVerifyWindow::EditPassword() {

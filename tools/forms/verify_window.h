@@ -46,6 +46,7 @@ class TVerifyWindow : public TToolWindowOf<TVerifyDialog> {
   void EditPassword();
   void EditDriveIdent();
   void EditSecCopies();
+  void ShowSecCopies();
 
   TLocationControls loc_;
   QPushButton* drive_button_;
