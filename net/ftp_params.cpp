@@ -4,6 +4,7 @@
 
 #include "engine/password_codec.h"
 #include "foundation/date_time.h"
+#include "foundation/file_utils.h"
 #include "foundation/string_utils.h"
 #include "foundation/translate.h"
 #include "net/ftp_paths.h"
@@ -131,8 +132,7 @@ void LoadFtpParams(const std::string& FileName, TFtpParams& FtpPar) {
 
 bool StoreFtpPin(const std::string& FileName, const std::string& Fingerprint, std::string& error) {
   error.clear();
-  struct stat st;
-  if (::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (!IsRegularFile(FileName)) {
     error = _("File not found") + ": " + FileName;
     return false;
   }
