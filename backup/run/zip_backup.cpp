@@ -100,6 +100,14 @@ struct TEntry {
   TWin32FindData Data;
 };
 
+// FinalName with `ending` in place of its ".zip" (behind the name when it
+// has none).
+std::string ArchiveNameEndingIn(const std::string& FinalName, const char* ending) {
+  if (FinalName.size() >= 4 && SameText(FinalName.substr(FinalName.size() - 4), ".zip"))
+    return FinalName.substr(0, FinalName.size() - 4) + ending;
+  return FinalName + ending;
+}
+
 }  // namespace
 
 TZipBackup::TZipBackup(TBackupRun& Run) : run_(Run) {}
@@ -107,15 +115,11 @@ TZipBackup::TZipBackup(TBackupRun& Run) : run_(Run) {}
 TZipBackup::~TZipBackup() { Abandon(task_archive_); }
 
 std::string TZipBackup::TempArchiveName(const std::string& FinalName) {
-  if (FinalName.size() >= 4 && SameText(FinalName.substr(FinalName.size() - 4), ".zip"))
-    return FinalName.substr(0, FinalName.size() - 4) + ".tmp.zip";
-  return FinalName + ".tmp.zip";
+  return ArchiveNameEndingIn(FinalName, ".tmp.zip");
 }
 
 std::string TZipBackup::AsideArchiveName(const std::string& FinalName) {
-  if (FinalName.size() >= 4 && SameText(FinalName.substr(FinalName.size() - 4), ".zip"))
-    return FinalName.substr(0, FinalName.size() - 4) + ".~old.zip";
-  return FinalName + ".~old.zip";
+  return ArchiveNameEndingIn(FinalName, ".~old.zip");
 }
 
 std::string TZipBackup::FolderArchiveName(const std::string& SourceDir) const {
