@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/unique_fd.h"
 #include "platform/win_errors.h"
 
 namespace sv {
@@ -369,14 +370,12 @@ class PosixFileSystem : public FileSystem {
   }
 
   int SyncFileSystem(const std::string& path) override {
-    const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return LastOsError();
+    const UniqueFd fd(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.get() < 0) return LastOsError();
     int r;
-    do r = ::syncfs(fd);
+    do r = ::syncfs(fd.get());
     while (r < 0 && errno == EINTR);
-    const int code = r < 0 ? LastOsError() : 0;
-    ::close(fd);
-    return code;
+    return r < 0 ? LastOsError() : 0;
   }
 };
 
