@@ -1,4 +1,3 @@
-#include "foundation/file_utils.h"
 #include "foundation/languages.h"
 
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "foundation/exceptions.h"
+#include "foundation/file_utils.h"
 #include "foundation/mem_ini_file.h"
 #include "foundation/mo_catalog.h"
 #include "foundation/program_identity.h"
