@@ -61,7 +61,7 @@ TCopyThread::~TCopyThread() {
     FUserBreak = true;
     FEvent.Open();
     thread_.join();
-  } else if (pooled_) {
+  } else if (pool_) {
     FUserBreak = true;
     FEvent.Open();
     WaitFor();
@@ -73,9 +73,9 @@ TCopyThread::~TCopyThread() {
 }
 
 void TCopyThread::Start(TWorkerPool* pool) {
-  if (thread_.joinable() || pooled_ || FDone) return;
+  if (thread_.joinable() || pool_ || FDone) return;
   if (pool) {
-    pooled_ = true;
+    pool_ = pool;
     pool->Submit([this](TTransferBuffer& buffer) { Run(&buffer); });
   } else {
     thread_ = std::thread([this] { Run(nullptr); });
@@ -133,11 +133,18 @@ int TCopyThread::Abandon(std::shared_ptr<TCopyThread> worker) {
   worker->CancelThread();
   worker->FEvent.Open();
   const int word = crTimeout | worker->FErrFlag;
-  std::lock_guard<std::mutex> lock(worker->done_mutex_);
-  if (!worker->finished_ && (worker->thread_.joinable() || worker->pooled_)) {
-    worker->keep_alive_ = worker;
-    if (worker->thread_.joinable()) worker->thread_.detach();
+  TWorkerPool* held_pool = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(worker->done_mutex_);
+    if (!worker->finished_ && (worker->thread_.joinable() || worker->pool_)) {
+      worker->keep_alive_ = worker;
+      if (worker->thread_.joinable()) worker->thread_.detach();
+      held_pool = worker->pool_;
+    }
   }
+  // The pool thread stays with the given-up job: the jobs behind it get
+  // another one.
+  if (held_pool) held_pool->GaveUpJob();
   return word;
 }
 

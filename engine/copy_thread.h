@@ -87,7 +87,8 @@ class TCopyThread {
   // word the caller records for the file (the time-out reason with the
   // worker's operation bits): the destination is to be counted as failed.
   // A TEncryption attached to the worker is still used until the thread
-  // ends; its owner keeps it for the rest of the run.
+  // ends; its owner keeps it for the rest of the run. A pooled worker's
+  // thread no longer counts against its pool's limit.
   static int Abandon(std::shared_ptr<TCopyThread> worker);
 
   // Properties set before Start().
@@ -260,7 +261,7 @@ class TCopyThread {
 
   void Run(TTransferBuffer* store);
   TTransferBuffer own_buffer_;  // used when no pool lends one
-  bool pooled_ = false;
+  TWorkerPool* pool_ = nullptr;  // the pool the transfer was handed to
   std::thread thread_;
   std::atomic<bool> FDone{false};
   mutable std::mutex done_mutex_;

@@ -30,8 +30,8 @@ class TWorkerPool {
   void Submit(TJob job);
   // At most `count` threads (0: no limit); already made threads stay.
   void SetMaxThreads(int count);
-  // A job that hangs was given up: its thread no longer counts against the
-  // limit, so that the jobs behind it still run.
+  // A job that hangs was given up (TCopyThread::Abandon says so): its thread
+  // no longer counts against the limit, so that the jobs behind it still run.
   void GaveUpJob();
   // Threads made so far, and those waiting for a job (for tests).
   int ThreadCount() const;

@@ -17,6 +17,7 @@
 #include "engine/speed_limit.h"
 #include "foundation/error_texts.h"
 #include "foundation/file_attributes.h"
+#include "foundation/file_utils.h"
 #include "foundation/format.h"
 #include "foundation/long_path_files.h"
 #include "foundation/process_messages.h"
@@ -36,18 +37,6 @@ namespace sv {
 namespace {
 
 int64_t NowMs() { return static_cast<int64_t>(TimeSource::Current().TickCount()); }
-
-// fdatasync of a file that was written and closed: 0 or the error that kept
-// its data from the disk.
-int SyncWrittenFile(const std::string& path) {
-  std::unique_ptr<FileHandle> handle;
-  OpenOptions options;
-  options.no_follow = true;
-  int error = FileSystem::Current().Open(path, options, &handle);
-  if (error == 0) error = handle->SyncAndDropCache();
-  if (error == 0) error = handle->Close();
-  return error;
-}
 
 std::string WithoutExtension(const std::string& name) {
   const size_t slash = name.find_last_of('/');
@@ -184,7 +173,6 @@ void TBackupRun::CancelCopies(size_t from, bool forget) {
     if (!copy.Worker->WaitFor(std::chrono::milliseconds(5000))) {
       std::shared_ptr<TCopyThread> given_up(copy.Worker.release());
       TCopyThread::Abandon(given_up);
-      CopyPool.GaveUpJob();
       if (copy.Encryption) RetiredEncryptions.push_back(std::move(copy.Encryption));
     }
     copy.Worker.reset();
@@ -244,7 +232,6 @@ int TBackupRun::WaitForWorker(TInFlightCopy& Copy) {
     if (!worker.Done()) {
       std::shared_ptr<TCopyThread> given_up(Copy.Worker.release());
       code = TCopyThread::Abandon(given_up);
-      CopyPool.GaveUpJob();
       Props.ErrMsg.clear();
       // The given-up worker may still use its cipher object.
       if (Copy.Encryption) RetiredEncryptions.push_back(std::move(Copy.Encryption));
@@ -523,7 +510,7 @@ int TBackupRun::MakeCopyDurable(TInFlightCopy& Copy, int code) {
       c->Durable = true;
       // A failed sync names no file: each copy is synced on its own, so
       // that only a copy whose data did not reach the disk fails.
-      if (error != 0) c->SyncError = SyncWrittenFile(c->Props.TName);
+      if (error != 0) c->SyncError = FlushFileToDisk(c->Props.TName);
     }
   }
   if (Copy.SyncError == 0) return code;
