@@ -6,19 +6,18 @@
 
 #include <cerrno>
 
+#include "platform/unique_fd.h"
 #include "platform/win_errors.h"
 
 namespace sv {
 
 int SyncFolder(const std::string& path) {
-  const int fd = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return LastOsError();
+  const UniqueFd fd(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return LastOsError();
   int r;
-  do r = ::fsync(fd);
+  do r = ::fsync(fd.get());
   while (r < 0 && errno == EINTR);
-  const int code = (r < 0 && errno != EINVAL) ? LastOsError() : 0;
-  ::close(fd);
-  return code;
+  return (r < 0 && errno != EINVAL) ? LastOsError() : 0;
 }
 
 bool FileSystemSyncCoversFiles(const std::string& path) {
