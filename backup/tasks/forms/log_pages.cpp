@@ -25,9 +25,12 @@ using namespace view;
 
 namespace {
 
-constexpr const char* kTaskLogName = "%taskname%.log";
 // The bits "Log settings" shows: level, warnings, print, error summary.
 constexpr int32_t kLogSettingsBits = 0x03 | 0x04 | 0x40 | 0x80;
+
+TLogFileControls FileControls(const TOtherOptionsPage& p) {
+  return {p.rbDefLog, p.rbTaskLog, p.edLogname, p.btLogPh, p.btLogReset, p.cbDelLog};
+}
 
 }  // namespace
 
@@ -64,7 +67,7 @@ QWidget* TOtherOptionsPage::BuildLogFilePage() {
   connect(rbTaskLog, &QRadioButton::clicked, this, [this] { SetLogKind(true); });
   connect(btLogReset, &QToolButton::clicked, this, [this] {
     SetLogKind(true);
-    edLogname->setText(kTaskLogName);
+    edLogname->setText(Q(TaskLogNameTemplate(lkBackup)));
     if (edLogname->isEnabled()) edLogname->setFocus();
     OptionsChange();
   });
@@ -76,12 +79,12 @@ QWidget* TOtherOptionsPage::BuildLogFilePage() {
 void TOtherOptionsPage::SetLogKind(bool own) {
   rbTaskLog->setChecked(own);
   rbDefLog->setChecked(!own);
-  EnableOwnLog({rbDefLog, rbTaskLog, edLogname, btLogPh, btLogReset, cbDelLog}, own);
+  EnableOwnLog(FileControls(*this), own);
   if (!own) {
     edLogname->clear();
     cbDelLog->setChecked(false);
   } else if (edLogname->text().isEmpty()) {
-    edLogname->setText(kTaskLogName);
+    edLogname->setText(Q(TaskLogNameTemplate(lkBackup)));
   }
   OptionsChange();
 }
@@ -92,7 +95,7 @@ void TOtherOptionsPage::ShowLogFilePage() {
   rbTaskLog->setChecked(own);
   rbDefLog->setChecked(!own);
   edLogname->setText(Q(t.TaskLogName));
-  EnableOwnLog({rbDefLog, rbTaskLog, edLogname, btLogPh, btLogReset, cbDelLog}, own);
+  EnableOwnLog(FileControls(*this), own);
   cbDelLog->setChecked(own && (t.TaskProtMode & lmDeleteLog) != 0);
   const std::string dir = own && IsAbsolutePath(t.TaskLogName)
                               ? ExtractFilePath(t.TaskLogName)
