@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "foundation/translate.h"
+#include "main/program_settings.h"
 
 namespace sv {
 
@@ -23,7 +24,7 @@ std::string StartOptionsText(int start_options) {
 
 std::vector<TTrayScheduleEntry> StartBackupsMenu(const std::vector<TAutoTask>& auto_tasks) {
   std::vector<TTrayScheduleEntry> entries;
-  for (size_t i = 0; i < auto_tasks.size() && i < 16; ++i) {
+  for (size_t i = 0; i < auto_tasks.size() && i < kMaxAutoTasks; ++i) {
     if (auto_tasks[i].TaskPath.empty()) continue;
     char number[4];
     std::snprintf(number, sizeof number, "%x", static_cast<unsigned>(i + 1));
@@ -35,7 +36,7 @@ std::vector<TTrayScheduleEntry> StartBackupsMenu(const std::vector<TAutoTask>& a
 
 std::string ScheduleOverviewText(const std::vector<TAutoTask>& auto_tasks) {
   std::string text;
-  for (size_t i = 0; i < auto_tasks.size() && i < 16; ++i) {
+  for (size_t i = 0; i < auto_tasks.size() && i < kMaxAutoTasks; ++i) {
     const TAutoTask& a = auto_tasks[i];
     if (a.TaskPath.empty()) continue;
     if (!text.empty()) text += "\r\n";
